@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Tarvolin needs.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ make pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libgtest-dev libbenchmark-dev
+  # fonts: a Tahoma-compatible face and Wine's MS Sans Serif replacement
+  fonts-wine fontconfig
+  # tests: a real X server and real input, RTF and PDF readers, a print spooler
+  xvfb xauth xdotool x11-utils
+  unrtf poppler-utils
+  cups cups-client cups-bsd printer-driver-cups-pdf
+  # the Windows resource script is compiled by the MinGW resource compiler
+  binutils-mingw-w64-x86-64
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# fonts-wine's faces live outside fontconfig's search path: make them visible.
+conf=/etc/fonts/conf.d/50-tarvolin-wine-fonts.conf
+here=$(cd "$(dirname "$0")" && pwd)
+if ! cmp -s "$here/fontconfig/50-tarvolin-wine-fonts.conf" "$conf"; then
+  install -m 644 "$here/fontconfig/50-tarvolin-wine-fonts.conf" "$conf"
+  fc-cache -f >/dev/null
+fi
