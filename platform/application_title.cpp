@@ -1,0 +1,19 @@
+#include "application_title.h"
+
+namespace {
+QString& TitleStorage()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+QString ApplicationTitle()
+{
+    return TitleStorage();
+}
+
+void SetApplicationTitle(const QString& title)
+{
+    TitleStorage() = title;
+}

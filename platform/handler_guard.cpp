@@ -1,0 +1,43 @@
+#include "handler_guard.h"
+
+#include "message_boxes.h"
+
+#include <new>
+
+namespace {
+QString OutOfMemoryMessage()
+{
+    return QStringLiteral("Out of memory");
+}
+} // namespace
+
+QString InnermostErrorMessage(const std::exception& error)
+{
+    try {
+        std::rethrow_if_nested(error);
+    } catch (const std::exception& inner) {
+        return InnermostErrorMessage(inner);
+    } catch (...) {
+        // A nested error of no known kind: the outer message is the best there is.
+    }
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return OutOfMemoryMessage();
+    return QString::fromUtf8(error.what());
+}
+
+void ReportCurrentException()
+{
+    QString message;
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        message = InnermostErrorMessage(error);
+    } catch (...) {
+        message = QStringLiteral("An unexpected error occurred");
+    }
+    try {
+        ShowGeneralError(message);
+    } catch (...) {
+        // The report itself failed (memory, most likely): nothing more can be shown.
+    }
+}

@@ -1,0 +1,67 @@
+#include "radio_group.h"
+
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QRadioButton>
+
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), group_(new QButtonGroup(this)) {}
+
+void TRadioGroup::setItems(const QStringList& items)
+{
+    // The index may be set before the items exist (a layout sets both): keep it.
+    const int selected = group_->buttons().isEmpty() ? pendingIndex_ : ItemIndex();
+    for (QAbstractButton* button : group_->buttons()) {
+        group_->removeButton(button);
+        delete button;
+    }
+    items_ = items;
+    for (int i = 0; i < items_.size(); ++i) {
+        auto* button = new QRadioButton(items_.at(i), this);
+        button->setObjectName(objectName() + QStringLiteral("Item") + QString::number(i));
+        group_->addButton(button, i);
+        button->show();
+    }
+    setItemIndex(selected);
+    ArrangeButtons();
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    return group_->checkedId();
+}
+
+void TRadioGroup::setItemIndex(int index)
+{
+    pendingIndex_ = index;
+    if (QAbstractButton* button = group_->button(index)) {
+        button->setChecked(true);
+    } else if (QAbstractButton* checked = group_->checkedButton()) {
+        group_->setExclusive(false);
+        checked->setChecked(false);
+        group_->setExclusive(true);
+    }
+}
+
+QRadioButton* TRadioGroup::Button(int index) const
+{
+    return qobject_cast<QRadioButton*>(group_->button(index));
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event)
+{
+    QGroupBox::resizeEvent(event);
+    ArrangeButtons();
+}
+
+void TRadioGroup::ArrangeButtons()
+{
+    const auto buttons = group_->buttons();
+    if (buttons.isEmpty())
+        return;
+    // The items share the height below the caption evenly, in one column.
+    const int captionHeight = QFontMetrics(font()).height();
+    const int top = captionHeight + 2;
+    const int itemHeight = qMax(1, (height() - top - 4) / int(buttons.size()));
+    for (int i = 0; i < buttons.size(); ++i)
+        group_->button(i)->setGeometry(8, top + i * itemHeight, width() - 16, itemHeight);
+}

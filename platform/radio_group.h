@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QStringList>
+
+class QButtonGroup;
+class QRadioButton;
+
+// A group box of radio buttons in one column, one of which is selected; the selection is
+// read as an item index.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+    Q_PROPERTY(QStringList items READ Items WRITE setItems)
+    Q_PROPERTY(int itemIndex READ ItemIndex WRITE setItemIndex)
+
+public:
+    explicit TRadioGroup(QWidget* parent = nullptr);
+
+    QStringList Items() const { return items_; }
+    void setItems(const QStringList& items);
+
+    // The selected item, or -1 when none is.
+    int ItemIndex() const;
+    void setItemIndex(int index);
+
+    QRadioButton* Button(int index) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ArrangeButtons();
+
+    QStringList items_;
+    QButtonGroup* group_;
+    int pendingIndex_ = -1;
+};

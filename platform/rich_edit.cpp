@@ -1,0 +1,144 @@
+#include "rich_edit.h"
+
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Turns the report's CR LF pairs, and any lone CR or LF, into Qt's paragraph breaks.
+QString ToParagraphBreaks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            out.append(QChar::ParagraphSeparator);
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('\n')) {
+            out.append(QChar::ParagraphSeparator);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+// Report insertions are not the user's edits, so they stay out of the undo history.
+class UndoPause {
+public:
+    explicit UndoPause(QTextDocument* document) : document_(document)
+    {
+        document_->setUndoRedoEnabled(false);
+    }
+    ~UndoPause() { document_->setUndoRedoEnabled(true); }
+    UndoPause(const UndoPause&) = delete;
+    UndoPause& operator=(const UndoPause&) = delete;
+
+private:
+    QTextDocument* document_;
+};
+
+} // namespace
+
+TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    setFont(font);
+    document()->setDefaultFont(font);
+
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTabChangesFocus(true);
+    setReadOnly(false);
+
+    // The selection shows only while the pane has the focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
+    setPalette(p);
+}
+
+int TRichEdit::GetTextLen() const
+{
+    return document()->characterCount() - 1;
+}
+
+void TRichEdit::SetSelStart(int position)
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(qBound(0, position, GetTextLen()));
+    setTextCursor(cursor);
+}
+
+void TRichEdit::SetSelAttributesSize(int points)
+{
+    currentSize_ = points;
+}
+
+void TRichEdit::InsertAtCursor(QTextCursor& cursor, QString text)
+{
+    if (maxLength_ > 0) {
+        const qsizetype room = qMax(0, maxLength_ - (GetTextLen() - (cursor.selectionEnd() - cursor.selectionStart())));
+        if (text.size() > room)
+            text.truncate(room);
+    }
+    if (text.isEmpty())
+        return;
+    QTextCharFormat format = cursor.charFormat();
+    if (currentSize_)
+        format.setFontPointSize(*currentSize_);
+    UndoPause pause(document());
+    cursor.insertText(text, format);
+}
+
+void TRichEdit::SetSelText(const QString& text)
+{
+    QTextCursor cursor = textCursor();
+    InsertAtCursor(cursor, ToParagraphBreaks(text));
+    setTextCursor(cursor);
+}
+
+void TRichEdit::AppendEmptyLine()
+{
+    const int end = GetTextLen();
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(end);
+    InsertAtCursor(cursor, QString(QChar::ParagraphSeparator));
+    setTextCursor(cursor);
+    if (textCursor().position() != end + 1)
+        throw std::runtime_error("RichEdit line insertion error");
+}
+
+void TRichEdit::LinesClear()
+{
+    UndoPause pause(document());
+    clear();
+    currentSize_.reset();
+}
+
+void TRichEdit::SetMaxLength(int characters)
+{
+    maxLength_ = qMax(0, characters);
+}
+
+void TRichEdit::RequireRoomForLine(std::uint64_t characters) const
+{
+    const std::uint64_t limit = maxLength_ > 0 ? std::uint64_t(maxLength_) : MaxLineLength;
+    if (characters > MaxLineLength || characters > limit
+        || std::uint64_t(GetTextLen()) + characters > std::uint64_t(std::numeric_limits<int>::max() / 2)) {
+        throw std::runtime_error("The result has " + std::to_string(characters)
+                                 + " characters; the result pane holds at most "
+                                 + std::to_string(qMin(limit, MaxLineLength)) + " on one line");
+    }
+}

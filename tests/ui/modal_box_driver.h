@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+// Drives the next modal message box: waits until it is the active modal window (polling,
+// not a fixed delay, so it never races the box's appearance), records what it shows and
+// closes it with Enter, as a user would.
+class ModalBoxDriver : public QObject {
+    Q_OBJECT
+
+public:
+    struct Seen {
+        bool shown = false;
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+        QString defaultButton;
+        bool closedByEnter = false;
+    };
+
+    ModalBoxDriver();
+
+    // Starts watching for the next box.
+    void Arm();
+    // Stops watching; true when a box was seen and closed.
+    bool Disarm();
+
+    Seen seen;
+    int boxesSeen = 0;
+
+private:
+    void Poll();
+
+    QTimer timer_;
+};

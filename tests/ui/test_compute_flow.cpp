@@ -1,0 +1,277 @@
+// The Compute command on the real main window: its messages, its errors and the report
+// block it appends, read back from the pane with the size of every character.
+
+#include "modal_box_driver.h"
+
+#include "platform/application_title.h"
+#include "platform/edit.h"
+#include "platform/radio_group.h"
+#include "platform/rich_edit.h"
+#include "ui/main_form.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace {
+
+// One line of the pane: its text and the sizes of its characters (0 where none is set).
+struct PaneLine {
+    QString text;
+    QList<int> sizes;
+};
+
+QList<PaneLine> ReadPane(const TRichEdit& pane)
+{
+    QList<PaneLine> lines;
+    for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next()) {
+        PaneLine line;
+        line.text = block.text();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            for (int i = 0; i < fragment.length(); ++i)
+                line.sizes << int(fragment.charFormat().fontPointSize());
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// The sizes of a line hold one value for every character.
+bool AllSized(const PaneLine& line, int size)
+{
+    for (int s : line.sizes)
+        if (s != size)
+            return false;
+    return line.sizes.size() == line.text.size();
+}
+
+const QStringList InitialBlock = {
+    "Start of Fibonacci Sequence.", "1st Number : 1", "2nd Number : 2", "", "Condition for the Sequence.",
+    "Sequence Length : 4",          "Standard Sequence", "",             "Sequence generated result : ",
+    "1, 2, 3, 5, 8.",               "",                  "",
+};
+// Size of each line of a block: 11 for headings, 10 for the body, 0 for an empty line.
+const QList<int> InitialBlockSizes = {11, 10, 10, 0, 11, 10, 10, 0, 11, 10, 0, 0};
+
+} // namespace
+
+class ComputeFlowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form;
+    ModalBoxDriver boxes;
+
+    QStringList PaneTexts() const
+    {
+        QStringList texts;
+        for (const PaneLine& line : ReadPane(*form->RESolution))
+            texts << line.text;
+        return texts;
+    }
+
+    void SetFields(const QString& first, const QString& second, const QString& length)
+    {
+        form->Edit1->setText(first);
+        form->Edit2->setText(second);
+        form->Edit3->setText(length);
+    }
+
+    // Clicks Compute; returns the box it showed, if any.
+    ModalBoxDriver::Seen Compute()
+    {
+        boxes.Arm();
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        boxes.Disarm();
+        return boxes.seen;
+    }
+
+private slots:
+    void initTestCase() { SetApplicationTitle(QStringLiteral("Tarvolin")); }
+
+    void init()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    void initialInputsAppendTheFullBlock()
+    {
+        QCOMPARE(form->RESolution->GetTextLen(), 0); // the placeholder text is gone
+        QVERIFY(!Compute().shown);
+
+        const QList<PaneLine> lines = ReadPane(*form->RESolution);
+        QCOMPARE(lines.size(), 13);
+        for (int i = 0; i < InitialBlock.size(); ++i) {
+            QCOMPARE(lines[i].text, InitialBlock[i]);
+            if (!lines[i].text.isEmpty())
+                QVERIFY2(AllSized(lines[i], InitialBlockSizes[i]), qPrintable(lines[i].text));
+        }
+        QCOMPARE(lines.last().text, QString());
+        // The insertion point ends on the empty last line, with nothing selected.
+        QCOMPARE(form->RESolution->textCursor().position(), form->RESolution->GetTextLen());
+        QVERIFY(!form->RESolution->textCursor().hasSelection());
+    }
+
+    void checksStopWithTheFirstMessage_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("isError");
+        const QString noFirst = "Please, input the first number to calculate the sequence";
+        const QString noSecond = "Please, input the second number to calculate the sequence";
+        const QString noLength = "Please, input a Sequence length with a minimum value of 4";
+        const QString tooShort = "Minimum Sequence Length required is 4";
+        QTest::newRow("first empty before a bad length") << "" << "2" << "x" << noFirst << false;
+        QTest::newRow("emptiness before conversion") << "abc" << "" << "4" << noSecond << false;
+        QTest::newRow("length empty") << "1" << "2" << "" << noLength << false;
+        QTest::newRow("length 3") << "1" << "2" << "3" << tooShort << false;
+        QTest::newRow("length 0") << "1" << "2" << "0" << tooShort << false;
+        QTest::newRow("length -7") << "1" << "2" << "-7" << tooShort << false;
+        QTest::newRow("first bad field only") << "abc" << "xyz" << "4" << "'abc' is not a valid integer value." << true;
+        QTest::newRow("blanks are not empty") << "1" << "   " << "4" << "'   ' is not a valid integer value." << true;
+        QTest::newRow("trailing blank") << "12 " << "2" << "4" << "'12 ' is not a valid integer value." << true;
+        QTest::newRow("length out of range") << "1" << "2" << "2147483648"
+                                             << "'2147483648' is not a valid integer value." << true;
+    }
+
+    void checksStopWithTheFirstMessage()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, length);
+        QFETCH(QString, message);
+        QFETCH(bool, isError);
+
+        Compute(); // one block in the pane first: a failed Compute must leave it as it is
+        const QStringList before = PaneTexts();
+
+        SetFields(first, second, length);
+        const ModalBoxDriver::Seen box = Compute();
+        QVERIFY(box.shown);
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.title, QStringLiteral("Tarvolin"));
+        QCOMPARE(box.icon, isError ? QMessageBox::Critical : QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QStringList{"OK"});
+        QVERIFY(box.closedByEnter);
+
+        QCOMPARE(PaneTexts(), before);
+        // The fields keep their texts.
+        QCOMPARE(form->Edit1->text(), first);
+        QCOMPARE(form->Edit3->text(), length);
+    }
+
+    void blocksAccumulateAfterUserText()
+    {
+        Compute();
+        // The user types at the end of the pane, without a line break.
+        QTextCursor cursor = form->RESolution->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText("typed");
+        form->RESolution->setTextCursor(cursor);
+
+        SetFields("007", "-5", "0004");
+        form->RadioGroup1->setItemIndex(1);
+        Compute();
+
+        const QStringList texts = PaneTexts();
+        QCOMPARE(texts.mid(0, 10), InitialBlock.mid(0, 10));
+        QCOMPARE(texts[12], QStringLiteral("typedStart of Fibonacci Sequence."));
+        QCOMPARE(texts.mid(13, 9),
+                 (QStringList{"1st Number : 007", "2nd Number : -5", "", "Condition for the Sequence.",
+                              "Sequence Length : 0004", "Odd result in Sequence only", "",
+                              "Sequence generated result : ", "7, -5, -3, -1."}));
+        QCOMPARE(texts.size(), 25);
+        // The heading continuing the user's line has the heading size, the user's text not.
+        const PaneLine joined = ReadPane(*form->RESolution)[12];
+        QCOMPARE(joined.sizes.mid(5), QList<int>(28, 11));
+        QVERIFY(joined.sizes.first() != 11);
+    }
+
+    void selectionIsNeitherReplacedNorMoved()
+    {
+        Compute();
+        QTextCursor cursor = form->RESolution->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(5, QTextCursor::KeepAnchor); // "Start"
+        form->RESolution->setTextCursor(cursor);
+
+        Compute();
+        const QStringList texts = PaneTexts();
+        QCOMPARE(texts[0], InitialBlock[0]);
+        QCOMPARE(texts.mid(12, 12), InitialBlock);
+        QVERIFY(!form->RESolution->textCursor().hasSelection());
+        QCOMPARE(form->RESolution->textCursor().position(), form->RESolution->GetTextLen());
+    }
+
+    void emptyResultAndUnknownOption()
+    {
+        SetFields("2", "4", "4");
+        form->RadioGroup1->setItemIndex(1); // every term is even
+        Compute();
+        QList<PaneLine> lines = ReadPane(*form->RESolution);
+        QCOMPARE(lines[6].text, QStringLiteral("Odd result in Sequence only"));
+        QCOMPARE(lines[9].text, QStringLiteral("No result to be diplayed."));
+        QVERIFY(AllSized(lines[9], 10));
+        QCOMPARE(lines.size(), 13);
+
+        // No display-option line for an option outside the three.
+        form->RESolution->LinesClear();
+        form->RadioGroup1->setItemIndex(-1);
+        form->DisplayResults(form->Button1, QStringLiteral("1, 2."));
+        QCOMPARE(PaneTexts(), (QStringList{"Start of Fibonacci Sequence.", "1st Number : 2", "2nd Number : 4", "",
+                                           "Condition for the Sequence.", "Sequence Length : 4", "",
+                                           "Sequence generated result : ", "1, 2.", "", "", ""}));
+
+        // An empty result text, not the marker, leaves the result line empty.
+        form->RESolution->LinesClear();
+        form->DisplayResults(form->Button1, QString());
+        QCOMPARE(PaneTexts().mid(7), (QStringList{"Sequence generated result : ", "", "", "", ""}));
+    }
+
+    void lineInsertionFailureIsReported()
+    {
+        // A pane that holds the block's text and one closing line break, but no more.
+        const int blockWithoutBreaks = QString(InitialBlock.mid(0, 10).join(QChar('\n'))).size();
+        form->RESolution->SetMaxLength(blockWithoutBreaks + 1);
+        const ModalBoxDriver::Seen box = Compute();
+        QVERIFY(box.shown);
+        QCOMPARE(box.text, QStringLiteral("RichEdit line insertion error."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        // What was inserted before the failure stays.
+        QCOMPARE(PaneTexts(), InitialBlock.mid(0, 11));
+    }
+
+    void clearEmptiesThePane()
+    {
+        Compute();
+        Compute();
+        QTest::mouseClick(form->Button6, Qt::LeftButton);
+        QCOMPARE(form->RESolution->GetTextLen(), 0);
+        Compute();
+        QCOMPARE(PaneTexts().mid(0, 12), InitialBlock);
+    }
+
+    void hugeLengthIsRefusedBeforeAllocating()
+    {
+        // Every check passes; the memory for 2147483648 terms and their text cannot be had.
+        SetFields("1", "2", "2147483647");
+        const ModalBoxDriver::Seen box = Compute();
+        QVERIFY(box.shown);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.contains("memory", Qt::CaseInsensitive), qPrintable(box.text));
+        QCOMPARE(form->RESolution->GetTextLen(), 0);
+    }
+};
+
+QTEST_MAIN(ComputeFlowTest)
+#include "test_compute_flow.moc"
