@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// A Compute is refused before it allocates what the machine cannot give: with Linux
+// overcommit a huge allocation may seem to succeed and the kernel kills the process
+// later, when the pages are first written.
+
+class OutOfMemoryError : public std::runtime_error {
+ public:
+  OutOfMemoryError(std::uint64_t neededBytes, std::uint64_t availableBytes);
+};
+
+// Bytes of the term list for a sequence length: 4 * (L + 1), 0 when L is negative.
+std::uint64_t TermListBytes(std::int32_t length);
+
+// A lower bound of the result text's length in UTF-16 units, known before the terms exist:
+// every listed term takes at least one digit and two separator units. Odd-only may list
+// none (two even seeds); even-only lists at least one term in three, since the parities
+// of such a sequence repeat as odd, odd, even unless both seeds are even.
+std::uint64_t MinimumResultTextLength(std::int32_t length, int displayOption);
+
+// What this process can still allocate and touch: the least of MemAvailable, the memory
+// cgroup's remaining room, and the room left under RLIMIT_AS and RLIMIT_DATA.
+std::uint64_t AvailableMemoryBytes();
+
+// Throws OutOfMemoryError when neededBytes exceeds availableBytes.
+void RequireMemory(std::uint64_t neededBytes, std::uint64_t availableBytes);

@@ -1,0 +1,112 @@
+#include "result_text.h"
+
+#include "decimal_digits.h"
+#include "huge_page_hint.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+using engine_internal::DecimalDigitCount;
+using engine_internal::Magnitude;
+using engine_internal::WriteDigitsBefore;
+
+namespace {
+
+// A term is selected when (bits & mask) == want; `none` for an option that selects nothing.
+struct Selection {
+  std::uint32_t mask = 0;
+  std::uint32_t want = 0;
+  bool none = false;
+};
+
+Selection SelectionFor(int displayOption) {
+  switch (displayOption) {
+    case 0: return {0u, 0u, false};
+    case 1: return {1u, 1u, false};  // lowest two's complement bit set: negatives included
+    case 2: return {1u, 0u, false};
+    default: return {0u, 0u, true};
+  }
+}
+
+inline bool IsSelected(Selection selection, std::int32_t term) {
+  return (static_cast<std::uint32_t>(term) & selection.mask) == selection.want;
+}
+
+// Units of all selected entries, each counted with its ", " separator.
+struct EntryTotals {
+  std::uint64_t entries = 0;
+  std::uint64_t units = 0;
+};
+
+EntryTotals CountEntries(std::span<const std::int32_t> terms, Selection selection) {
+  EntryTotals totals;
+  for (const std::int32_t term : terms) {
+    const std::uint64_t selected = IsSelected(selection, term) ? 1u : 0u;
+    const auto entryUnits = static_cast<std::uint64_t>(DecimalDigitCount(Magnitude(term)) + (term < 0 ? 1 : 0) + 2);
+    totals.entries += selected;
+    totals.units += selected * entryUnits;
+  }
+  return totals;
+}
+
+// The text is written in chunks into a small buffer that stays in the first-level cache and
+// then appended: the big string is written once, with no zero-fill and no regrowth.
+constexpr std::size_t kChunkTerms = 512;
+constexpr std::size_t kLongestEntry = 13;  // "-2147483648, "
+constexpr std::size_t kChunkUnits = kChunkTerms * kLongestEntry + 16;
+
+// Writes the selected entries of `chunk`, each followed by ", ", so that they end at `end`.
+// Works back to front: the digit blocks may spill below an entry, and there they only hit
+// space that the next (earlier) entry overwrites or that lies before the returned start.
+// Unselected terms are written too and then dropped by not moving the start, which keeps
+// the loop free of unpredictable branches.
+char16_t* WriteChunk(std::span<const std::int32_t> chunk, Selection selection, char16_t* end) {
+  static constexpr char16_t kSeparator[2] = {u',', u' '};
+  char16_t* start = end;
+  for (std::size_t i = chunk.size(); i-- > 0;) {
+    const std::int32_t term = chunk[i];
+    char16_t* entry = start - 2;
+    std::memcpy(entry, kSeparator, sizeof kSeparator);
+    entry = WriteDigitsBefore(entry, Magnitude(term));
+    entry[-1] = u'-';
+    entry -= term < 0 ? 1 : 0;
+    start = IsSelected(selection, term) ? entry : start;
+  }
+  return start;
+}
+
+}  // namespace
+
+std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, int displayOption) {
+  const Selection selection = SelectionFor(displayOption);
+  if (selection.none) return 1;
+  const EntryTotals totals = CountEntries(terms, selection);
+  // The last separator ", " becomes the final ".".
+  return totals.entries == 0 ? 1 : totals.units - 1;
+}
+
+std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayOption) {
+  const Selection selection = SelectionFor(displayOption);
+  if (selection.none) return u".";
+  const EntryTotals totals = CountEntries(terms, selection);
+  if (totals.entries == 0) return u".";
+
+  std::u16string text;
+  // A text longer than the string can hold could not be allocated either.
+  if (totals.units > text.max_size()) throw std::bad_alloc();
+  text.reserve(static_cast<std::size_t>(totals.units));
+  engine_internal::AdviseHugePages(text.data(), static_cast<std::size_t>(totals.units) * sizeof(char16_t));
+
+  char16_t buffer[kChunkUnits];
+  char16_t* const bufferEnd = buffer + kChunkUnits;
+  for (std::size_t offset = 0; offset < terms.size(); offset += kChunkTerms) {
+    const std::span<const std::int32_t> chunk = terms.subspan(offset, std::min(kChunkTerms, terms.size() - offset));
+    const char16_t* start = WriteChunk(chunk, selection, bufferEnd);
+    text.append(start, static_cast<std::size_t>(bufferEnd - start));
+  }
+  text[text.size() - 2] = u'.';
+  text.pop_back();
+  return text;
+}

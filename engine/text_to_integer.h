@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A field text that is not a valid integer. what() is the UTF-8 message
+// "'<text>' is not a valid integer value" with the text exactly as it was given.
+class ConversionError : public std::runtime_error {
+ public:
+  explicit ConversionError(std::u16string_view text);
+
+  // The rejected text, unchanged (what() had to make unpaired surrogates printable).
+  const std::u16string& Text() const noexcept { return text_; }
+
+ private:
+  std::u16string text_;
+};
+
+// Converts a field text to a signed 32-bit integer: leading blanks (U+0020 only), one
+// optional sign, then decimal digits in range, or a hexadecimal pattern after "$", "x",
+// "X", "0x" or "0X" (leading zeros, then at most 8 digits, taken as two's complement and
+// negated modulo 2^32 by "-"), and nothing after. Throws ConversionError otherwise.
+std::int32_t TextToInteger(std::u16string_view text);
