@@ -1,6 +1,7 @@
 #include "radio_group.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QRadioButton>
 
@@ -19,6 +20,7 @@ void TRadioGroup::setItems(const QStringList& items)
         auto* button = new QRadioButton(items_.at(i), this);
         button->setObjectName(objectName() + QStringLiteral("Item") + QString::number(i));
         group_->addButton(button, i);
+        button->installEventFilter(this);
         button->show();
     }
     setItemIndex(selected);
@@ -40,6 +42,19 @@ void TRadioGroup::setItemIndex(int index)
         checked->setChecked(false);
         group_->setExclusive(true);
     }
+}
+
+bool TRadioGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    // Tab stops on the selected item only: an item entered from the keyboard hands the
+    // focus on to the selected one.
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        QAbstractButton* checked = group_->checkedButton();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && checked && checked != watched)
+            checked->setFocus(reason);
+    }
+    return QGroupBox::eventFilter(watched, event);
 }
 
 QRadioButton* TRadioGroup::Button(int index) const
@@ -64,4 +79,19 @@ void TRadioGroup::ArrangeButtons()
     const int itemHeight = qMax(1, (height() - top - 4) / int(buttons.size()));
     for (int i = 0; i < buttons.size(); ++i)
         group_->button(i)->setGeometry(8, top + i * itemHeight, width() - 16, itemHeight);
+}
+
+void TRadioGroup::TakeItemsIntoTabChain()
+{
+    // Qt ignores tab-order requests for a widget that takes no focus, such as the group:
+    // the items go after the last focusable widget before it.
+    QWidget* previous = previousInFocusChain();
+    while (previous != this && !(previous->focusPolicy() & Qt::TabFocus))
+        previous = previous->previousInFocusChain();
+    if (previous == this)
+        return;
+    for (QAbstractButton* button : group_->buttons()) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
 }

@@ -25,7 +25,12 @@ public:
 
     QRadioButton* Button(int index) const;
 
+    // Puts the items into the tab chain in the group's own place, where a layout's tab
+    // order placed the group (the items are made by the group, after that order was set).
+    void TakeItemsIntoTabChain();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -37,6 +37,7 @@ TForm1::TForm1(QWidget* owner) : TForm(owner, owner ? Qt::Window : Qt::WindowFla
     RESolution = layout.RESolution;
     Button1 = layout.Button1;
     Button6 = layout.Button6;
+    RadioGroup1->TakeItemsIntoTabChain();
 
     // Key-press bindings are not signals, so the layout cannot hold them; they are bound
     // here, by name, in one place.
