@@ -24,6 +24,8 @@ TApplication::~TApplication()
     for (QWidget* form : otherForms_)
         delete form;
     delete mainForm_;
+    for (const auto& clear : references_)
+        clear();
     if (Application == this)
         Application = nullptr;
 }

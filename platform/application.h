@@ -31,6 +31,7 @@ public:
     {
         auto* form = new Form(mainForm_ && MainFormOnTaskBar ? mainForm_ : nullptr);
         reference = form;
+        references_.push_back([&reference] { reference = nullptr; });
         Adopt(form);
     }
 
@@ -45,6 +46,8 @@ private:
     std::unique_ptr<QApplication> ownedApplication_;
     QWidget* mainForm_ = nullptr;
     std::vector<QWidget*> otherForms_;
+    // Clear the program-wide references when the windows are destroyed.
+    std::vector<std::function<void()>> references_;
 };
 
 // The application object of the running program, set while it exists.

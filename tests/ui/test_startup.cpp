@@ -1,0 +1,114 @@
+// Start-up, Exit and a failing start-up, through the application object.
+
+#include "modal_box_driver.h"
+
+#include "platform/application.h"
+#include "platform/application_title.h"
+#include "platform/edit.h"
+#include "ui/main_form.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+// Records whether a main window was ever shown.
+class ShowWatcher : public QObject {
+public:
+    bool mainWindowShown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<TForm1*>(watched))
+            mainWindowShown = true;
+        return false;
+    }
+};
+
+// Runs action once the main window is exposed and active, from inside the message loop.
+void WhenShown(const std::function<void(TForm1&)>& action)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        if (Form1 && Form1->isVisible() && QApplication::activeWindow() == Form1) {
+            poll->stop();
+            poll->deleteLater();
+            action(*Form1);
+        }
+    });
+    poll->start();
+}
+
+int Argc = 1;
+char Arg0[] = "tarvolin";
+char* Argv[] = {Arg0, nullptr};
+
+void StartUp()
+{
+    Application->MainFormOnTaskBar = true;
+    Application->SetTitle(QStringLiteral("Tarvolin"));
+    Application->CreateForm(Form1);
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exitButtonEndsTheProgramWithStatusZero()
+    {
+        bool focusWasInEdit1 = false;
+        QString selected;
+        WhenShown([&](TForm1& form) {
+            focusWasInEdit1 = QApplication::focusWidget() == form.Edit1;
+            selected = form.Edit1->selectedText();
+            QTest::mouseClick(form.Button2, Qt::LeftButton);
+        });
+        QCOMPARE(RunApplication(Argc, Argv, StartUp), 0);
+        QVERIFY(focusWasInEdit1);
+        QCOMPARE(selected, QStringLiteral("1"));
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Tarvolin"));
+        QCOMPARE(Form1, nullptr); // the application object destroyed its window
+    }
+
+    void closingTheWindowEndsTheProgram()
+    {
+        // The title bar's close button and Alt+F4 ask the window to close.
+        WhenShown([](TForm1& form) {
+            QTest::mouseClick(form.Button1, Qt::LeftButton); // a block in the pane: no question asked
+            form.close();
+        });
+        QCOMPARE(RunApplication(Argc, Argv, StartUp), 0);
+    }
+
+    void failingStartUpShowsTheFatalBoxAndReturnsOne()
+    {
+        ShowWatcher watcher;
+        qApp->installEventFilter(&watcher);
+        ModalBoxDriver boxes;
+        boxes.Arm();
+        const int status = RunApplication(Argc, Argv, [] {
+            StartUp();
+            throw std::runtime_error("The layout could not be loaded");
+        });
+        boxes.Disarm();
+        qApp->removeEventFilter(&watcher);
+
+        QCOMPARE(status, 1);
+        QVERIFY(boxes.seen.shown);
+        QCOMPARE(boxes.seen.title, QStringLiteral("Application Error"));
+        QCOMPARE(boxes.seen.text, QStringLiteral("The layout could not be loaded"));
+        QCOMPARE(boxes.seen.icon, QMessageBox::Critical);
+        QVERIFY(!watcher.mainWindowShown);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "test_startup.moc"
