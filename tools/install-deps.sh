@@ -11,7 +11,7 @@ packages=(
   # fonts: a Tahoma-compatible face and Wine's MS Sans Serif replacement
   fonts-wine fontconfig
   # tests: a real X server and real input, RTF and PDF readers, a print spooler
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils xclip
   unrtf poppler-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
   # the Windows resource script is compiled by the MinGW resource compiler

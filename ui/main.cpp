@@ -1,12 +1,19 @@
+#include "about_box.h"
 #include "main_form.h"
 
 #include "platform/application.h"
+#include "resources/picture_paths.h"
+
+#include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     return RunApplication(argc, argv, [] {
+        QApplication::setWindowIcon(QIcon(QString::fromLatin1(tarvolin::pictures::mainIcon)));
         Application->MainFormOnTaskBar = true;
         Application->SetTitle(QStringLiteral("Tarvolin"));
         Application->CreateForm(Form1);
+        Application->CreateForm(AboutBox);
     });
 }

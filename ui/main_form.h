@@ -46,6 +46,7 @@ public slots:
     void Edit3KeyPress(QObject* Sender, char16_t& Key);
     void Button2Click(); // Exit
     void Button6Click(); // Clear
+    void Button3Click(); // About
 
 protected:
     void showEvent(QShowEvent* event) override;
