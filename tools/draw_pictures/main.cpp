@@ -1,0 +1,102 @@
+// Draws the program's pictures into a resources folder:
+//   draw_pictures <resources dir> [--preview <dir>]
+// With --preview it also writes PNG copies, plain and enlarged four times, for looking
+// at the pictures (the portrait included, which is otherwise only a JPEG).
+
+#include "ico_writer.h"
+#include "pictures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTextStream>
+
+namespace {
+
+bool writeImage(const QImage &image, const QString &path, const char *format, int quality = -1)
+{
+    QImageWriter writer(path, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (image.isNull() || !writer.write(image)) {
+        QTextStream(stderr) << "draw_pictures: cannot write " << path << ": " << writer.errorString() << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool writeBytes(const QByteArray &bytes, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        QTextStream(stderr) << "draw_pictures: cannot write " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool writePreview(const QImage &image, const QString &dir, const QString &name)
+{
+    const QImage big = image.scaled(image.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return writeImage(image.convertToFormat(QImage::Format_ARGB32), dir + '/' + name + ".png", "png") &&
+           writeImage(big.convertToFormat(QImage::Format_ARGB32), dir + '/' + name + "_x4.png", "png");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QString previewDir;
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == "--preview" && i + 1 < args.size())
+            previewDir = args[++i];
+        else
+            positional << args[i];
+    }
+    if (positional.size() != 1) {
+        QTextStream(stderr) << "usage: draw_pictures <resources dir> [--preview <dir>]\n";
+        return 2;
+    }
+    const QDir out(positional[0]);
+    if (!out.mkpath("windows")) {
+        QTextStream(stderr) << "draw_pictures: cannot create " << out.filePath("windows") << '\n';
+        return 1;
+    }
+
+    const QImage icon = drawMainIcon();
+    const QImage background = drawAboutBackground();
+    const QImage portrait = drawAboutPortrait();
+    const QImage tile = drawAboutTile();
+
+    bool ok = writeImage(icon, out.filePath("mainicon.png"), "png") &&
+              writeBytes(icoFromImage(icon), out.filePath("windows/mainicon.ico")) &&
+              writeImage(background, out.filePath("about_background.png"), "png") &&
+              writeImage(portrait, out.filePath("about_portrait.jpg"), "jpeg", 95) &&
+              writeImage(tile, out.filePath("about_tile.png"), "png");
+
+    if (ok && !previewDir.isEmpty()) {
+        QDir().mkpath(previewDir);
+        // The portrait as the JPEG decodes it, so compression damage shows too.
+        const QImage decoded(out.filePath("about_portrait.jpg"));
+        ok = writePreview(icon, previewDir, "mainicon") && writePreview(background, previewDir, "about_background") &&
+             writePreview(decoded, previewDir, "about_portrait") && writePreview(tile, previewDir, "about_tile") &&
+             // As the About box shows it: stretched to 97 x 97.
+             writePreview(decoded.scaled(97, 97, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), previewDir,
+                          "about_portrait_97");
+        // The inside of the About box's panel, pictures only: background from its top-left
+        // corner, portrait stretched into its box, tile blended over the background.
+        QImage panel(277, 177, QImage::Format_ARGB32);
+        QPainter painter(&panel);
+        painter.drawImage(0, 0, background);
+        painter.drawImage(QRect(6, 6, 97, 97), decoded);
+        painter.drawImage(217, 41, tile);
+        painter.end();
+        ok = ok && writePreview(panel, previewDir, "about_panel");
+    }
+    return ok ? 0 : 1;
+}
