@@ -1,3 +1,3 @@
 // The library's resource lives in an object file of its own that Qt hands to every
 // consumer; this unit only gives the static library a body of its own to archive.
-#include "picture_paths.h"
+#include "resources/picture_paths.h"
