@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Little readers for the raw bytes of the picture files, so the tests see what is
+// stored rather than what a decoder makes of it.
+
+quint16 readLe16(const QByteArray &bytes, qsizetype at);
+quint32 readLe32(const QByteArray &bytes, qsizetype at);
+quint32 readBe32(const QByteArray &bytes, qsizetype at);
+
+QByteArray readWholeFile(const QString &path);
+
+// The single image of an icon file: its directory entry, its stored bytes, and its
+// pixels decoded from an uncompressed 24-bit BMP layout (null if stored otherwise).
+struct IcoImage {
+    int width = 0, height = 0, bitCount = 0;
+    QByteArray data;
+    QImage pixels;
+};
+IcoImage readSingleIcoImage(const QByteArray &ico);
