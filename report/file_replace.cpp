@@ -2,7 +2,12 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -23,6 +28,20 @@ void ReplaceFile(const QString& path, const QByteArray& contents) {
     file.cancelWriting();
     Fail(path, QStringLiteral("write"), cause);
   }
-  // Flushes, syncs and renames; on failure the temporary file is removed.
+  if (!file.flush()) {
+    const QString cause = file.errorString();
+    file.cancelWriting();
+    Fail(path, QStringLiteral("write"), cause);
+  }
+#ifdef Q_OS_UNIX
+  // QSaveFile renames without syncing: make the bytes durable first, so that a crash just
+  // after the rename cannot leave an empty file under the name.
+  if (::fsync(file.handle()) != 0) {
+    const QString cause = qt_error_string(errno);
+    file.cancelWriting();
+    Fail(path, QStringLiteral("write"), cause);
+  }
+#endif
+  // Renames over the target; on failure the temporary file goes and the target stays.
   if (!file.commit()) Fail(path, QStringLiteral("write"), file.errorString());
 }

@@ -56,7 +56,9 @@ void DrawPage(QPainter& painter, const QTextDocument& document, int page, const 
   painter.translate(0, -slice.top());
   painter.setClipRect(slice);
   QAbstractTextDocumentLayout::PaintContext context;
-  context.clip = slice;
+  // Lines touching the slice's edges belong to the neighbouring pages: left out rather than
+  // clipped, so that no hidden text of another page lands in this one (PDF keeps it).
+  context.clip = slice.adjusted(0, 1, 0, -1);
   context.palette.setColor(QPalette::Text, Qt::black);  // paper is white, whatever the theme
   document.documentLayout()->draw(&painter, context);
   painter.restore();
