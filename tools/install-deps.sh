@@ -13,6 +13,8 @@ packages=(
   # tests: a real X server and real input, RTF and PDF readers, a print spooler
   xvfb xauth xdotool x11-utils xclip
   unrtf poppler-utils
+  # a second RTF reader: paragraphs, line breaks and exact sizes that unrtf blurs
+  libreoffice-writer-nogui
   cups cups-client cups-bsd printer-driver-cups-pdf
   # the Windows resource script is compiled by the MinGW resource compiler
   binutils-mingw-w64-x86-64
