@@ -1,21 +1,24 @@
 #pragma once
 
 // Decimal writing of 32-bit magnitudes into UTF-16, shared by the length count and the
-// text builder so that both agree to the character.
+// text builder so that both agree to the character. Most terms of a long sequence have
+// wrapped to nine or ten digits, so that case is the one made fast.
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine_internal {
 
-// 1 to 10: the number of decimal digits of `value` (zero has one).
-inline int DecimalDigitCount(std::uint32_t value) noexcept {
-  static constexpr std::uint32_t kPowers[10] = {1u,       10u,       100u,       1000u,      10000u,
-                                                100000u,  1000000u,  10000000u,  100000000u, 1000000000u};
-  // bit_width * log10(2) gives the count or one less; one comparison settles it.
-  const int guess = static_cast<int>((std::bit_width(value | 1u) * 1233u) >> 12);
-  return guess + ((value | 1u) >= kPowers[guess] ? 1 : 0);
+// 1 to 10: the number of decimal digits of `value` (zero has one). Written as a sum of
+// comparisons so that the counting loop over all terms vectorises.
+inline std::uint32_t DecimalDigitCount(std::uint32_t value) noexcept {
+  return 1u + (value >= 10u) + (value >= 100u) + (value >= 1000u) + (value >= 10000u) + (value >= 100000u) +
+         (value >= 1000000u) + (value >= 10000000u) + (value >= 100000000u) + (value >= 1000000000u);
 }
 
 // Magnitude of a term as unsigned, so that -2147483648 has one.
@@ -24,9 +27,11 @@ inline std::uint32_t Magnitude(std::int32_t term) noexcept {
   return term < 0 ? 0u - bits : bits;
 }
 
-// Four decimal digits (leading zeros kept) of `value` < 10000 as four UTF-16 code units
-// packed into 64 bits in memory order. Both digit pairs are split in one multiply:
-// (x * 103) >> 10 equals x / 10 for every x below 100.
+static_assert(std::endian::native == std::endian::little, "digit packing assumes little endian");
+
+// Four decimal digits (leading zeros kept) of `value` < 10000 as four UTF-16 units packed
+// in memory order. Both digit pairs are split with one multiply: (x * 103) >> 10 is x / 10
+// for every x below 100.
 inline std::uint64_t FourDigitUnits(std::uint32_t value) noexcept {
   const std::uint64_t pairs = (value / 100u) | (static_cast<std::uint64_t>(value % 100u) << 32);
   const std::uint64_t tens = ((pairs * 103u) >> 10) & 0x0000000F0000000Full;
@@ -34,28 +39,71 @@ inline std::uint64_t FourDigitUnits(std::uint32_t value) noexcept {
   return (tens | (units << 16)) + 0x0030003000300030ull;
 }
 
-inline void StoreUnits(char16_t* at, std::uint64_t units) noexcept {
-  // The packed order above is the memory order of a little-endian store.
-  static_assert(std::endian::native == std::endian::little, "digit packing assumes little endian");
-  std::memcpy(at, &units, sizeof units);
+// Eight decimal digits (leading zeros kept) of `value` < 10^8 into out[0..7], portably.
+inline void StoreEightDigitsPortable(char16_t* out, std::uint32_t value) noexcept {
+  const std::uint64_t high = FourDigitUnits(value / 10000u);
+  const std::uint64_t low = FourDigitUnits(value % 10000u);
+  std::memcpy(out, &high, sizeof high);
+  std::memcpy(out + 4, &low, sizeof low);
 }
+
+#if defined(__SSE2__)
+constexpr short Lane(std::uint16_t value) noexcept { return static_cast<short>(value); }
+
+// The same with one 16-bit lane per digit: each half of the register holds x = four
+// digits and divides it by 1000, 100, 10 and 1 at once (4x times a reciprocal, then a
+// per-lane power of two as the shift), and the digit is q - 10 * (q of the lane before).
+inline void StoreEightDigitsSse2(char16_t* out, std::uint32_t value) noexcept {
+  const std::uint32_t high = value / 10000u;
+  const std::uint32_t low = value % 10000u;
+  __m128i x = _mm_cvtsi32_si128(static_cast<int>(high | (low << 16)));
+  x = _mm_unpacklo_epi16(x, x);  // high, high, low, low
+  x = _mm_unpacklo_epi32(x, x);  // high x4, low x4
+  x = _mm_slli_epi16(x, 2);
+  // Checked for every x below 10000: ((4x * m) >> 16) >> r == x / d with
+  // (d, m, r) = (1000, 33555, 11), (100, 41944, 8), (10, 26215, 4), (1, 32768, 1).
+  const __m128i reciprocals = _mm_setr_epi16(Lane(33555), Lane(41944), Lane(26215), Lane(32768),  //
+                                             Lane(33555), Lane(41944), Lane(26215), Lane(32768));
+  const __m128i shifts = _mm_setr_epi16(Lane(1 << 5), Lane(1 << 8), Lane(1 << 12), Lane(1 << 15),  //
+                                        Lane(1 << 5), Lane(1 << 8), Lane(1 << 12), Lane(1 << 15));
+  const __m128i quotients = _mm_mulhi_epu16(_mm_mulhi_epu16(x, reciprocals), shifts);
+  const __m128i tensBefore = _mm_slli_epi64(_mm_mullo_epi16(quotients, _mm_set1_epi16(10)), 16);
+  const __m128i units = _mm_add_epi16(_mm_sub_epi16(quotients, tensBefore), _mm_set1_epi16(Lane(u'0')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+}
+#endif
+
+inline void StoreEightDigits(char16_t* out, std::uint32_t value) noexcept {
+#if defined(__SSE2__)
+  StoreEightDigitsSse2(out, value);
+#else
+  StoreEightDigitsPortable(out, value);
+#endif
+}
+
+// "00" to "42" as two UTF-16 units each: the digits above the lowest eight of a 32-bit value.
+struct TopDigitPairs {
+  std::uint32_t units[43];
+};
+constexpr TopDigitPairs MakeTopDigitPairs() {
+  TopDigitPairs pairs{};
+  for (std::uint32_t i = 0; i < 43; ++i) pairs.units[i] = (u'0' + i / 10) | ((u'0' + i % 10) << 16);
+  return pairs;
+}
+inline constexpr TopDigitPairs kTopDigitPairs = MakeTopDigitPairs();
 
 // Writes the decimal digits of `value` so that they end just before `end` and returns the
 // first digit. Stores whole digit blocks, so it may write anywhere in the 10 units before
 // `end`: what lies below the returned position is scratch that the caller must own.
 inline char16_t* WriteDigitsBefore(char16_t* end, std::uint32_t value) noexcept {
-  const int count = DecimalDigitCount(value);
-  std::uint32_t low8 = value;
   if (value >= 100000000u) {
-    const std::uint32_t high = value / 100000000u;  // 1 to 42
-    low8 = value - high * 100000000u;
-    // Two units for the top digits, "0h" when there is only one: the zero is scratch.
-    const char16_t top[2] = {static_cast<char16_t>(u'0' + high / 10u), static_cast<char16_t>(u'0' + high % 10u)};
-    std::memcpy(end - 10, top, sizeof top);
+    const std::uint32_t top = value / 100000000u;  // 1 to 42
+    StoreEightDigits(end - 8, value - top * 100000000u);
+    std::memcpy(end - 10, &kTopDigitPairs.units[top], sizeof(std::uint32_t));  // "0d" when one digit
+    return end - 9 - (top >= 10u ? 1 : 0);
   }
-  StoreUnits(end - 8, FourDigitUnits(low8 / 10000u));
-  StoreUnits(end - 4, FourDigitUnits(low8 % 10000u));
-  return end - count;
+  StoreEightDigits(end - 8, value);
+  return end - DecimalDigitCount(value);
 }
 
 }  // namespace engine_internal

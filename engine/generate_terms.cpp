@@ -1,7 +1,5 @@
 #include "generate_terms.h"
 
-#include "huge_page_hint.h"
-
 #include <cstddef>
 
 static_assert(sizeof(std::size_t) >= 8, "2^31 terms need a 64-bit size type");
@@ -12,7 +10,6 @@ std::vector<std::int32_t> GenerateTerms(std::int32_t first, std::int32_t second,
   // Up to 2^31 terms: the count does not fit a signed 32-bit integer.
   const std::uint64_t count = static_cast<std::uint64_t>(length) + 1;
   terms.reserve(count);
-  engine_internal::AdviseHugePages(terms.data(), count * sizeof(std::int32_t));
 
   terms.push_back(first);
   if (count == 1) return terms;

@@ -1,7 +1,6 @@
 #include "result_text.h"
 
 #include "decimal_digits.h"
-#include "huge_page_hint.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -41,12 +40,22 @@ struct EntryTotals {
 };
 
 EntryTotals CountEntries(std::span<const std::int32_t> terms, Selection selection) {
+  // Blocks with 32-bit sums (at most 13 units an entry) keep the inner loop vectorisable.
+  constexpr std::size_t kBlock = 4096;
   EntryTotals totals;
-  for (const std::int32_t term : terms) {
-    const std::uint64_t selected = IsSelected(selection, term) ? 1u : 0u;
-    const auto entryUnits = static_cast<std::uint64_t>(DecimalDigitCount(Magnitude(term)) + (term < 0 ? 1 : 0) + 2);
-    totals.entries += selected;
-    totals.units += selected * entryUnits;
+  for (std::size_t offset = 0; offset < terms.size(); offset += kBlock) {
+    const std::size_t end = std::min(terms.size(), offset + kBlock);
+    std::uint32_t entries = 0;
+    std::uint32_t units = 0;
+    for (std::size_t i = offset; i < end; ++i) {
+      const std::int32_t term = terms[i];
+      const std::uint32_t selected = IsSelected(selection, term) ? 1u : 0u;
+      const std::uint32_t sign = static_cast<std::uint32_t>(term) >> 31;
+      entries += selected;
+      units += selected * (DecimalDigitCount(Magnitude(term)) + sign + 2u);
+    }
+    totals.entries += entries;
+    totals.units += units;
   }
   return totals;
 }
@@ -60,19 +69,19 @@ constexpr std::size_t kChunkUnits = kChunkTerms * kLongestEntry + 16;
 // Writes the selected entries of `chunk`, each followed by ", ", so that they end at `end`.
 // Works back to front: the digit blocks may spill below an entry, and there they only hit
 // space that the next (earlier) entry overwrites or that lies before the returned start.
-// Unselected terms are written too and then dropped by not moving the start, which keeps
-// the loop free of unpredictable branches.
+// The parities of an additive sequence repeat with period 3 (wrapping modulo 2^32 keeps
+// them), so the selection test is a branch the processor predicts.
 char16_t* WriteChunk(std::span<const std::int32_t> chunk, Selection selection, char16_t* end) {
   static constexpr char16_t kSeparator[2] = {u',', u' '};
   char16_t* start = end;
   for (std::size_t i = chunk.size(); i-- > 0;) {
     const std::int32_t term = chunk[i];
-    char16_t* entry = start - 2;
-    std::memcpy(entry, kSeparator, sizeof kSeparator);
-    entry = WriteDigitsBefore(entry, Magnitude(term));
-    entry[-1] = u'-';
-    entry -= term < 0 ? 1 : 0;
-    start = IsSelected(selection, term) ? entry : start;
+    if (!IsSelected(selection, term)) continue;
+    start -= 2;
+    std::memcpy(start, kSeparator, sizeof kSeparator);
+    start = WriteDigitsBefore(start, Magnitude(term));
+    start[-1] = u'-';
+    start -= term < 0 ? 1 : 0;
   }
   return start;
 }
@@ -96,8 +105,10 @@ std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayO
   std::u16string text;
   // A text longer than the string can hold could not be allocated either.
   if (totals.units > text.max_size()) throw std::bad_alloc();
+  // Exact size up front: one allocation, and every page is touched once, by the text.
+  // No huge-page advice: on this kind of virtual machine the host takes freed 2 MiB blocks
+  // back, and faulting them in again was several times slower than 4 KiB pages.
   text.reserve(static_cast<std::size_t>(totals.units));
-  engine_internal::AdviseHugePages(text.data(), static_cast<std::size_t>(totals.units) * sizeof(char16_t));
 
   char16_t buffer[kChunkUnits];
   char16_t* const bufferEnd = buffer + kChunkUnits;
