@@ -103,7 +103,7 @@ int PrintDocumentPages(const QTextDocument& document, QPrinter& printer,
     const int pages = PagesNeeded(*copy, pageSize.height());
     for (int page = 0; page < pages; ++page) {
       if (page > 0) {
-        betweenPages();
+        if (betweenPages) betweenPages();
         CheckState(printer);
         if (!printer.newPage()) {
           CheckState(printer);

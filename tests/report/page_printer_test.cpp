@@ -270,7 +270,14 @@ class PagePrinterTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("missing/job.pdf"));
     job.printer().setOutputFileName(path);
     const auto pane = NumberedPane(3, 1);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, PrintDocumentPages(*pane, job.printer(), [] {}));
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QString message;
+    try {
+      PrintDocumentPages(*pane, job.printer(), [] {});
+    } catch (const std::runtime_error& error) {
+      message = QString::fromStdString(error.what());
+    }
+    QVERIFY2(message.contains(path), qPrintable(message));
     QVERIFY(!job.printer().paintingActive());
     QVERIFY(!QFileInfo::exists(path));
   }
