@@ -1,6 +1,13 @@
 #include "rich_edit.h"
 
+#include "printer.h"
+#include "report/file_replace.h"
+#include "report/page_printer.h"
+#include "report/rtf_writer.h"
+
+#include <QCoreApplication>
 #include <QPalette>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -125,6 +132,24 @@ void TRichEdit::LinesClear()
     UndoPause pause(document());
     clear();
     currentSize_.reset();
+}
+
+void TRichEdit::SaveToFile(const QString& path) const
+{
+    ReplaceFile(path, DocumentToRtf(*document()));
+}
+
+void TRichEdit::Print(const QString& title)
+{
+    if (PrinterBusy())
+        throw std::runtime_error("A print job of this program is still being sent");
+    QPrinter& printer = Printer();
+    SetPrinterBusy(true);
+    struct Release {
+        ~Release() { SetPrinterBusy(false); }
+    } release;
+    printer.setDocName(title);
+    PrintDocumentPages(*document(), printer, [] { QCoreApplication::processEvents(); });
 }
 
 void TRichEdit::SetMaxLength(int characters)

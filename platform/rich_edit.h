@@ -33,6 +33,11 @@ public:
     void AppendEmptyLine();
     // Removes all text.
     void LinesClear();
+    // Writes the whole document as RTF to path, replacing the file safely; throws on failure.
+    void SaveToFile(const QString& path) const;
+    // Prints the whole document on the printer selection as one job under title. Waiting
+    // events are processed between pages; a second job while one is open is refused.
+    void Print(const QString& title);
 
     // The most characters the pane holds; 0 means no limit of its own. Text beyond it is
     // not inserted, as with the system's edit controls.

@@ -39,6 +39,11 @@ TForm1::TForm1(QWidget* owner) : TForm(owner, owner ? Qt::Window : Qt::WindowFla
     Button6 = layout.Button6;
     RadioGroup1->TakeItemsIntoTabChain();
 
+    // The layout file holds widgets only; the dialogs' settings are set here. The default
+    // extension goes to Qt without "*." (Qt would otherwise make names such as "a.*.rtf").
+    SaveDialog1.DefaultExt = QStringLiteral("rtf");
+    SaveDialog1.Filter = QStringLiteral("Rich Text File (RTF)|*.rtf");
+
     // Key-press bindings are not signals, so the layout cannot hold them; they are bound
     // here, by name, in one place.
     Edit1->OnKeyPress = [this](QObject* sender, char16_t& key) { Edit1KeyPress(sender, key); };

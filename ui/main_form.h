@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/form.h"
+#include "platform/print_dialog.h"
+#include "platform/save_dialog.h"
 
 #include <QString>
 
@@ -34,6 +36,8 @@ public:
     QPushButton* Button4 = nullptr;
     QPushButton* Button5 = nullptr;
     TRichEdit* RESolution = nullptr;
+    TSaveDialog SaveDialog1;
+    TPrintDialog PrintDialog1;
     QPushButton* Button1 = nullptr;
     QPushButton* Button6 = nullptr;
 
@@ -45,6 +49,8 @@ public slots:
     void FormCreate();
     void Edit3KeyPress(QObject* Sender, char16_t& Key);
     void Button2Click(); // Exit
+    void Button4Click(); // Save
+    void Button5Click(); // Print
     void Button6Click(); // Clear
     void Button3Click(); // About
 

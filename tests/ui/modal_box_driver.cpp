@@ -43,3 +43,20 @@ void ModalBoxDriver::Poll()
     if (!seen.closedByEnter)
         box->done(QMessageBox::Cancel); // never leave a test hanging on a box
 }
+
+void WhenModalDialog(const std::function<bool(QWidget* dialog)>& handle)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, handle] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        if (handle(dialog))
+            poll->deleteLater();
+        else
+            poll->start();
+    });
+    poll->start();
+}

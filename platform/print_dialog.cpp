@@ -1,0 +1,13 @@
+#include "print_dialog.h"
+
+#include "printer.h"
+
+#include <QPrintDialog>
+
+bool TPrintDialog::Execute(QWidget* parent)
+{
+    QPrintDialog dialog(&Printer(), parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class QPrinter;
+
+// The one printer selection of the run: the system's default printer at first use, then
+// whatever the user last confirmed in the print dialog. Throws when the system offers no
+// printer at all.
+QPrinter& Printer();
+
+// True while a print job of this program is open.
+bool PrinterBusy();
+void SetPrinterBusy(bool busy);

@@ -1,0 +1,46 @@
+// Print on a system that offers no printer: the command fails before any dialog shows, through
+// the general error report. Run with CUPS_SERVER pointing at a socket nobody serves.
+
+#include "modal_box_driver.h"
+
+#include "platform/application_title.h"
+#include "ui/main_form.h"
+
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTest>
+
+class PrintNoPrinterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void printFailsBeforeAnyDialog()
+    {
+        SetApplicationTitle(QStringLiteral("Tarvolin"));
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        bool dialogShown = false;
+        WhenModalDialog([&dialogShown](QWidget* widget) {
+            auto* dialog = qobject_cast<QPrintDialog*>(widget);
+            if (dialog) {
+                dialogShown = true;
+                dialog->reject();
+            }
+            return dialog != nullptr;
+        });
+        ModalBoxDriver boxes;
+        boxes.Arm();
+        QTest::mouseClick(form.Button5, Qt::LeftButton);
+        QVERIFY(boxes.Disarm());
+
+        QVERIFY(!dialogShown);
+        QCOMPARE(boxes.seen.icon, QMessageBox::Critical);
+        QCOMPARE(boxes.seen.text, QStringLiteral("There is no printer installed."));
+        QCOMPARE(boxes.seen.title, QStringLiteral("Tarvolin"));
+    }
+};
+
+QTEST_MAIN(PrintNoPrinterTest)
+#include "test_print_no_printer.moc"
