@@ -1,17 +1,155 @@
 #include "about_box.h"
 
+#include "ui_about_box.h"
+
+#include "platform/image.h"
+#include "platform/panel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QScreen>
+
 TAboutBox* AboutBox = nullptr;
 
-TAboutBox::TAboutBox(QWidget* owner) : TForm(owner, Qt::Dialog) {}
+namespace {
+
+// A fixed dialog frame: title and close button only; no minimize, maximize or help button.
+constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// Whether a face draws the characters of text with glyphs of its own, not borrowed ones.
+bool DrawsWithItsOwnGlyphs(QFont font, const QString& text)
+{
+    font.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetrics metrics(font);
+    for (const QChar c : text)
+        if (!metrics.inFont(c))
+            return false;
+    return true;
+}
+
+// MS Sans Serif, 11 pixels. The face can be installed yet unusable: Qt 6.4 loads Wine's
+// bitmap files of it without a single glyph, borrowing every character from some other
+// face on a box face's made-up metrics. Its successor Tahoma stands in then, and any
+// sans-serif face where neither is there.
+QFont WindowFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    font.setStyleHint(QFont::SansSerif);
+    if (!DrawsWithItsOwnGlyphs(font, QStringLiteral("AZaz09")))
+        font.setFamily(QStringLiteral("Tahoma"));
+    return font;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(QWidget* owner) : TForm(owner, DialogFrame)
+{
+    // Every control takes the window's font.
+    setFont(WindowFont());
+
+    Ui_TAboutBox layout;
+    layout.setupUi(this);
+    Panel1 = layout.Panel1;
+    ProgramIcon = layout.ProgramIcon;
+    ProductName = layout.ProductName;
+    Version = layout.Version;
+    OKButton = layout.OKButton;
+    Image1 = layout.Image1;
+    Label1 = layout.Label1;
+    Label2 = layout.Label2;
+    Image2 = layout.Image2;
+    Label4 = layout.Label4;
+
+    setFixedSize(size());
+    // Closing only hides the box, and is never what ends the program.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    // The labels fit their text, one line of the font's height (a label's own size hint
+    // adds a pixel). They fill no background, so the picture beneath shows around the text.
+    for (QLabel* label : {ProductName, Version, Label1, Label2, Label4}) {
+        const QFontMetrics metrics = label->fontMetrics();
+        label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
+    }
+    // OK is the only control that takes the focus (labels, pictures and the panel take
+    // none), and the window hands the focus to it.
+    setFocusProxy(OKButton);
+
+    // Hidden while the owner is minimized, like any window it owns.
+    if (owner)
+        owner->installEventFilter(this);
+}
 
 void TAboutBox::Show()
 {
-    show();
-    raise();
+    hiddenWithOwner_ = false;
+    // A window that appears does so in front; one already showing is brought there.
+    if (isVisible())
+        raise();
+    else
+        show();
     activateWindow();
 }
 
 void TAboutBox::OKButtonClick()
 {
     close();
+}
+
+void TAboutBox::PlaceOnFirstShow()
+{
+    // Centred on the work area of the screen that shows the active window: the main
+    // window, when the About button was pressed.
+    if (!placementScreen_) {
+        QWidget* active = QApplication::activeWindow();
+        if ((!active || active == this) && parentWidget())
+            active = parentWidget()->window();
+        placementScreen_ = active ? active->screen() : QGuiApplication::primaryScreen();
+    }
+    if (placementScreen_)
+        move(DesktopCentre(placementScreen_->availableGeometry(), frameGeometry().size()));
+}
+
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    TForm::showEvent(event);
+    OKButton->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TAboutBox::closeEvent(QCloseEvent* event)
+{
+    // Title bar close, Alt+F4 and OK all end here: the box hides and the program goes on.
+    hiddenWithOwner_ = false;
+    event->accept();
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event)
+{
+    // A plain window has no dialog's default-button handling: Enter presses OK wherever
+    // it arrives. Escape is left unhandled, so it does nothing: the box has no cancel.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && OKButton->isEnabled()) {
+        OKButton->click();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::WindowStateChange) {
+        if (parentWidget()->isMinimized()) {
+            if (isVisible()) {
+                hiddenWithOwner_ = true;
+                hide();
+            }
+        } else if (hiddenWithOwner_) {
+            hiddenWithOwner_ = false;
+            show();
+        }
+    }
+    return TForm::eventFilter(watched, event);
 }
