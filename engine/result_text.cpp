@@ -33,17 +33,30 @@ inline bool IsSelected(Selection selection, std::int32_t term) {
   return (static_cast<std::uint32_t>(term) & selection.mask) == selection.want;
 }
 
+// Asks for terms [from, from + count) to be brought into the cache. On this machine the
+// hardware prefetcher alone left the passes over a big term list about twice as slow.
+void PrefetchTerms(std::span<const std::int32_t> terms, std::size_t from, std::size_t count) {
+  constexpr std::size_t kTermsPerLine = 64 / sizeof(std::int32_t);
+  const std::size_t end = std::min(terms.size(), from + count);
+  for (std::size_t i = from; i < end; i += kTermsPerLine) __builtin_prefetch(terms.data() + i);
+}
+
 // Units of all selected entries, each counted with its ", " separator.
 struct EntryTotals {
   std::uint64_t entries = 0;
   std::uint64_t units = 0;
 };
 
+// Cloned for AVX2 where the processor has it: twice the lanes for the comparisons.
+__attribute__((target_clones("avx2", "default")))
 EntryTotals CountEntries(std::span<const std::int32_t> terms, Selection selection) {
-  // Blocks with 32-bit sums (at most 13 units an entry) keep the inner loop vectorisable.
-  constexpr std::size_t kBlock = 4096;
+  // Blocks with 32-bit sums (at most 13 units an entry) keep the inner loop vectorisable;
+  // each block asks for the one four blocks ahead.
+  constexpr std::size_t kBlock = 256;
+  constexpr std::size_t kAhead = 4 * kBlock;
   EntryTotals totals;
   for (std::size_t offset = 0; offset < terms.size(); offset += kBlock) {
+    PrefetchTerms(terms, offset + kAhead, kBlock);
     const std::size_t end = std::min(terms.size(), offset + kBlock);
     std::uint32_t entries = 0;
     std::uint32_t units = 0;
@@ -113,6 +126,7 @@ std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayO
   char16_t buffer[kChunkUnits];
   char16_t* const bufferEnd = buffer + kChunkUnits;
   for (std::size_t offset = 0; offset < terms.size(); offset += kChunkTerms) {
+    PrefetchTerms(terms, offset + 2 * kChunkTerms, kChunkTerms);
     const std::span<const std::int32_t> chunk = terms.subspan(offset, std::min(kChunkTerms, terms.size() - offset));
     const char16_t* start = WriteChunk(chunk, selection, bufferEnd);
     text.append(start, static_cast<std::size_t>(bufferEnd - start));
