@@ -78,7 +78,7 @@ void TRadioGroup::ArrangeButtons()
     const int top = captionHeight + 2;
     const int itemHeight = qMax(1, (height() - top - 4) / int(buttons.size()));
     for (int i = 0; i < buttons.size(); ++i)
-        group_->button(i)->setGeometry(8, top + i * itemHeight, width() - 16, itemHeight);
+        group_->button(i)->setGeometry(8, top + i * itemHeight, width() - 10, itemHeight);
 }
 
 void TRadioGroup::TakeItemsIntoTabChain()

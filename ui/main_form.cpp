@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QShowEvent>
 
 TForm1* Form1 = nullptr;
@@ -38,6 +39,11 @@ TForm1::TForm1(QWidget* owner) : TForm(owner, owner ? Qt::Window : Qt::WindowFla
     Button1 = layout.Button1;
     Button6 = layout.Button6;
     RadioGroup1->TakeItemsIntoTabChain();
+
+    // Labels fit their text: where the installed face is wider than the one the layout was
+    // measured with, a label grows to the right rather than cut its text.
+    for (QLabel* label : {Label1, Label2, Label3})
+        label->resize(qMax(label->width(), label->sizeHint().width()), label->height());
 
     // The layout file holds widgets only; the dialogs' settings are set here. The default
     // extension goes to Qt without "*." (Qt would otherwise make names such as "a.*.rtf").

@@ -115,6 +115,8 @@ private slots:
                 QVERIFY2(AllSized(lines[i], InitialBlockSizes[i]), qPrintable(lines[i].text));
         }
         QCOMPARE(lines.last().text, QString());
+        // The report is not the user's edit: it stays out of the undo history.
+        QVERIFY(!form->RESolution->document()->isUndoAvailable());
         // The insertion point ends on the empty last line, with nothing selected.
         QCOMPARE(form->RESolution->textCursor().position(), form->RESolution->GetTextLen());
         QVERIFY(!form->RESolution->textCursor().hasSelection());

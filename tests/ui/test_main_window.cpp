@@ -87,7 +87,16 @@ private slots:
         QWidget* control = Control(QTest::currentDataTag());
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), parent);
-        QCOMPARE(control->geometry(), geometry);
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            // A label fits its text: at least its laid-out width, wider only if the face needs it.
+            QCOMPARE(label->pos(), geometry.topLeft());
+            QCOMPARE(label->height(), geometry.height());
+            QVERIFY(label->width() >= geometry.width());
+            QVERIFY(label->width() == geometry.width() || label->width() == label->sizeHint().width());
+            QVERIFY(label->sizeHint().width() <= label->width());
+        } else {
+            QCOMPARE(control->geometry(), geometry);
+        }
         QCOMPARE(Caption(control), caption);
         QVERIFY(control->isVisible());
         if (control != form->RESolution) {
