@@ -15,7 +15,7 @@ packages=(
   unrtf poppler-utils
   # a second RTF reader: paragraphs, line breaks and exact sizes that unrtf blurs
   libreoffice-writer-nogui
-  cups cups-client cups-bsd printer-driver-cups-pdf
+  cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf
   # the Windows resource script is compiled by the MinGW resource compiler
   binutils-mingw-w64-x86-64
 )
