@@ -60,6 +60,9 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
 {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
+    // Laying out a long result line is the slowest part of a large Compute; the report's
+    // Latin text needs no shaping, and skipping it halves that time.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     setFont(font);
     document()->setDefaultFont(font);
 

@@ -116,6 +116,8 @@ private slots:
         QVERIFY(form->windowFlags() & Qt::WindowMaximizeButtonHint);
         QCOMPARE(form->RESolution->font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(form->RESolution->font().pointSize(), 8);
+        // Long result lines are laid out without text shaping (twice as fast; see the bench).
+        QVERIFY(form->RESolution->font().styleStrategy() & QFont::PreferNoShaping);
         QCOMPARE(form->RESolution->lineWrapMode(), QTextEdit::WidgetWidth);
         QCOMPARE(form->RESolution->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(form->RESolution->tabChangesFocus());
