@@ -12,7 +12,6 @@ std::unique_ptr<QPrinter>& Selection()
     static std::unique_ptr<QPrinter> printer;
     return printer;
 }
-bool busy = false;
 } // namespace
 
 QPrinter& Printer()
@@ -28,14 +27,4 @@ QPrinter& Printer()
         printer->setCollateCopies(false);
     }
     return *printer;
-}
-
-bool PrinterBusy()
-{
-    return busy;
-}
-
-void SetPrinterBusy(bool value)
-{
-    busy = value;
 }

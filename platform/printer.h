@@ -6,7 +6,3 @@ class QPrinter;
 // whatever the user last confirmed in the print dialog. Throws when the system offers no
 // printer at all.
 QPrinter& Printer();
-
-// True while a print job of this program is open.
-bool PrinterBusy();
-void SetPrinterBusy(bool busy);

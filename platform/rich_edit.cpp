@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QPalette>
 #include <QPrinter>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -144,14 +142,10 @@ void TRichEdit::SaveToFile(const QString& path) const
 
 void TRichEdit::Print(const QString& title)
 {
-    if (PrinterBusy())
-        throw std::runtime_error("A print job of this program is still being sent");
     QPrinter& printer = Printer();
-    SetPrinterBusy(true);
-    struct Release {
-        ~Release() { SetPrinterBusy(false); }
-    } release;
-    printer.setDocName(title);
+    // A job still being sent keeps its title; the page printer refuses the second job.
+    if (!printer.paintingActive())
+        printer.setDocName(title);
     PrintDocumentPages(*document(), printer, [] { QCoreApplication::processEvents(); });
 }
 

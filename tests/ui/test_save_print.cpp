@@ -312,7 +312,7 @@ private slots:
         // The second Print was refused through the error report; the first job went on.
         QVERIFY(boxes.seen.shown);
         QCOMPARE(boxes.seen.icon, QMessageBox::Critical);
-        QCOMPARE(boxes.seen.text, QStringLiteral("A print job of this program is still being sent."));
+        QCOMPARE(boxes.seen.text, QStringLiteral("A print job on \"TarvolinPDF\" is still being sent."));
         QCOMPARE(form->RESolution->GetTextLen(), 0); // Clear worked meanwhile
         QCOMPARE(Printer().copyCount(), 3);
 
