@@ -23,7 +23,7 @@ bool IsDecimalDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 }  // namespace
 
 ConversionError::ConversionError(std::u16string_view text)
-    : std::runtime_error(ConversionMessage(text)), text_(text.begin(), text.end()) {}
+    : std::runtime_error(ConversionMessage(text)) {}
 
 std::int32_t TextToInteger(std::u16string_view text) {
   std::size_t at = 0;

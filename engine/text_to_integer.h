@@ -10,12 +10,6 @@
 class ConversionError : public std::runtime_error {
  public:
   explicit ConversionError(std::u16string_view text);
-
-  // The rejected text, unchanged (what() had to make unpaired surrogates printable).
-  const std::u16string& Text() const noexcept { return text_; }
-
- private:
-  std::u16string text_;
 };
 
 // Converts a field text to a signed 32-bit integer: leading blanks (U+0020 only), one

@@ -30,11 +30,6 @@ TApplication::~TApplication()
         Application = nullptr;
 }
 
-QString TApplication::Title() const
-{
-    return ApplicationTitle();
-}
-
 void TApplication::SetTitle(const QString& title)
 {
     SetApplicationTitle(title);

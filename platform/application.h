@@ -21,7 +21,6 @@ public:
     // When set, the main window carries the taskbar entry and owns every later window.
     bool MainFormOnTaskBar = false;
 
-    QString Title() const;
     void SetTitle(const QString& title);
 
     // Creates a window and stores it in reference. The first window created becomes the
@@ -34,8 +33,6 @@ public:
         references_.push_back([&reference] { reference = nullptr; });
         Adopt(form);
     }
-
-    QWidget* MainForm() const { return mainForm_; }
 
     // Shows the main window and takes events until it is closed; returns the exit status.
     int Run();

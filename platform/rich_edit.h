@@ -42,7 +42,6 @@ public:
     // The most characters the pane holds; 0 means no limit of its own. Text beyond it is
     // not inserted, as with the system's edit controls.
     void SetMaxLength(int characters);
-    int MaxLength() const { return maxLength_; }
 
     // Throws when a line of this many characters cannot be added to the pane.
     void RequireRoomForLine(std::uint64_t characters) const;

@@ -12,7 +12,4 @@ inline constexpr char aboutPortrait[] = ":/pictures/about_portrait.jpg";
 // 48 x 48 RGBA: the tile laid over the About box's background.
 inline constexpr char aboutTile[] = ":/pictures/about_tile.png";
 
-// All four, for whoever needs to check or preload them together.
-inline constexpr const char *all[] = {mainIcon, aboutBackground, aboutPortrait, aboutTile};
-
 } // namespace tarvolin::pictures

@@ -93,7 +93,6 @@ TEST(TextToInteger, MessageQuotesTheWholeText) {
       ADD_FAILURE() << "accepted " << Printable(c.text);
     } catch (const ConversionError& error) {
       EXPECT_STREQ(error.what(), c.message);
-      EXPECT_EQ(error.Text(), c.text);
     }
   }
 }

@@ -30,7 +30,6 @@ void ModalBoxDriver::Poll()
         return;
     timer_.stop();
     seen.shown = true;
-    ++boxesSeen;
     seen.title = box->windowTitle();
     seen.text = box->text();
     seen.icon = box->icon();

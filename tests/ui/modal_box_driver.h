@@ -32,7 +32,6 @@ public:
     bool Disarm();
 
     Seen seen;
-    int boxesSeen = 0;
 
 private:
     void Poll();
