@@ -20,6 +20,9 @@ namespace {
 // Turns the report's CR LF pairs, and any lone CR or LF, into Qt's paragraph breaks.
 QString ToParagraphBreaks(const QString& text)
 {
+    // The result line holds no break: shared, not copied (it can be tens of millions long).
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -23,24 +23,17 @@ void ReplaceFile(const QString& path, const QByteArray& contents) {
   // Never fall back to writing in place: that could leave half a document under the name.
   file.setDirectWriteFallback(false);
   if (!file.open(QIODevice::WriteOnly)) Fail(path, QStringLiteral("create"), file.errorString());
-  if (file.write(contents) != contents.size()) {
-    const QString cause = file.errorString();
+  // Drops the temporary file and reports why the write failed.
+  const auto failWriting = [&](const QString& cause) {
     file.cancelWriting();
     Fail(path, QStringLiteral("write"), cause);
-  }
-  if (!file.flush()) {
-    const QString cause = file.errorString();
-    file.cancelWriting();
-    Fail(path, QStringLiteral("write"), cause);
-  }
+  };
+  if (file.write(contents) != contents.size()) failWriting(file.errorString());
+  if (!file.flush()) failWriting(file.errorString());
 #ifdef Q_OS_UNIX
   // QSaveFile renames without syncing: make the bytes durable first, so that a crash just
   // after the rename cannot leave an empty file under the name.
-  if (::fsync(file.handle()) != 0) {
-    const QString cause = qt_error_string(errno);
-    file.cancelWriting();
-    Fail(path, QStringLiteral("write"), cause);
-  }
+  if (::fsync(file.handle()) != 0) failWriting(qt_error_string(errno));
 #endif
   // Renames over the target; on failure the temporary file goes and the target stays.
   if (!file.commit()) Fail(path, QStringLiteral("write"), file.errorString());

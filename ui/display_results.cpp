@@ -33,7 +33,6 @@ void TForm1::DisplayResults(QObject* /*Sender*/, const QString& Astring)
     pane.SetSelAttributesSize(BodySize);
     pane.SetSelText(QStringLiteral("Sequence Length : ") + Edit3->text() + LineBreak);
 
-    pane.SetSelAttributesSize(BodySize);
     switch (RadioGroup1->ItemIndex()) {
     case 0:
         pane.SetSelText(QStringLiteral("Standard Sequence") + LineBreak);

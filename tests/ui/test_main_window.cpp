@@ -259,8 +259,7 @@ private slots:
             form->Edit3KeyPress(edit, key);
         else
             form->Edit1KeyPress(edit, key);
-        QCOMPARE(key != 0, passes);
-        QCOMPARE(key == 0 ? char16_t(0) : key, passes ? typed.at(0).unicode() : char16_t(0));
+        QCOMPARE(key, passes ? typed.at(0).unicode() : char16_t(0)); // unchanged or swallowed
 
         // The same character typed as a real key event reaches the field only when it passes.
         const Qt::Key qtKey = typed == QString(QChar(8)) ? Qt::Key_Backspace : Qt::Key_unknown;
