@@ -44,8 +44,8 @@ void WholeCompute(benchmark::State& state)
         gForm->grab();
     }
     state.counters["chars"] = double(gForm->RESolution->GetTextLen());
-    state.counters["chars/s"] = benchmark::Counter(double(gForm->RESolution->GetTextLen()),
-                                                   benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["chars/s"]
+        = benchmark::Counter(double(gForm->RESolution->GetTextLen()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(EngineOnly)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);

@@ -8,9 +8,9 @@ namespace engine_internal {
 // Where the process's cgroup membership and the mounts are read from; `root` is put in
 // front of every mount point, so that a test can lay out a cgroup tree of its own.
 struct CgroupSources {
-  std::string membership = "/proc/self/cgroup";
-  std::string mountinfo = "/proc/self/mountinfo";
-  std::string root;
+    std::string membership = "/proc/self/cgroup";
+    std::string mountinfo = "/proc/self/mountinfo";
+    std::string root;
 };
 
 // Memory this process's cgroup can still charge: the least of limit minus usage over its
@@ -19,4 +19,4 @@ struct CgroupSources {
 // memory.usage_in_bytes). kUnlimitedBytes when no limit applies or nothing can be read.
 std::uint64_t CgroupRemainingBytes(const CgroupSources& sources = {});
 
-}  // namespace engine_internal
+} // namespace engine_internal

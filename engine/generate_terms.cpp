@@ -4,25 +4,28 @@
 
 static_assert(sizeof(std::size_t) >= 8, "2^31 terms need a 64-bit size type");
 
-std::vector<std::int32_t> GenerateTerms(std::int32_t first, std::int32_t second, std::int32_t length) {
-  std::vector<std::int32_t> terms;
-  if (length < 0) return terms;
-  // Up to 2^31 terms: the count does not fit a signed 32-bit integer.
-  const std::uint64_t count = static_cast<std::uint64_t>(length) + 1;
-  terms.reserve(count);
+std::vector<std::int32_t> GenerateTerms(std::int32_t first, std::int32_t second, std::int32_t length)
+{
+    std::vector<std::int32_t> terms;
+    if (length < 0)
+        return terms;
+    // Up to 2^31 terms: the count does not fit a signed 32-bit integer.
+    const std::uint64_t count = static_cast<std::uint64_t>(length) + 1;
+    terms.reserve(count);
 
-  terms.push_back(first);
-  if (count == 1) return terms;
-  terms.push_back(second);
-  // Unsigned sums wrap modulo 2^32 without undefined behaviour; the conversion back to
-  // int32 is the two's complement reduction.
-  std::uint32_t previous = static_cast<std::uint32_t>(first);
-  std::uint32_t current = static_cast<std::uint32_t>(second);
-  for (std::uint64_t i = 2; i < count; ++i) {
-    const std::uint32_t next = previous + current;
-    terms.push_back(static_cast<std::int32_t>(next));
-    previous = current;
-    current = next;
-  }
-  return terms;
+    terms.push_back(first);
+    if (count == 1)
+        return terms;
+    terms.push_back(second);
+    // Unsigned sums wrap modulo 2^32 without undefined behaviour; the conversion back to
+    // int32 is the two's complement reduction.
+    std::uint32_t previous = static_cast<std::uint32_t>(first);
+    std::uint32_t current = static_cast<std::uint32_t>(second);
+    for (std::uint64_t i = 2; i < count; ++i) {
+        const std::uint32_t next = previous + current;
+        terms.push_back(static_cast<std::int32_t>(next));
+        previous = current;
+        current = next;
+    }
+    return terms;
 }

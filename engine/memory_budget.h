@@ -9,8 +9,8 @@
 // later, when the pages are first written.
 
 class OutOfMemoryError : public std::runtime_error {
- public:
-  OutOfMemoryError(std::uint64_t neededBytes, std::uint64_t availableBytes);
+public:
+    OutOfMemoryError(std::uint64_t neededBytes, std::uint64_t availableBytes);
 };
 
 // Bytes of the term list for a sequence length: 4 * (L + 1), 0 when L is negative.

@@ -16,4 +16,4 @@ std::optional<std::uint64_t> ParseLeadingNumber(const std::string& text);
 
 std::optional<std::string> ReadFirstLine(const std::string& path);
 
-}  // namespace engine_internal
+} // namespace engine_internal

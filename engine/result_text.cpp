@@ -15,68 +15,77 @@ namespace {
 
 // A term is selected when (bits & mask) == want; `none` for an option that selects nothing.
 struct Selection {
-  std::uint32_t mask = 0;
-  std::uint32_t want = 0;
-  bool none = false;
+    std::uint32_t mask = 0;
+    std::uint32_t want = 0;
+    bool none = false;
 };
 
-Selection SelectionFor(int displayOption) {
-  switch (displayOption) {
-    case 0: return {0u, 0u, false};
-    case 1: return {1u, 1u, false};  // lowest two's complement bit set: negatives included
-    case 2: return {1u, 0u, false};
-    default: return {0u, 0u, true};
-  }
+Selection SelectionFor(int displayOption)
+{
+    switch (displayOption) {
+    case 0:
+        return {0u, 0u, false};
+    case 1:
+        return {1u, 1u, false}; // lowest two's complement bit set: negatives included
+    case 2:
+        return {1u, 0u, false};
+    default:
+        return {0u, 0u, true};
+    }
 }
 
-inline bool IsSelected(Selection selection, std::int32_t term) {
-  return (static_cast<std::uint32_t>(term) & selection.mask) == selection.want;
+inline bool IsSelected(Selection selection, std::int32_t term)
+{
+    return (static_cast<std::uint32_t>(term) & selection.mask) == selection.want;
 }
 
 // Asks for terms [from, from + count) to be brought into the cache. On this machine the
 // hardware prefetcher alone left the passes over a big term list about twice as slow.
-void PrefetchTerms(std::span<const std::int32_t> terms, std::size_t from, std::size_t count) {
-  constexpr std::size_t kTermsPerLine = 64 / sizeof(std::int32_t);
-  const std::size_t end = std::min(terms.size(), from + count);
-  for (std::size_t i = from; i < end; i += kTermsPerLine) __builtin_prefetch(terms.data() + i);
+void PrefetchTerms(std::span<const std::int32_t> terms, std::size_t from, std::size_t count)
+{
+    constexpr std::size_t kTermsPerLine = 64 / sizeof(std::int32_t);
+    const std::size_t end = std::min(terms.size(), from + count);
+    for (std::size_t i = from; i < end; i += kTermsPerLine)
+        __builtin_prefetch(terms.data() + i);
 }
 
 // Units of all selected entries, each counted with its ", " separator.
 struct EntryTotals {
-  std::uint64_t entries = 0;
-  std::uint64_t units = 0;
+    std::uint64_t entries = 0;
+    std::uint64_t units = 0;
 };
 
 // Cloned for AVX2 where the processor has it: twice the lanes for the comparisons.
-__attribute__((target_clones("avx2", "default")))
-EntryTotals CountEntries(std::span<const std::int32_t> terms, Selection selection) {
-  // Blocks with 32-bit sums (at most 13 units an entry) keep the inner loop vectorisable;
-  // each block asks for the one four blocks ahead.
-  constexpr std::size_t kBlock = 256;
-  constexpr std::size_t kAhead = 4 * kBlock;
-  EntryTotals totals;
-  for (std::size_t offset = 0; offset < terms.size(); offset += kBlock) {
-    PrefetchTerms(terms, offset + kAhead, kBlock);
-    const std::size_t end = std::min(terms.size(), offset + kBlock);
-    std::uint32_t entries = 0;
-    std::uint32_t units = 0;
-    for (std::size_t i = offset; i < end; ++i) {
-      const std::int32_t term = terms[i];
-      const std::uint32_t selected = IsSelected(selection, term) ? 1u : 0u;
-      const std::uint32_t sign = static_cast<std::uint32_t>(term) >> 31;
-      entries += selected;
-      units += selected * (DecimalDigitCount(Magnitude(term)) + sign + 2u);
+__attribute__((target_clones("avx2", "default"))) EntryTotals CountEntries(
+    std::span<const std::int32_t> terms, Selection selection)
+{
+    // Blocks with 32-bit sums (at most 13 units an entry) keep the inner loop vectorisable;
+    // each block asks for the one four blocks ahead.
+    constexpr std::size_t kBlock = 256;
+    constexpr std::size_t kAhead = 4 * kBlock;
+    EntryTotals totals;
+    for (std::size_t offset = 0; offset < terms.size(); offset += kBlock) {
+        PrefetchTerms(terms, offset + kAhead, kBlock);
+        const std::size_t end = std::min(terms.size(), offset + kBlock);
+        std::uint32_t entries = 0;
+        std::uint32_t units = 0;
+        for (std::size_t i = offset; i < end; ++i) {
+            const std::int32_t term = terms[i];
+            const std::uint32_t selected = IsSelected(selection, term) ? 1u : 0u;
+            const std::uint32_t sign = static_cast<std::uint32_t>(term) >> 31;
+            entries += selected;
+            units += selected * (DecimalDigitCount(Magnitude(term)) + sign + 2u);
+        }
+        totals.entries += entries;
+        totals.units += units;
     }
-    totals.entries += entries;
-    totals.units += units;
-  }
-  return totals;
+    return totals;
 }
 
 // The text is written in chunks into a small buffer that stays in the first-level cache and
 // then appended: the big string is written once, with no zero-fill and no regrowth.
 constexpr std::size_t kChunkTerms = 512;
-constexpr std::size_t kLongestEntry = 13;  // "-2147483648, "
+constexpr std::size_t kLongestEntry = 13; // "-2147483648, "
 constexpr std::size_t kChunkUnits = kChunkTerms * kLongestEntry + 16;
 
 // Writes the selected entries of `chunk`, each followed by ", ", so that they end at `end`.
@@ -84,54 +93,62 @@ constexpr std::size_t kChunkUnits = kChunkTerms * kLongestEntry + 16;
 // space that the next (earlier) entry overwrites or that lies before the returned start.
 // The parities of an additive sequence repeat with period 3 (wrapping modulo 2^32 keeps
 // them), so the selection test is a branch the processor predicts.
-char16_t* WriteChunk(std::span<const std::int32_t> chunk, Selection selection, char16_t* end) {
-  static constexpr char16_t kSeparator[2] = {u',', u' '};
-  char16_t* start = end;
-  for (std::size_t i = chunk.size(); i-- > 0;) {
-    const std::int32_t term = chunk[i];
-    if (!IsSelected(selection, term)) continue;
-    start -= 2;
-    std::memcpy(start, kSeparator, sizeof kSeparator);
-    start = WriteDigitsBefore(start, Magnitude(term));
-    start[-1] = u'-';
-    start -= term < 0 ? 1 : 0;
-  }
-  return start;
+char16_t* WriteChunk(std::span<const std::int32_t> chunk, Selection selection, char16_t* end)
+{
+    static constexpr char16_t kSeparator[2] = {u',', u' '};
+    char16_t* start = end;
+    for (std::size_t i = chunk.size(); i-- > 0;) {
+        const std::int32_t term = chunk[i];
+        if (!IsSelected(selection, term))
+            continue;
+        start -= 2;
+        std::memcpy(start, kSeparator, sizeof kSeparator);
+        start = WriteDigitsBefore(start, Magnitude(term));
+        start[-1] = u'-';
+        start -= term < 0 ? 1 : 0;
+    }
+    return start;
 }
 
-}  // namespace
+} // namespace
 
-std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, int displayOption) {
-  const Selection selection = SelectionFor(displayOption);
-  if (selection.none) return 1;
-  const EntryTotals totals = CountEntries(terms, selection);
-  // The last separator ", " becomes the final ".".
-  return totals.entries == 0 ? 1 : totals.units - 1;
+std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, int displayOption)
+{
+    const Selection selection = SelectionFor(displayOption);
+    if (selection.none)
+        return 1;
+    const EntryTotals totals = CountEntries(terms, selection);
+    // The last separator ", " becomes the final ".".
+    return totals.entries == 0 ? 1 : totals.units - 1;
 }
 
-std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayOption) {
-  const Selection selection = SelectionFor(displayOption);
-  if (selection.none) return u".";
-  const EntryTotals totals = CountEntries(terms, selection);
-  if (totals.entries == 0) return u".";
+std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayOption)
+{
+    const Selection selection = SelectionFor(displayOption);
+    if (selection.none)
+        return u".";
+    const EntryTotals totals = CountEntries(terms, selection);
+    if (totals.entries == 0)
+        return u".";
 
-  std::u16string text;
-  // A text longer than the string can hold could not be allocated either.
-  if (totals.units > text.max_size()) throw std::bad_alloc();
-  // Exact size up front: one allocation, and every page is touched once, by the text.
-  // No huge-page advice: on this kind of virtual machine the host takes freed 2 MiB blocks
-  // back, and faulting them in again was several times slower than 4 KiB pages.
-  text.reserve(static_cast<std::size_t>(totals.units));
+    std::u16string text;
+    // A text longer than the string can hold could not be allocated either.
+    if (totals.units > text.max_size())
+        throw std::bad_alloc();
+    // Exact size up front: one allocation, and every page is touched once, by the text.
+    // No huge-page advice: on this kind of virtual machine the host takes freed 2 MiB blocks
+    // back, and faulting them in again was several times slower than 4 KiB pages.
+    text.reserve(static_cast<std::size_t>(totals.units));
 
-  char16_t buffer[kChunkUnits];
-  char16_t* const bufferEnd = buffer + kChunkUnits;
-  for (std::size_t offset = 0; offset < terms.size(); offset += kChunkTerms) {
-    PrefetchTerms(terms, offset + 2 * kChunkTerms, kChunkTerms);
-    const std::span<const std::int32_t> chunk = terms.subspan(offset, std::min(kChunkTerms, terms.size() - offset));
-    const char16_t* start = WriteChunk(chunk, selection, bufferEnd);
-    text.append(start, static_cast<std::size_t>(bufferEnd - start));
-  }
-  text[text.size() - 2] = u'.';
-  text.pop_back();
-  return text;
+    char16_t buffer[kChunkUnits];
+    char16_t* const bufferEnd = buffer + kChunkUnits;
+    for (std::size_t offset = 0; offset < terms.size(); offset += kChunkTerms) {
+        PrefetchTerms(terms, offset + 2 * kChunkTerms, kChunkTerms);
+        const std::span<const std::int32_t> chunk = terms.subspan(offset, std::min(kChunkTerms, terms.size() - offset));
+        const char16_t* start = WriteChunk(chunk, selection, bufferEnd);
+        text.append(start, static_cast<std::size_t>(bufferEnd - start));
+    }
+    text[text.size() - 2] = u'.';
+    text.pop_back();
+    return text;
 }

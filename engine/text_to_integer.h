@@ -8,8 +8,8 @@
 // A field text that is not a valid integer. what() is the UTF-8 message
 // "'<text>' is not a valid integer value" with the text exactly as it was given.
 class ConversionError : public std::runtime_error {
- public:
-  explicit ConversionError(std::u16string_view text);
+public:
+    explicit ConversionError(std::u16string_view text);
 };
 
 // Converts a field text to a signed 32-bit integer: leading blanks (U+0020 only), one

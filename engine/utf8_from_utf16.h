@@ -9,4 +9,4 @@ namespace engine_internal {
 // since the text may be whatever the user pasted into a field.
 std::string Utf8FromUtf16(std::u16string_view text);
 
-}  // namespace engine_internal
+} // namespace engine_internal

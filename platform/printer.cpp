@@ -22,8 +22,8 @@ QPrinter& Printer()
         const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
         if (printers.isEmpty())
             throw std::runtime_error("There is no printer installed");
-        printer = std::make_unique<QPrinter>(defaultPrinter.isNull() ? printers.constFirst() : defaultPrinter,
-                                             QPrinter::HighResolution);
+        printer = std::make_unique<QPrinter>(
+            defaultPrinter.isNull() ? printers.constFirst() : defaultPrinter, QPrinter::HighResolution);
         printer->setCollateCopies(false);
     }
     return *printer;

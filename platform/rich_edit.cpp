@@ -43,10 +43,7 @@ QString ToParagraphBreaks(const QString& text)
 // Report insertions are not the user's edits, so they stay out of the undo history.
 class UndoPause {
 public:
-    explicit UndoPause(QTextDocument* document) : document_(document)
-    {
-        document_->setUndoRedoEnabled(false);
-    }
+    explicit UndoPause(QTextDocument* document) : document_(document) { document_->setUndoRedoEnabled(false); }
     ~UndoPause() { document_->setUndoRedoEnabled(true); }
     UndoPause(const UndoPause&) = delete;
     UndoPause& operator=(const UndoPause&) = delete;

@@ -16,5 +16,4 @@ class QTextDocument;
 // copy was taken on entry, so nothing done to `document` meanwhile changes the job.
 // Returns the number of pages; throws std::runtime_error when the print system fails,
 // after abandoning the job.
-int PrintDocumentPages(const QTextDocument& document, QPrinter& printer,
-                       const std::function<void()>& betweenPages);
+int PrintDocumentPages(const QTextDocument& document, QPrinter& printer, const std::function<void()>& betweenPages);

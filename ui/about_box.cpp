@@ -16,8 +16,8 @@ TAboutBox* AboutBox = nullptr;
 namespace {
 
 // A fixed dialog frame: title and close button only; no minimize, maximize or help button.
-constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                      | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 // Whether a face draws the characters of text with glyphs of its own, not borrowed ones.
 bool DrawsWithItsOwnGlyphs(QFont font, const QString& text)

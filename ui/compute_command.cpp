@@ -50,7 +50,7 @@ void TForm1::Button1Click()
         constexpr std::uint64_t bytesPerResultChar = 2 /* text */ + 2 /* pane copy */ + TRichEdit::BytesPerCharacter;
         RequireMemory(TermListBytes(request.length)
                           + MinimumResultTextLength(request.length, request.displayOption) * bytesPerResultChar,
-                      AvailableMemoryBytes());
+            AvailableMemoryBytes());
         std::vector<std::int32_t> terms = GenerateTerms(request.first, request.second, request.length);
 
         // Now the exact result size is known: check the pane can take it, and the memory.

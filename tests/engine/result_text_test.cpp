@@ -10,40 +10,50 @@
 
 namespace {
 
-std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+std::string Narrow(const std::u16string& text)
+{
+    return std::string(text.begin(), text.end());
+}
 
 // A deliberately plain formatter to compare the fast one against.
-std::u16string ReferenceText(const std::vector<std::int32_t>& terms, int option) {
-  std::string text;
-  for (const std::int32_t term : terms) {
-    const bool odd = (static_cast<std::uint32_t>(term) & 1u) != 0;
-    if (option == 1 && !odd) continue;
-    if (option == 2 && odd) continue;
-    if (!text.empty()) text += ", ";
-    text += std::to_string(term);
-  }
-  text += ".";
-  return std::u16string(text.begin(), text.end());
+std::u16string ReferenceText(const std::vector<std::int32_t>& terms, int option)
+{
+    std::string text;
+    for (const std::int32_t term : terms) {
+        const bool odd = (static_cast<std::uint32_t>(term) & 1u) != 0;
+        if (option == 1 && !odd)
+            continue;
+        if (option == 2 && odd)
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(term);
+    }
+    text += ".";
+    return std::u16string(text.begin(), text.end());
 }
 
 // Long texts: report where they part rather than print them whole.
-testing::AssertionResult SameText(const std::u16string& actual, const std::u16string& expected) {
-  if (actual == expected) return testing::AssertionSuccess();
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  const std::size_t from = at < 20 ? 0 : at - 20;
-  return testing::AssertionFailure() << "texts part at unit " << at << " (sizes " << actual.size() << " and "
-                                     << expected.size() << "): got \"" << Narrow(actual.substr(from, 40))
-                                     << "\" expected \"" << Narrow(expected.substr(from, 40)) << "\"";
+testing::AssertionResult SameText(const std::u16string& actual, const std::u16string& expected)
+{
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    const std::size_t from = at < 20 ? 0 : at - 20;
+    return testing::AssertionFailure() << "texts part at unit " << at << " (sizes " << actual.size() << " and "
+                                       << expected.size() << "): got \"" << Narrow(actual.substr(from, 40))
+                                       << "\" expected \"" << Narrow(expected.substr(from, 40)) << "\"";
 }
 
 struct SequenceCase {
-  std::int32_t first;
-  std::int32_t second;
-  std::int32_t length;
-  const char* all;
-  const char* odd;
-  const char* even;
+    std::int32_t first;
+    std::int32_t second;
+    std::int32_t length;
+    const char* all;
+    const char* odd;
+    const char* even;
 };
 
 const SequenceCase kSequenceCases[] = {
@@ -53,110 +63,116 @@ const SequenceCase kSequenceCases[] = {
     {1, 1, 4, "1, 1, 2, 3, 5.", "1, 1, 3, 5.", "2."},
     {-3, 1, 5, "-3, 1, -2, -1, -3, -4.", "-3, 1, -1, -3.", "-2, -4."},
     {5, -5, 4, "5, -5, 0, -5, -5.", "5, -5, -5, -5.", "0."},
-    {2147483647, 1, 4, "2147483647, 1, -2147483648, -2147483647, 1.", "2147483647, 1, -2147483647, 1.",
-     "-2147483648."},
+    {2147483647, 1, 4, "2147483647, 1, -2147483648, -2147483647, 1.", "2147483647, 1, -2147483647, 1.", "-2147483648."},
     {-2147483648, -1, 4, "-2147483648, -1, 2147483647, 2147483646, -3.", "-1, 2147483647, -3.",
-     "-2147483648, 2147483646."},
+        "-2147483648, 2147483646."},
 };
 
-TEST(ResultText, SequenceTable) {
-  for (const SequenceCase& c : kSequenceCases) {
-    SCOPED_TRACE(testing::Message() << "seeds " << c.first << ", " << c.second << ", length " << c.length);
-    const std::vector<std::int32_t> terms = GenerateTerms(c.first, c.second, c.length);
-    ASSERT_EQ(terms.size(), static_cast<std::size_t>(c.length) + 1);
-    const char* expected[3] = {c.all, c.odd, c.even};
-    for (int option = 0; option < 3; ++option) {
-      const std::u16string text = BuildResultText(terms, option);
-      EXPECT_EQ(Narrow(text), expected[option]) << "option " << option;
-      EXPECT_EQ(ResultTextLength(terms, option), text.size()) << "option " << option;
+TEST(ResultText, SequenceTable)
+{
+    for (const SequenceCase& c : kSequenceCases) {
+        SCOPED_TRACE(testing::Message() << "seeds " << c.first << ", " << c.second << ", length " << c.length);
+        const std::vector<std::int32_t> terms = GenerateTerms(c.first, c.second, c.length);
+        ASSERT_EQ(terms.size(), static_cast<std::size_t>(c.length) + 1);
+        const char* expected[3] = {c.all, c.odd, c.even};
+        for (int option = 0; option < 3; ++option) {
+            const std::u16string text = BuildResultText(terms, option);
+            EXPECT_EQ(Narrow(text), expected[option]) << "option " << option;
+            EXPECT_EQ(ResultTextLength(terms, option), text.size()) << "option " << option;
+        }
     }
-  }
 }
 
-TEST(ResultText, WrapStartsAtTerm45) {
-  const std::vector<std::int32_t> terms44 = GenerateTerms(1, 2, 44);
-  EXPECT_EQ(terms44.back(), 1836311903);
-  const std::string text44 = Narrow(BuildResultText(terms44, 0));
-  EXPECT_TRUE(text44.ends_with(", 1134903170, 1836311903.")) << text44;
-  EXPECT_EQ(text44.find('-'), std::string::npos);
+TEST(ResultText, WrapStartsAtTerm45)
+{
+    const std::vector<std::int32_t> terms44 = GenerateTerms(1, 2, 44);
+    EXPECT_EQ(terms44.back(), 1836311903);
+    const std::string text44 = Narrow(BuildResultText(terms44, 0));
+    EXPECT_TRUE(text44.ends_with(", 1134903170, 1836311903.")) << text44;
+    EXPECT_EQ(text44.find('-'), std::string::npos);
 
-  const std::string text45 = Narrow(BuildResultText(GenerateTerms(1, 2, 45), 0));
-  EXPECT_TRUE(text45.ends_with(", 1836311903, -1323752223.")) << text45;
+    const std::string text45 = Narrow(BuildResultText(GenerateTerms(1, 2, 45), 0));
+    EXPECT_TRUE(text45.ends_with(", 1836311903, -1323752223.")) << text45;
 
-  const std::vector<std::int32_t> terms46 = GenerateTerms(1, 2, 46);
-  ASSERT_EQ(terms46.size(), 47u);
-  EXPECT_EQ(terms46[45], -1323752223);
-  EXPECT_EQ(terms46[46], 512559680);
-  EXPECT_TRUE(Narrow(BuildResultText(terms46, 0)).ends_with(", 1836311903, -1323752223, 512559680."));
+    const std::vector<std::int32_t> terms46 = GenerateTerms(1, 2, 46);
+    ASSERT_EQ(terms46.size(), 47u);
+    EXPECT_EQ(terms46[45], -1323752223);
+    EXPECT_EQ(terms46[46], 512559680);
+    EXPECT_TRUE(Narrow(BuildResultText(terms46, 0)).ends_with(", 1836311903, -1323752223, 512559680."));
 }
 
-TEST(ResultText, ShortLengthsGiveTheTermsThatExist) {
-  EXPECT_TRUE(GenerateTerms(1, 2, -1).empty());
-  EXPECT_EQ(GenerateTerms(7, 2, 0), std::vector<std::int32_t>{7});
-  EXPECT_EQ(GenerateTerms(7, 2, 1), (std::vector<std::int32_t>{7, 2}));
-  EXPECT_EQ(Narrow(BuildResultText({}, 0)), ".");
-  EXPECT_EQ(ResultTextLength({}, 0), 1u);
+TEST(ResultText, ShortLengthsGiveTheTermsThatExist)
+{
+    EXPECT_TRUE(GenerateTerms(1, 2, -1).empty());
+    EXPECT_EQ(GenerateTerms(7, 2, 0), std::vector<std::int32_t> {7});
+    EXPECT_EQ(GenerateTerms(7, 2, 1), (std::vector<std::int32_t> {7, 2}));
+    EXPECT_EQ(Narrow(BuildResultText({}, 0)), ".");
+    EXPECT_EQ(ResultTextLength({}, 0), 1u);
 }
 
-TEST(ResultText, UnknownOptionSelectsNothing) {
-  const std::vector<std::int32_t> terms = GenerateTerms(1, 2, 10);
-  for (const int option : {-1, 3, 1000}) {
-    EXPECT_EQ(Narrow(BuildResultText(terms, option)), ".") << option;
-    EXPECT_EQ(ResultTextLength(terms, option), 1u) << option;
-  }
+TEST(ResultText, UnknownOptionSelectsNothing)
+{
+    const std::vector<std::int32_t> terms = GenerateTerms(1, 2, 10);
+    for (const int option : {-1, 3, 1000}) {
+        EXPECT_EQ(Narrow(BuildResultText(terms, option)), ".") << option;
+        EXPECT_EQ(ResultTextLength(terms, option), 1u) << option;
+    }
 }
 
 // Digit-count boundaries, signs and extremes, spread over several write chunks and mixed
 // with random values, against the plain formatter; odd and even must split the list.
-TEST(ResultText, MatchesPlainFormattingAcrossChunks) {
-  std::vector<std::int32_t> terms;
-  std::int64_t power = 1;
-  for (int digits = 1; digits <= 10; ++digits) {
-    for (const std::int64_t value : {power - 1, power, power + 1, 2 * power - 1, 10 * power - 1}) {
-      if (value > 2147483647) continue;
-      terms.push_back(static_cast<std::int32_t>(value));
-      terms.push_back(static_cast<std::int32_t>(-value));
+TEST(ResultText, MatchesPlainFormattingAcrossChunks)
+{
+    std::vector<std::int32_t> terms;
+    std::int64_t power = 1;
+    for (int digits = 1; digits <= 10; ++digits) {
+        for (const std::int64_t value : {power - 1, power, power + 1, 2 * power - 1, 10 * power - 1}) {
+            if (value > 2147483647)
+                continue;
+            terms.push_back(static_cast<std::int32_t>(value));
+            terms.push_back(static_cast<std::int32_t>(-value));
+        }
+        power *= 10;
     }
-    power *= 10;
-  }
-  terms.insert(terms.end(), {2147483647, -2147483647, -2147483647 - 1, 0, -1, 1});
-  std::mt19937 random(12345);
-  std::uniform_int_distribution<std::int32_t> any(-2147483647 - 1, 2147483647);
-  std::uniform_int_distribution<int> digits(0, 9);
-  while (terms.size() < 5000) {
-    // Small numbers too, so that short entries meet long ones inside a chunk.
-    const std::int32_t value = any(random);
-    terms.push_back(digits(random) < 3 ? value % 1000 : value);
-  }
+    terms.insert(terms.end(), {2147483647, -2147483647, -2147483647 - 1, 0, -1, 1});
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<std::int32_t> any(-2147483647 - 1, 2147483647);
+    std::uniform_int_distribution<int> digits(0, 9);
+    while (terms.size() < 5000) {
+        // Small numbers too, so that short entries meet long ones inside a chunk.
+        const std::int32_t value = any(random);
+        terms.push_back(digits(random) < 3 ? value % 1000 : value);
+    }
 
-  for (int option = 0; option < 3; ++option) {
-    const std::u16string text = BuildResultText(terms, option);
-    EXPECT_TRUE(SameText(text, ReferenceText(terms, option))) << "option " << option;
-    EXPECT_EQ(ResultTextLength(terms, option), text.size()) << "option " << option;
-  }
-  const std::uint64_t odd = ResultTextLength(terms, 1);
-  const std::uint64_t even = ResultTextLength(terms, 2);
-  // Every term is in exactly one part; joined, one part's "." becomes ", ".
-  EXPECT_EQ(odd + even + 1, ResultTextLength(terms, 0));
+    for (int option = 0; option < 3; ++option) {
+        const std::u16string text = BuildResultText(terms, option);
+        EXPECT_TRUE(SameText(text, ReferenceText(terms, option))) << "option " << option;
+        EXPECT_EQ(ResultTextLength(terms, option), text.size()) << "option " << option;
+    }
+    const std::uint64_t odd = ResultTextLength(terms, 1);
+    const std::uint64_t even = ResultTextLength(terms, 2);
+    // Every term is in exactly one part; joined, one part's "." becomes ", ".
+    EXPECT_EQ(odd + even + 1, ResultTextLength(terms, 0));
 }
 
 // Big enough for the huge-page path of both the term list and the text.
-TEST(ResultText, LargeSequenceMatchesPlainFormatting) {
-  const std::int32_t length = 3000000;
-  const std::vector<std::int32_t> terms = GenerateTerms(1, 2, length);
-  ASSERT_EQ(terms.size(), 3000001u);
-  std::uint32_t previous = 1, current = 2;
-  for (std::size_t i = 2; i < terms.size(); ++i) {
-    const std::uint32_t next = previous + current;
-    ASSERT_EQ(terms[i], static_cast<std::int32_t>(next)) << "term " << i;
-    previous = current;
-    current = next;
-  }
-  for (int option = 0; option < 3; ++option) {
-    const std::u16string text = BuildResultText(terms, option);
-    EXPECT_TRUE(SameText(text, ReferenceText(terms, option))) << "option " << option;
-    EXPECT_EQ(ResultTextLength(terms, option), text.size());
-  }
+TEST(ResultText, LargeSequenceMatchesPlainFormatting)
+{
+    const std::int32_t length = 3000000;
+    const std::vector<std::int32_t> terms = GenerateTerms(1, 2, length);
+    ASSERT_EQ(terms.size(), 3000001u);
+    std::uint32_t previous = 1, current = 2;
+    for (std::size_t i = 2; i < terms.size(); ++i) {
+        const std::uint32_t next = previous + current;
+        ASSERT_EQ(terms[i], static_cast<std::int32_t>(next)) << "term " << i;
+        previous = current;
+        current = next;
+    }
+    for (int option = 0; option < 3; ++option) {
+        const std::u16string text = BuildResultText(terms, option);
+        EXPECT_TRUE(SameText(text, ReferenceText(terms, option))) << "option " << option;
+        EXPECT_EQ(ResultTextLength(terms, option), text.size());
+    }
 }
 
-}  // namespace
+} // namespace

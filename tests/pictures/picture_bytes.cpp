@@ -3,28 +3,28 @@
 #include <QFile>
 #include <QtEndian>
 
-quint16 readLe16(const QByteArray &bytes, qsizetype at)
+quint16 readLe16(const QByteArray& bytes, qsizetype at)
 {
     return at + 2 <= bytes.size() ? qFromLittleEndian<quint16>(bytes.constData() + at) : 0;
 }
 
-quint32 readLe32(const QByteArray &bytes, qsizetype at)
+quint32 readLe32(const QByteArray& bytes, qsizetype at)
 {
     return at + 4 <= bytes.size() ? qFromLittleEndian<quint32>(bytes.constData() + at) : 0;
 }
 
-quint32 readBe32(const QByteArray &bytes, qsizetype at)
+quint32 readBe32(const QByteArray& bytes, qsizetype at)
 {
     return at + 4 <= bytes.size() ? qFromBigEndian<quint32>(bytes.constData() + at) : 0;
 }
 
-QByteArray readWholeFile(const QString &path)
+QByteArray readWholeFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-IcoImage readSingleIcoImage(const QByteArray &ico)
+IcoImage readSingleIcoImage(const QByteArray& ico)
 {
     IcoImage result;
     if (ico.size() < 22 || readLe16(ico, 0) != 0 || readLe16(ico, 2) != 1 || readLe16(ico, 4) != 1)
@@ -39,11 +39,11 @@ IcoImage readSingleIcoImage(const QByteArray &ico)
     result.data = ico.mid(offset, size);
 
     // BITMAPINFOHEADER of a 24-bit, uncompressed image whose height counts the mask too.
-    const QByteArray &dib = result.data;
+    const QByteArray& dib = result.data;
     const int w = int(readLe32(dib, 4));
     const int h2 = int(readLe32(dib, 8));
-    if (readLe32(dib, 0) != 40 || readLe16(dib, 14) != 24 || readLe32(dib, 16) != 0 || w != result.width ||
-        h2 != 2 * result.height)
+    if (readLe32(dib, 0) != 40 || readLe16(dib, 14) != 24 || readLe32(dib, 16) != 0 || w != result.width
+        || h2 != 2 * result.height)
         return result;
     const int h = h2 / 2;
     const int stride = (w * 3 + 3) & ~3;
@@ -51,7 +51,7 @@ IcoImage readSingleIcoImage(const QByteArray &ico)
         return result;
     QImage pixels(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
-        const char *row = dib.constData() + 40 + qsizetype(stride) * (h - 1 - y);
+        const char* row = dib.constData() + 40 + qsizetype(stride) * (h - 1 - y);
         for (int x = 0; x < w; ++x)
             pixels.setPixel(x, y, qRgb(quint8(row[x * 3 + 2]), quint8(row[x * 3 + 1]), quint8(row[x * 3])));
     }

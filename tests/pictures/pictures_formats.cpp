@@ -11,7 +11,10 @@
 
 namespace {
 
-QString picturePath(const QString &name) { return QStringLiteral(PICTURES_DIR "/") + name; }
+QString picturePath(const QString& name)
+{
+    return QStringLiteral(PICTURES_DIR "/") + name;
+}
 
 struct PngHeader {
     bool signature = false;
@@ -20,7 +23,7 @@ struct PngHeader {
     int paletteEntries = -1;
 };
 
-PngHeader readPng(const QByteArray &bytes)
+PngHeader readPng(const QByteArray& bytes)
 {
     PngHeader png;
     png.signature = bytes.startsWith(QByteArray::fromHex("89504e470d0a1a0a"));
@@ -48,7 +51,7 @@ struct JpegHeader {
     int precision = 0, width = 0, height = 0, components = 0;
 };
 
-JpegHeader readJpeg(const QByteArray &bytes)
+JpegHeader readJpeg(const QByteArray& bytes)
 {
     JpegHeader jpeg;
     jpeg.soi = bytes.startsWith("\xff\xd8");
@@ -119,7 +122,7 @@ private slots:
         const JpegHeader jpeg = readJpeg(readWholeFile(picturePath("about_portrait.jpg")));
         QVERIFY(jpeg.soi);
         QVERIFY(jpeg.jfifFirst);
-        QCOMPARE(jpeg.frameMarkers, QList<int>{0xc0});
+        QCOMPARE(jpeg.frameMarkers, QList<int> {0xc0});
         QCOMPARE(jpeg.precision, 8);
         QCOMPARE(jpeg.width, 72);
         QCOMPARE(jpeg.height, 72);

@@ -9,11 +9,14 @@
 
 namespace {
 
-QString picturePath(const QString &name) { return QStringLiteral(PICTURES_DIR "/") + name; }
+QString picturePath(const QString& name)
+{
+    return QStringLiteral(PICTURES_DIR "/") + name;
+}
 
 // Share of pixels whose colours differ by more than `tolerance` in some channel. Small
 // rasteriser differences between processors stay far below the bounds used here.
-double shareDiffering(const QImage &a, const QImage &b, int tolerance)
+double shareDiffering(const QImage& a, const QImage& b, int tolerance)
 {
     const QImage x = a.convertToFormat(QImage::Format_ARGB32);
     const QImage y = b.convertToFormat(QImage::Format_ARGB32);
@@ -21,8 +24,8 @@ double shareDiffering(const QImage &a, const QImage &b, int tolerance)
     for (int row = 0; row < x.height(); ++row)
         for (int col = 0; col < x.width(); ++col) {
             const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
-                std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance)
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
+                || std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance)
                 ++differing;
         }
     return double(differing) / (x.width() * x.height());
@@ -69,7 +72,7 @@ private slots:
                 used.insert(result.pixelIndex(x, y));
                 const QRgb a = source.pixel(x, y), b = result.pixel(x, y);
                 worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b))});
+                    std::abs(qBlue(a) - qBlue(b))});
             }
         QCOMPARE(used.size(), colours);
         QCOMPARE(table.size(), colours);
@@ -113,10 +116,9 @@ private slots:
         QVERIFY(!committed.isNull());
         QCOMPARE(committed.size(), drawn.size());
         const double differing = shareDiffering(committed, drawn, tolerance);
-        QVERIFY2(differing <= share,
-                 qPrintable(QString("%1: %2% of pixels differ; run draw_pictures on resources/")
-                                .arg(file)
-                                .arg(differing * 100, 0, 'f', 2)));
+        QVERIFY2(differing <= share, qPrintable(QString("%1: %2% of pixels differ; run draw_pictures on resources/")
+                                                    .arg(file)
+                                                    .arg(differing * 100, 0, 'f', 2)));
     }
 };
 

@@ -13,7 +13,10 @@
 
 namespace {
 
-QString windowsPath(const QString &name) { return QStringLiteral(PICTURES_DIR "/windows/") + name; }
+QString windowsPath(const QString& name)
+{
+    return QStringLiteral(PICTURES_DIR "/windows/") + name;
+}
 
 constexpr int rtIcon = 3;
 constexpr int rtGroupIcon = 14;
@@ -32,9 +35,12 @@ struct ResEntry {
     QByteArray data;
 };
 
-qsizetype align4(qsizetype at) { return (at + 3) & ~qsizetype(3); }
+qsizetype align4(qsizetype at)
+{
+    return (at + 3) & ~qsizetype(3);
+}
 
-ResId readResId(const QByteArray &bytes, qsizetype &at)
+ResId readResId(const QByteArray& bytes, qsizetype& at)
 {
     ResId id;
     if (readLe16(bytes, at) == 0xffff) {
@@ -50,7 +56,7 @@ ResId readResId(const QByteArray &bytes, qsizetype &at)
     return id;
 }
 
-QList<ResEntry> readRes(const QByteArray &bytes)
+QList<ResEntry> readRes(const QByteArray& bytes)
 {
     QList<ResEntry> entries;
     qsizetype at = 0;
@@ -71,9 +77,9 @@ QList<ResEntry> readRes(const QByteArray &bytes)
     return entries;
 }
 
-const ResEntry *find(const QList<ResEntry> &entries, int type)
+const ResEntry* find(const QList<ResEntry>& entries, int type)
 {
-    for (const ResEntry &e : entries)
+    for (const ResEntry& e : entries)
         if (e.type.number == type)
             return &e;
     return nullptr;
@@ -81,8 +87,8 @@ const ResEntry *find(const QList<ResEntry> &entries, int type)
 
 // Walks a VS_VERSIONINFO tree: every node's path ("StringFileInfo/040904E4/FileVersion")
 // mapped to its value bytes. Text values are UTF-16 with their closing zero.
-void readVersionNode(const QByteArray &bytes, qsizetype at, qsizetype end, const QString &parent,
-                     QMap<QString, QByteArray> &out)
+void readVersionNode(
+    const QByteArray& bytes, qsizetype at, qsizetype end, const QString& parent, QMap<QString, QByteArray>& out)
 {
     while (at + 6 < end) {
         const quint16 length = readLe16(bytes, at);
@@ -105,7 +111,7 @@ void readVersionNode(const QByteArray &bytes, qsizetype at, qsizetype end, const
     }
 }
 
-QByteArray utf16z(const QString &text)
+QByteArray utf16z(const QString& text)
 {
     QByteArray out;
     for (QChar c : text + QChar(0)) {
@@ -130,7 +136,7 @@ private slots:
         if (windres.isEmpty())
             QSKIP("x86_64-w64-mingw32-windres is not installed");
         QVERIFY(work.isValid());
-        QStringList args{"-i", windowsPath("tarvolin.rc"), "-O", "res", "-o", work.filePath("tarvolin.res")};
+        QStringList args {"-i", windowsPath("tarvolin.rc"), "-O", "res", "-o", work.filePath("tarvolin.res")};
         // windres preprocesses with the MinGW C compiler; without one the host's
         // preprocessor does as well, the script having no includes.
         if (QStandardPaths::findExecutable("x86_64-w64-mingw32-gcc").isEmpty())
@@ -149,11 +155,11 @@ private slots:
         const IcoImage ico = readSingleIcoImage(readWholeFile(windowsPath("mainicon.ico")));
         QVERIFY(!ico.data.isEmpty());
 
-        const ResEntry *group = find(entries, rtGroupIcon);
+        const ResEntry* group = find(entries, rtGroupIcon);
         QVERIFY(group);
         QCOMPARE(group->name.name, QString("MAINICON"));
         // GRPICONDIR: reserved, type 1, count; then 14-byte entries ending in the icon's id.
-        const QByteArray &dir = group->data;
+        const QByteArray& dir = group->data;
         QCOMPARE(readLe16(dir, 2), quint16(1));
         QCOMPARE(readLe16(dir, 4), quint16(1));
         QCOMPARE(quint8(dir[6]), quint8(48));
@@ -161,7 +167,7 @@ private slots:
         QCOMPARE(readLe16(dir, 12), quint16(24));
         const int iconId = readLe16(dir, 18);
 
-        const ResEntry *icon = find(entries, rtIcon);
+        const ResEntry* icon = find(entries, rtIcon);
         QVERIFY(icon);
         QCOMPARE(icon->name.number, iconId);
         QCOMPARE(icon->data, ico.data);
@@ -169,7 +175,7 @@ private slots:
 
     void versionRecord()
     {
-        const ResEntry *version = find(entries, rtVersion);
+        const ResEntry* version = find(entries, rtVersion);
         QVERIFY(version);
         QMap<QString, QByteArray> nodes;
         readVersionNode(version->data, 0, version->data.size(), QString(), nodes);
@@ -195,7 +201,7 @@ private slots:
 
     void manifest()
     {
-        const ResEntry *manifest = find(entries, rtManifest);
+        const ResEntry* manifest = find(entries, rtManifest);
         QVERIFY(manifest);
         QCOMPARE(manifest->name.number, 1);
         QCOMPARE(manifest->data, readWholeFile(windowsPath("tarvolin.manifest")));
@@ -207,9 +213,9 @@ private slots:
                 continue;
             const QXmlStreamAttributes a = xml.attributes();
             if (xml.name() == u"assemblyIdentity" && a.value("name") == u"Microsoft.Windows.Common-Controls") {
-                commonControls = a.value("version") == u"6.0.0.0" && a.value("processorArchitecture") == u"*" &&
-                                 a.value("publicKeyToken") == u"6595b64144ccf1df" && a.value("language") == u"*" &&
-                                 a.value("type") == u"win32";
+                commonControls = a.value("version") == u"6.0.0.0" && a.value("processorArchitecture") == u"*"
+                              && a.value("publicKeyToken") == u"6595b64144ccf1df" && a.value("language") == u"*"
+                              && a.value("type") == u"win32";
             }
             if (xml.name() == u"requestedExecutionLevel")
                 asInvoker = a.value("level") == u"asInvoker" && a.value("uiAccess") == u"false";

@@ -5,9 +5,9 @@
 #include <QStringList>
 
 struct ToolRun {
-  bool ok = false;
-  QByteArray output;  // standard output
-  QString error;      // why it failed, with the tool's own error output
+    bool ok = false;
+    QByteArray output; // standard output
+    QString error; // why it failed, with the tool's own error output
 };
 
 // Runs a reader program (unrtf, soffice, pdftotext...) to completion.

@@ -13,145 +13,160 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteAll(const QString& path, const QByteArray& contents) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(contents), contents.size());
+void WriteAll(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(contents), contents.size());
 }
 
-QStringList Entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 // Returns the failure message, or a null string when nothing was thrown.
-QString FailureOf(const QString& path, const QByteArray& contents) {
-  try {
-    ReplaceFile(path, contents);
-  } catch (const std::runtime_error& error) {
-    return QString::fromStdString(error.what());
-  }
-  return {};
+QString FailureOf(const QString& path, const QByteArray& contents)
+{
+    try {
+        ReplaceFile(path, contents);
+    } catch (const std::runtime_error& error) {
+        return QString::fromStdString(error.what());
+    }
+    return {};
 }
 
 // Makes writes beyond `bytes` fail in this process with EFBIG: a real write error that
 // root is subject to as well, unlike permission bits.
 class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  bool active() const { return active_; }
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool active() const { return active_; }
 
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-  bool active_ = false;
+private:
+    rlimit saved_ {};
+    void (*previousHandler_)(int) = nullptr;
+    bool active_ = false;
 };
 
 const QByteArray kRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\pard\\plain\\f0\\fs20 new\\par}");
 
-}  // namespace
+} // namespace
 
 class FileReplaceTest : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- private slots:
-  void writesExactContents_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("before");  // null: no file there yet
-    QTest::newRow("new .rtf") << "pane.rtf" << QByteArray();
-    QTest::newRow("new .txt") << "pane.txt" << QByteArray();
-    QTest::newRow("new, no extension") << "pane" << QByteArray();
-    QTest::newRow("replaces a longer file") << "pane.rtf" << QByteArray(10000, 'o');
-    QTest::newRow("replaces a shorter file") << "pane.rtf" << QByteArray("old");
-  }
-  void writesExactContents() {
-    QFETCH(QString, name);
-    QFETCH(QByteArray, before);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(name);
-    if (!before.isNull()) WriteAll(path, before);
-
-    ReplaceFile(path, kRtf);
-
-    QCOMPARE(ReadAll(path), kRtf);
-    QCOMPARE(Entries(dir.path()), QStringList{name});  // no temporary file left beside it
-  }
-
-  void emptyContentsEmptyTheFile() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("pane.rtf"));
-    WriteAll(path, "old contents");
-    ReplaceFile(path, QByteArray());
-    QVERIFY(QFileInfo(path).isFile());
-    QCOMPARE(QFileInfo(path).size(), 0);
-  }
-
-  void missingFolderThrowsAndCreatesNothing() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("missing/pane.rtf"));
-    const QString message = FailureOf(path, kRtf);
-    QVERIFY2(!message.isNull(), "no error for a missing folder");
-    QVERIFY2(message.contains(path), qPrintable(message));
-    QVERIFY(Entries(dir.path()).isEmpty());
-  }
-
-  void targetThatIsAFolderIsLeftAlone() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("pane.rtf"));
-    QVERIFY(QDir().mkdir(path));
-    WriteAll(path + QStringLiteral("/inside"), "kept");
-    const QString message = FailureOf(path, kRtf);
-    QVERIFY2(!message.isNull(), "no error for a folder in the file's place");
-    QVERIFY2(message.contains(path), qPrintable(message));
-    QVERIFY(QFileInfo(path).isDir());
-    QCOMPARE(ReadAll(path + QStringLiteral("/inside")), QByteArray("kept"));
-    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("pane.rtf")});
-  }
-
-  // The write breaks off part-way (the file size limit, as on a full disk): the old file
-  // keeps its contents and no half document appears under any name.
-  void failedWriteKeepsWhatWasThere_data() {
-    QTest::addColumn<QByteArray>("before");
-    QTest::newRow("over an existing file") << QByteArray("the earlier save");
-    QTest::newRow("no file before") << QByteArray();
-  }
-  void failedWriteKeepsWhatWasThere() {
-    QFETCH(QByteArray, before);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("pane.rtf"));
-    if (!before.isNull()) WriteAll(path, before);
-    const QByteArray large(256 * 1024, 'x');
-
-    QString message;
+private slots:
+    void writesExactContents_data()
     {
-      FileSizeLimit limit(64 * 1024);
-      QVERIFY(limit.active());
-      message = FailureOf(path, large);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("before"); // null: no file there yet
+        QTest::newRow("new .rtf") << "pane.rtf" << QByteArray();
+        QTest::newRow("new .txt") << "pane.txt" << QByteArray();
+        QTest::newRow("new, no extension") << "pane" << QByteArray();
+        QTest::newRow("replaces a longer file") << "pane.rtf" << QByteArray(10000, 'o');
+        QTest::newRow("replaces a shorter file") << "pane.rtf" << QByteArray("old");
     }
-    QVERIFY2(!message.isNull(), "no error when the write failed");
-    QVERIFY2(message.contains(path), qPrintable(message));
-    if (before.isNull()) {
-      QVERIFY(Entries(dir.path()).isEmpty());
-    } else {
-      QCOMPARE(ReadAll(path), before);
-      QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("pane.rtf")});
+    void writesExactContents()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, before);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(name);
+        if (!before.isNull())
+            WriteAll(path, before);
+
+        ReplaceFile(path, kRtf);
+
+        QCOMPARE(ReadAll(path), kRtf);
+        QCOMPARE(Entries(dir.path()), QStringList {name}); // no temporary file left beside it
     }
-  }
+
+    void emptyContentsEmptyTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pane.rtf"));
+        WriteAll(path, "old contents");
+        ReplaceFile(path, QByteArray());
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(QFileInfo(path).size(), 0);
+    }
+
+    void missingFolderThrowsAndCreatesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing/pane.rtf"));
+        const QString message = FailureOf(path, kRtf);
+        QVERIFY2(!message.isNull(), "no error for a missing folder");
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QVERIFY(Entries(dir.path()).isEmpty());
+    }
+
+    void targetThatIsAFolderIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pane.rtf"));
+        QVERIFY(QDir().mkdir(path));
+        WriteAll(path + QStringLiteral("/inside"), "kept");
+        const QString message = FailureOf(path, kRtf);
+        QVERIFY2(!message.isNull(), "no error for a folder in the file's place");
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(ReadAll(path + QStringLiteral("/inside")), QByteArray("kept"));
+        QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
+    }
+
+    // The write breaks off part-way (the file size limit, as on a full disk): the old file
+    // keeps its contents and no half document appears under any name.
+    void failedWriteKeepsWhatWasThere_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("over an existing file") << QByteArray("the earlier save");
+        QTest::newRow("no file before") << QByteArray();
+    }
+    void failedWriteKeepsWhatWasThere()
+    {
+        QFETCH(QByteArray, before);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pane.rtf"));
+        if (!before.isNull())
+            WriteAll(path, before);
+        const QByteArray large(256 * 1024, 'x');
+
+        QString message;
+        {
+            FileSizeLimit limit(64 * 1024);
+            QVERIFY(limit.active());
+            message = FailureOf(path, large);
+        }
+        QVERIFY2(!message.isNull(), "no error when the write failed");
+        QVERIFY2(message.contains(path), qPrintable(message));
+        if (before.isNull()) {
+            QVERIFY(Entries(dir.path()).isEmpty());
+        } else {
+            QCOMPARE(ReadAll(path), before);
+            QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(FileReplaceTest)

@@ -19,284 +19,307 @@ namespace {
 
 const QString kJobTitle = QStringLiteral("Fibonacci Sequence");
 
-QString NumberedLine(int number) {
-  return QStringLiteral("Line %1 of the pane").arg(number, 3, 10, QChar(u'0'));
+QString NumberedLine(int number)
+{
+    return QStringLiteral("Line %1 of the pane").arg(number, 3, 10, QChar(u'0'));
 }
 
 // `count` numbered lines at the body size, then `emptyLines` line breaks without a size, as
 // the pane's closing breaks (the last of which leaves the pane's empty last line).
-std::unique_ptr<QTextDocument> NumberedPane(int count, int emptyLines) {
-  QList<Insertion> insertions;
-  for (int i = 1; i <= count; ++i) {
-    insertions.append({(i > 1 ? QStringLiteral("\r\n") : QString()) + NumberedLine(i), 10});
-  }
-  for (int i = 0; i < emptyLines; ++i) insertions.append({QStringLiteral("\r")});
-  return BuildPane(insertions);
+std::unique_ptr<QTextDocument> NumberedPane(int count, int emptyLines)
+{
+    QList<Insertion> insertions;
+    for (int i = 1; i <= count; ++i) {
+        insertions.append({(i > 1 ? QStringLiteral("\r\n") : QString()) + NumberedLine(i), 10});
+    }
+    for (int i = 0; i < emptyLines; ++i)
+        insertions.append({QStringLiteral("\r")});
+    return BuildPane(insertions);
 }
 
-QStringList NumberedLines(int count) {
-  QStringList lines;
-  for (int i = 1; i <= count; ++i) lines.append(NumberedLine(i));
-  return lines;
+QStringList NumberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines.append(NumberedLine(i));
+    return lines;
 }
 
 class PdfJob {
- public:
-  PdfJob() : printer_(QPrinter::HighResolution) {
-    printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setOutputFileName(dir_.filePath(QStringLiteral("job.pdf")));
-    printer_.setDocName(kJobTitle);
-    // A small page with uneven margins, so pages fill fast and the printable area's corner
-    // is not the paper's.
-    printer_.setPageSize(QPageSize(QPageSize::A6));
-    printer_.setPageMargins(QMarginsF(10, 15, 12, 18), QPageLayout::Millimeter);
-  }
+public:
+    PdfJob() : printer_(QPrinter::HighResolution)
+    {
+        printer_.setOutputFormat(QPrinter::PdfFormat);
+        printer_.setOutputFileName(dir_.filePath(QStringLiteral("job.pdf")));
+        printer_.setDocName(kJobTitle);
+        // A small page with uneven margins, so pages fill fast and the printable area's corner
+        // is not the paper's.
+        printer_.setPageSize(QPageSize(QPageSize::A6));
+        printer_.setPageMargins(QMarginsF(10, 15, 12, 18), QPageLayout::Millimeter);
+    }
 
-  QPrinter& printer() { return printer_; }
-  QString path() const { return printer_.outputFileName(); }
-  QRectF printableArea() const { return printer_.pageRect(QPrinter::Point); }
+    QPrinter& printer() { return printer_; }
+    QString path() const { return printer_.outputFileName(); }
+    QRectF printableArea() const { return printer_.pageRect(QPrinter::Point); }
 
-  // Each page's lines inside the printable area.
-  QList<QList<PdfLine>> PageLines(const PdfRead& read) const {
-    QList<QList<PdfLine>> pages;
-    for (const PdfPage& page : read.pages) pages.append(LinesInside(page, printableArea()));
-    return pages;
-  }
+    // Each page's lines inside the printable area.
+    QList<QList<PdfLine>> PageLines(const PdfRead& read) const
+    {
+        QList<QList<PdfLine>> pages;
+        for (const PdfPage& page : read.pages)
+            pages.append(LinesInside(page, printableArea()));
+        return pages;
+    }
 
- private:
-  QTemporaryDir dir_;
-  QPrinter printer_;
+private:
+    QTemporaryDir dir_;
+    QPrinter printer_;
 };
 
-QStringList Texts(const QList<PdfLine>& lines) {
-  QStringList texts;
-  for (const PdfLine& line : lines) texts.append(line.text);
-  return texts;
+QStringList Texts(const QList<PdfLine>& lines)
+{
+    QStringList texts;
+    for (const PdfLine& line : lines)
+        texts.append(line.text);
+    return texts;
 }
 
 // How many 10 pt lines a page of PdfJob holds, read from a printed probe.
-int LinesPerPage() {
-  PdfJob job;
-  const auto pane = NumberedPane(120, 0);
-  PrintDocumentPages(*pane, job.printer(), [] {});
-  const PdfRead read = ReadPdf(job.path());
-  return read.pages.isEmpty() ? 0 : static_cast<int>(job.PageLines(read).first().size());
+int LinesPerPage()
+{
+    PdfJob job;
+    const auto pane = NumberedPane(120, 0);
+    PrintDocumentPages(*pane, job.printer(), [] {});
+    const PdfRead read = ReadPdf(job.path());
+    return read.pages.isEmpty() ? 0 : static_cast<int>(job.PageLines(read).first().size());
 }
 
-}  // namespace
+} // namespace
 
 class PagePrinterTest : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- private slots:
-  void longPaneFillsWholePagesInOrder() {
-    PdfJob job;
-    const auto pane = NumberedPane(70, 3);
-    int between = 0;
-    const int pages = PrintDocumentPages(*pane, job.printer(), [&] { ++between; });
+private slots:
+    void longPaneFillsWholePagesInOrder()
+    {
+        PdfJob job;
+        const auto pane = NumberedPane(70, 3);
+        int between = 0;
+        const int pages = PrintDocumentPages(*pane, job.printer(), [&] { ++between; });
 
-    const PdfRead read = ReadPdf(job.path());
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    QCOMPARE(read.pageCount, pages);
-    QVERIFY(pages >= 3);
-    QCOMPARE(between, pages - 1);
-    QCOMPARE(read.title, kJobTitle);  // the job's name, on no page: see below
+        const PdfRead read = ReadPdf(job.path());
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(read.pageCount, pages);
+        QVERIFY(pages >= 3);
+        QCOMPARE(between, pages - 1);
+        QCOMPARE(read.title, kJobTitle); // the job's name, on no page: see below
 
-    const QRectF area = job.printableArea();
-    QStringList printed;
-    const QList<QList<PdfLine>> pageLines = job.PageLines(read);
-    for (qsizetype p = 0; p < pageLines.size(); ++p) {
-      const QList<PdfLine>& lines = pageLines[p];
-      QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("page %1 is blank").arg(p + 1)));
-      // Nothing but the pane's lines anywhere on the sheet: no page number, no header.
-      for (const PdfWord& word : read.pages[p].words) {
-        const QRectF sheet(QPointF(0, 0), read.pages[p].size);
-        if (sheet.contains(word.box.center())) {
-          QVERIFY2(area.contains(word.box.center()),
-                   qPrintable(QStringLiteral("\"%1\" at %3 outside the printable area %4 on page %2")
-                                  .arg(word.text)
-                                  .arg(p + 1)
-                                  .arg(QDebug::toString(word.box), QDebug::toString(area))));
+        const QRectF area = job.printableArea();
+        QStringList printed;
+        const QList<QList<PdfLine>> pageLines = job.PageLines(read);
+        for (qsizetype p = 0; p < pageLines.size(); ++p) {
+            const QList<PdfLine>& lines = pageLines[p];
+            QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("page %1 is blank").arg(p + 1)));
+            // Nothing but the pane's lines anywhere on the sheet: no page number, no header.
+            for (const PdfWord& word : read.pages[p].words) {
+                const QRectF sheet(QPointF(0, 0), read.pages[p].size);
+                if (sheet.contains(word.box.center())) {
+                    QVERIFY2(area.contains(word.box.center()),
+                        qPrintable(QStringLiteral("\"%1\" at %3 outside the printable area %4 on page %2")
+                                       .arg(word.text)
+                                       .arg(p + 1)
+                                       .arg(QDebug::toString(word.box), QDebug::toString(area))));
+                }
+            }
+            // The page starts at the printable area's top-left corner, with no margin of its own.
+            QVERIFY(qAbs(lines.first().box.left() - area.left()) < 1.0);
+            QVERIFY(lines.first().box.top() - area.top() < 3.0);
+            printed += Texts(lines);
+
+            // Every page but the last is full: one more line would have crossed its bottom.
+            if (p + 1 < pageLines.size()) {
+                const qreal pitch = lines[1].box.top() - lines[0].box.top();
+                const qreal used = lines.size() * pitch;
+                QVERIFY2(used <= area.height() + 0.5 && used + pitch > area.height() - 0.5,
+                    qPrintable(QStringLiteral("page %1 holds %2 lines of %3 pt in %4 pt")
+                                   .arg(p + 1)
+                                   .arg(lines.size())
+                                   .arg(pitch)
+                                   .arg(area.height())));
+            }
         }
-      }
-      // The page starts at the printable area's top-left corner, with no margin of its own.
-      QVERIFY(qAbs(lines.first().box.left() - area.left()) < 1.0);
-      QVERIFY(lines.first().box.top() - area.top() < 3.0);
-      printed += Texts(lines);
-
-      // Every page but the last is full: one more line would have crossed its bottom.
-      if (p + 1 < pageLines.size()) {
-        const qreal pitch = lines[1].box.top() - lines[0].box.top();
-        const qreal used = lines.size() * pitch;
-        QVERIFY2(used <= area.height() + 0.5 && used + pitch > area.height() - 0.5,
-                 qPrintable(QStringLiteral("page %1 holds %2 lines of %3 pt in %4 pt")
-                                .arg(p + 1)
-                                .arg(lines.size())
-                                .arg(pitch)
-                                .arg(area.height())));
-      }
+        // Each page starts with the first line the page before could not take, none twice.
+        QCOMPARE(printed, NumberedLines(70));
     }
-    // Each page starts with the first line the page before could not take, none twice.
-    QCOMPARE(printed, NumberedLines(70));
-  }
 
-  // Empty lines at the end never start a sheet of their own; text does.
-  void noPageForTrailingEmptyLines_data() {
-    QTest::addColumn<int>("extraLines");
-    QTest::addColumn<int>("emptyLines");
-    QTest::addColumn<int>("expectedPages");
-    QTest::newRow("two full pages, pane's empty last line") << 0 << 1 << 2;
-    QTest::newRow("two full pages, a block's closing breaks") << 0 << 3 << 2;
-    QTest::newRow("two full pages, no line break at the end") << 0 << 0 << 2;
-    QTest::newRow("one line more") << 1 << 1 << 3;
-  }
-  void noPageForTrailingEmptyLines() {
-    QFETCH(int, extraLines);
-    QFETCH(int, emptyLines);
-    QFETCH(int, expectedPages);
-    const int perPage = LinesPerPage();
-    QVERIFY(perPage > 5);
-    PdfJob job;
-    const auto pane = NumberedPane(2 * perPage + extraLines, emptyLines);
-    QCOMPARE(PrintDocumentPages(*pane, job.printer(), [] {}), expectedPages);
-    const PdfRead read = ReadPdf(job.path());
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    QCOMPARE(read.pageCount, expectedPages);
-    QCOMPARE(Texts(job.PageLines(read).last()).first(), NumberedLine((expectedPages - 1) * perPage + 1));
-  }
-
-  void emptyPanePrintsOneEmptyPage() {
-    PdfJob job;
-    const auto pane = BuildPane({});
-    bool between = false;
-    QCOMPARE(PrintDocumentPages(*pane, job.printer(), [&] { between = true; }), 1);
-    QVERIFY(!between);
-    const PdfRead read = ReadPdf(job.path());
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    QCOMPARE(read.pageCount, 1);
-    QVERIFY(read.pages.first().words.isEmpty());
-  }
-
-  void longLineWrapsAtThePageWidth() {
-    QStringList words;
-    for (int i = 1; i <= 80; ++i) words.append(QStringLiteral("%1,").arg(i * 7919));
-    const auto pane = BuildPane({{words.join(u' '), 10}});
-    PdfJob job;
-    PrintDocumentPages(*pane, job.printer(), [] {});
-    const PdfRead read = ReadPdf(job.path());
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    const QList<PdfLine> lines = job.PageLines(read).first();
-    QVERIFY(lines.size() > 3);
-    for (const PdfLine& line : lines) QVERIFY(line.box.right() <= job.printableArea().right() + 0.5);
-    QCOMPARE(Texts(lines).join(u' '), words.join(u' '));
-  }
-
-  // Laid out for the printer, a size in points is that size on paper, at any resolution.
-  void sizesComeOutInPoints_data() {
-    QTest::addColumn<int>("dotsPerInch");
-    QTest::newRow("1200 dpi") << 1200;
-    QTest::newRow("300 dpi") << 300;
-  }
-  void sizesComeOutInPoints() {
-    QFETCH(int, dotsPerInch);
-    const auto pane = BuildPane({{QStringLiteral("Heading\r\n"), 11},
-                                 {QStringLiteral("Body\r\n"), 10},
-                                 {QStringLiteral("Default\r\n")},
-                                 {QStringLiteral("Large"), 30}});
-    PdfJob job;
-    job.printer().setResolution(dotsPerInch);
-    PrintDocumentPages(*pane, job.printer(), [] {});
-    const PdfRead read = ReadPdf(job.path());
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    const QList<PdfLine> lines = job.PageLines(read).first();
-    QCOMPARE(Texts(lines), (QStringList{"Heading", "Body", "Default", "Large"}));
-    // A word box is the font's ascent plus descent, a fixed multiple of the point size;
-    // the largest line gives that multiple most exactly. Fonts are scaled to whole device
-    // pixels, so half a pixel is allowed.
-    const qreal emPerPoint = lines[3].box.height() / 30;
-    QVERIFY2(emPerPoint > 0.9 && emPerPoint < 1.4, qPrintable(QString::number(emPerPoint)));
-    const qreal tolerance = 0.6 * 72 / dotsPerInch + 0.05;
-    const int sizes[] = {11, 10, 8};
-    for (int i = 0; i < 3; ++i) {
-      const qreal points = lines[i].box.height() / emPerPoint;
-      QVERIFY2(qAbs(points - sizes[i]) < tolerance,
-               qPrintable(QStringLiteral("%1 printed at %2 pt").arg(lines[i].text).arg(points)));
+    // Empty lines at the end never start a sheet of their own; text does.
+    void noPageForTrailingEmptyLines_data()
+    {
+        QTest::addColumn<int>("extraLines");
+        QTest::addColumn<int>("emptyLines");
+        QTest::addColumn<int>("expectedPages");
+        QTest::newRow("two full pages, pane's empty last line") << 0 << 1 << 2;
+        QTest::newRow("two full pages, a block's closing breaks") << 0 << 3 << 2;
+        QTest::newRow("two full pages, no line break at the end") << 0 << 0 << 2;
+        QTest::newRow("one line more") << 1 << 1 << 3;
     }
-  }
-
-  // The job prints the pane as it was when printing began.
-  void changesDuringTheJobDoNotReachIt() {
-    auto pane = NumberedPane(80, 1);
-    PdfJob job;
-    int between = 0;
-    const int pages = PrintDocumentPages(*pane, job.printer(), [&] {
-      ++between;
-      pane->setPlainText(QStringLiteral("changed while printing"));
-      QTextCursor(pane.get()).insertText(QStringLiteral("more\n"));
-    });
-    QVERIFY(pages >= 3);
-    QCOMPARE(between, pages - 1);
-    const PdfRead read = ReadPdf(job.path());
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    QStringList printed;
-    for (const QList<PdfLine>& lines : job.PageLines(read)) printed += Texts(lines);
-    QCOMPARE(printed, NumberedLines(80));
-  }
-
-  // A second Print while a job is still being sent is refused; the running job goes on.
-  void busyPrinterRefusesASecondJob() {
-    const auto pane = NumberedPane(50, 1);
-    const auto other = BuildPane({{QStringLiteral("second job"), 10}});
-    PdfJob job;
-    QString refusal;
-    PrintDocumentPages(*pane, job.printer(), [&] {
-      try {
-        PrintDocumentPages(*other, job.printer(), [] {});
-      } catch (const std::runtime_error& error) {
-        refusal = QString::fromStdString(error.what());
-      }
-    });
-    QVERIFY2(!refusal.isEmpty(), "the second job was not refused");
-    const PdfRead read = ReadPdf(job.path());
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    QStringList printed;
-    for (const QList<PdfLine>& lines : job.PageLines(read)) printed += Texts(lines);
-    QCOMPARE(printed, NumberedLines(50));
-  }
-
-  void jobThatCannotStartThrows() {
-    QTemporaryDir dir;
-    PdfJob job;
-    const QString path = dir.filePath(QStringLiteral("missing/job.pdf"));
-    job.printer().setOutputFileName(path);
-    const auto pane = NumberedPane(3, 1);
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    QString message;
-    try {
-      PrintDocumentPages(*pane, job.printer(), [] {});
-    } catch (const std::runtime_error& error) {
-      message = QString::fromStdString(error.what());
+    void noPageForTrailingEmptyLines()
+    {
+        QFETCH(int, extraLines);
+        QFETCH(int, emptyLines);
+        QFETCH(int, expectedPages);
+        const int perPage = LinesPerPage();
+        QVERIFY(perPage > 5);
+        PdfJob job;
+        const auto pane = NumberedPane(2 * perPage + extraLines, emptyLines);
+        QCOMPARE(PrintDocumentPages(*pane, job.printer(), [] {}), expectedPages);
+        const PdfRead read = ReadPdf(job.path());
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(read.pageCount, expectedPages);
+        QCOMPARE(Texts(job.PageLines(read).last()).first(), NumberedLine((expectedPages - 1) * perPage + 1));
     }
-    QVERIFY2(message.contains(path), qPrintable(message));
-    QVERIFY(!job.printer().paintingActive());
-    QVERIFY(!QFileInfo::exists(path));
-  }
 
-  // A failure between pages ends the job and frees the printer for the next one.
-  void failureBetweenPagesReleasesThePrinter() {
-    const auto pane = NumberedPane(80, 1);
-    PdfJob job;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             PrintDocumentPages(*pane, job.printer(),
-                                                [] { throw std::runtime_error("interrupted"); }));
-    QVERIFY(!job.printer().paintingActive());
+    void emptyPanePrintsOneEmptyPage()
+    {
+        PdfJob job;
+        const auto pane = BuildPane({});
+        bool between = false;
+        QCOMPARE(PrintDocumentPages(*pane, job.printer(), [&] { between = true; }), 1);
+        QVERIFY(!between);
+        const PdfRead read = ReadPdf(job.path());
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(read.pageCount, 1);
+        QVERIFY(read.pages.first().words.isEmpty());
+    }
 
-    const auto small = NumberedPane(3, 1);
-    QCOMPARE(PrintDocumentPages(*small, job.printer(), [] {}), 1);
-    const PdfRead read = ReadPdf(job.path());
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    QCOMPARE(Texts(job.PageLines(read).first()), NumberedLines(3));
-  }
+    void longLineWrapsAtThePageWidth()
+    {
+        QStringList words;
+        for (int i = 1; i <= 80; ++i)
+            words.append(QStringLiteral("%1,").arg(i * 7919));
+        const auto pane = BuildPane({{words.join(u' '), 10}});
+        PdfJob job;
+        PrintDocumentPages(*pane, job.printer(), [] {});
+        const PdfRead read = ReadPdf(job.path());
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        const QList<PdfLine> lines = job.PageLines(read).first();
+        QVERIFY(lines.size() > 3);
+        for (const PdfLine& line : lines)
+            QVERIFY(line.box.right() <= job.printableArea().right() + 0.5);
+        QCOMPARE(Texts(lines).join(u' '), words.join(u' '));
+    }
+
+    // Laid out for the printer, a size in points is that size on paper, at any resolution.
+    void sizesComeOutInPoints_data()
+    {
+        QTest::addColumn<int>("dotsPerInch");
+        QTest::newRow("1200 dpi") << 1200;
+        QTest::newRow("300 dpi") << 300;
+    }
+    void sizesComeOutInPoints()
+    {
+        QFETCH(int, dotsPerInch);
+        const auto pane = BuildPane({{QStringLiteral("Heading\r\n"), 11}, {QStringLiteral("Body\r\n"), 10},
+            {QStringLiteral("Default\r\n")}, {QStringLiteral("Large"), 30}});
+        PdfJob job;
+        job.printer().setResolution(dotsPerInch);
+        PrintDocumentPages(*pane, job.printer(), [] {});
+        const PdfRead read = ReadPdf(job.path());
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        const QList<PdfLine> lines = job.PageLines(read).first();
+        QCOMPARE(Texts(lines), (QStringList {"Heading", "Body", "Default", "Large"}));
+        // A word box is the font's ascent plus descent, a fixed multiple of the point size;
+        // the largest line gives that multiple most exactly. Fonts are scaled to whole device
+        // pixels, so half a pixel is allowed.
+        const qreal emPerPoint = lines[3].box.height() / 30;
+        QVERIFY2(emPerPoint > 0.9 && emPerPoint < 1.4, qPrintable(QString::number(emPerPoint)));
+        const qreal tolerance = 0.6 * 72 / dotsPerInch + 0.05;
+        const int sizes[] = {11, 10, 8};
+        for (int i = 0; i < 3; ++i) {
+            const qreal points = lines[i].box.height() / emPerPoint;
+            QVERIFY2(qAbs(points - sizes[i]) < tolerance,
+                qPrintable(QStringLiteral("%1 printed at %2 pt").arg(lines[i].text).arg(points)));
+        }
+    }
+
+    // The job prints the pane as it was when printing began.
+    void changesDuringTheJobDoNotReachIt()
+    {
+        auto pane = NumberedPane(80, 1);
+        PdfJob job;
+        int between = 0;
+        const int pages = PrintDocumentPages(*pane, job.printer(), [&] {
+            ++between;
+            pane->setPlainText(QStringLiteral("changed while printing"));
+            QTextCursor(pane.get()).insertText(QStringLiteral("more\n"));
+        });
+        QVERIFY(pages >= 3);
+        QCOMPARE(between, pages - 1);
+        const PdfRead read = ReadPdf(job.path());
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QStringList printed;
+        for (const QList<PdfLine>& lines : job.PageLines(read))
+            printed += Texts(lines);
+        QCOMPARE(printed, NumberedLines(80));
+    }
+
+    // A second Print while a job is still being sent is refused; the running job goes on.
+    void busyPrinterRefusesASecondJob()
+    {
+        const auto pane = NumberedPane(50, 1);
+        const auto other = BuildPane({{QStringLiteral("second job"), 10}});
+        PdfJob job;
+        QString refusal;
+        PrintDocumentPages(*pane, job.printer(), [&] {
+            try {
+                PrintDocumentPages(*other, job.printer(), [] {});
+            } catch (const std::runtime_error& error) {
+                refusal = QString::fromStdString(error.what());
+            }
+        });
+        QVERIFY2(!refusal.isEmpty(), "the second job was not refused");
+        const PdfRead read = ReadPdf(job.path());
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QStringList printed;
+        for (const QList<PdfLine>& lines : job.PageLines(read))
+            printed += Texts(lines);
+        QCOMPARE(printed, NumberedLines(50));
+    }
+
+    void jobThatCannotStartThrows()
+    {
+        QTemporaryDir dir;
+        PdfJob job;
+        const QString path = dir.filePath(QStringLiteral("missing/job.pdf"));
+        job.printer().setOutputFileName(path);
+        const auto pane = NumberedPane(3, 1);
+        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+        QString message;
+        try {
+            PrintDocumentPages(*pane, job.printer(), [] {});
+        } catch (const std::runtime_error& error) {
+            message = QString::fromStdString(error.what());
+        }
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QVERIFY(!job.printer().paintingActive());
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // A failure between pages ends the job and frees the printer for the next one.
+    void failureBetweenPagesReleasesThePrinter()
+    {
+        const auto pane = NumberedPane(80, 1);
+        PdfJob job;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+            PrintDocumentPages(*pane, job.printer(), [] { throw std::runtime_error("interrupted"); }));
+        QVERIFY(!job.printer().paintingActive());
+
+        const auto small = NumberedPane(3, 1);
+        QCOMPARE(PrintDocumentPages(*small, job.printer(), [] {}), 1);
+        const PdfRead read = ReadPdf(job.path());
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(Texts(job.PageLines(read).first()), NumberedLines(3));
+    }
 };
 
 QTEST_MAIN(PagePrinterTest)

@@ -7,8 +7,8 @@
 #include <QString>
 
 struct ReadBack {
-  QList<Paragraph> paragraphs;
-  QString error;  // empty when the reader's output was understood
+    QList<Paragraph> paragraphs;
+    QString error; // empty when the reader's output was understood
 };
 
 // unrtf --html: every paragraph and line break is a <br>, so its lines come back as

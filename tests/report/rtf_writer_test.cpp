@@ -3,8 +3,8 @@
 // non-BMP characters as one character, colours).
 #include "external_tool.h"
 #include "pane_fixture.h"
-#include "rtf_readers.h"
 #include "report/rtf_writer.h"
+#include "rtf_readers.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,213 +19,223 @@
 namespace {
 
 struct Fixture {
-  QString name;
-  QList<Insertion> insertions;
+    QString name;
+    QList<Insertion> insertions;
 };
 
 const QString kShiftEnter(QChar(0x2028));
 
-QList<Fixture> Fixtures() {
-  return {
-      {QStringLiteral("two report blocks with user edits"),
-       {
-           {QStringLiteral("Start of Fibonacci Sequence.\r\n"), 11},
-           {QStringLiteral("1st Number : 1\r\n2nd Number : 2\r\n"), 10},
-           {QStringLiteral("\r\n"), 10},
-           {QStringLiteral("Condition for the Sequence.\r\n"), 11},
-           {QStringLiteral("Sequence Length : 4\r\n"), 10},
-           {QStringLiteral("Standard Sequence\r\n"), 10},
-           {QStringLiteral("\r\n"), 10},
-           {QStringLiteral("Sequence generated result : \r\n"), 11},
-           {QStringLiteral("1, 2, 3, 5, 8."), 10},
-           {QStringLiteral("\r")},  // closing breaks: no size set, the default applies
-           {QStringLiteral("\r")},
-           {QStringLiteral("\r")},
-           // typed by the user on the empty last line; the next block continues it
-           {QStringLiteral("typed by the user\tafter a tab") + kShiftEnter +
-            QStringLiteral("after Shift+Enter ")},
-           {QStringLiteral("Start of Fibonacci Sequence.\r\n"), 11},
-           {QStringLiteral("1st Number : 007\r\n2nd Number : -5\r\n"), 10},
-           {QStringLiteral("\r\n"), 10},
-           {QStringLiteral("Sequence generated result : \r\n"), 11},
-           {QStringLiteral("No result to be diplayed."), 10},
-           {QStringLiteral("\r")},
-           {QStringLiteral("\r")},
-           {QStringLiteral("\r")},
-       }},
-      {QStringLiteral("unicode and escapes"),
-       {
-           // Latin-1, BMP below and above 0x7fff, non-BMP; letters right after them too
-           {QStringLiteral("é Ж 가 😀 𝄞 end café Жук 가나다 x😀y𝄞z\r\n"), 10},
-           {QStringLiteral("\\ { } C:\\dir\\{x}\r\n"), 11},
-           {QStringLiteral("}{\\"), 10},
-       }},
-      {QStringLiteral("blank after control words"),
-       {
-           {QStringLiteral(" starts with a blank\r\n"), 10},
-           {QStringLiteral("tab\t before a blank") + kShiftEnter + QStringLiteral(" after Shift+Enter"), 10},
-           {QStringLiteral(" after a size change"), 11},
-       }},
-      {QStringLiteral("last line holds text"),
-       {{QStringLiteral("first line\r\n"), 11}, {QStringLiteral("last line"), 10}}},
-      {QStringLiteral("fonts and colour"),
-       {
-           {QStringLiteral("Tahoma, "), 10},
-           {QStringLiteral("DejaVu Sans"), 10, QStringLiteral("DejaVu Sans")},
-           {QStringLiteral(", red"), 10, {}, QColor(Qt::red)},
-           {QStringLiteral(" and back\r\n"), 10},
-       }},
-      {QStringLiteral("empty document"), {}},
-  };
+QList<Fixture> Fixtures()
+{
+    return {
+        {QStringLiteral("two report blocks with user edits"),
+            {
+                {QStringLiteral("Start of Fibonacci Sequence.\r\n"), 11},
+                {QStringLiteral("1st Number : 1\r\n2nd Number : 2\r\n"), 10},
+                {QStringLiteral("\r\n"), 10},
+                {QStringLiteral("Condition for the Sequence.\r\n"), 11},
+                {QStringLiteral("Sequence Length : 4\r\n"), 10},
+                {QStringLiteral("Standard Sequence\r\n"), 10},
+                {QStringLiteral("\r\n"), 10},
+                {QStringLiteral("Sequence generated result : \r\n"), 11},
+                {QStringLiteral("1, 2, 3, 5, 8."), 10},
+                {QStringLiteral("\r")}, // closing breaks: no size set, the default applies
+                {QStringLiteral("\r")},
+                {QStringLiteral("\r")},
+                // typed by the user on the empty last line; the next block continues it
+                {QStringLiteral("typed by the user\tafter a tab") + kShiftEnter + QStringLiteral("after Shift+Enter ")},
+                {QStringLiteral("Start of Fibonacci Sequence.\r\n"), 11},
+                {QStringLiteral("1st Number : 007\r\n2nd Number : -5\r\n"), 10},
+                {QStringLiteral("\r\n"), 10},
+                {QStringLiteral("Sequence generated result : \r\n"), 11},
+                {QStringLiteral("No result to be diplayed."), 10},
+                {QStringLiteral("\r")},
+                {QStringLiteral("\r")},
+                {QStringLiteral("\r")},
+            }},
+        {QStringLiteral("unicode and escapes"),
+            {
+                // Latin-1, BMP below and above 0x7fff, non-BMP; letters right after them too
+                {QStringLiteral("é Ж 가 😀 𝄞 end café Жук 가나다 x😀y𝄞z\r\n"), 10},
+                {QStringLiteral("\\ { } C:\\dir\\{x}\r\n"), 11},
+                {QStringLiteral("}{\\"), 10},
+            }},
+        {QStringLiteral("blank after control words"),
+            {
+                {QStringLiteral(" starts with a blank\r\n"), 10},
+                {QStringLiteral("tab\t before a blank") + kShiftEnter + QStringLiteral(" after Shift+Enter"), 10},
+                {QStringLiteral(" after a size change"), 11},
+            }},
+        {QStringLiteral("last line holds text"),
+            {{QStringLiteral("first line\r\n"), 11}, {QStringLiteral("last line"), 10}}},
+        {QStringLiteral("fonts and colour"),
+            {
+                {QStringLiteral("Tahoma, "), 10},
+                {QStringLiteral("DejaVu Sans"), 10, QStringLiteral("DejaVu Sans")},
+                {QStringLiteral(", red"), 10, {}, QColor(Qt::red)},
+                {QStringLiteral(" and back\r\n"), 10},
+            }},
+        {QStringLiteral("empty document"), {}},
+    };
 }
 
-bool UsesColour(const Fixture& fixture) {
-  return std::any_of(fixture.insertions.begin(), fixture.insertions.end(),
-                     [](const Insertion& insertion) { return insertion.colour.isValid(); });
+bool UsesColour(const Fixture& fixture)
+{
+    return std::any_of(fixture.insertions.begin(), fixture.insertions.end(),
+        [](const Insertion& insertion) { return insertion.colour.isValid(); });
 }
 
 // unrtf writes \line as a line of its own and collapses blanks as HTML does.
-QList<Paragraph> AsUnrtfShowsThem(const QList<Paragraph>& paragraphs) {
-  QList<Paragraph> lines;
-  for (const Paragraph& paragraph : paragraphs) {
-    lines.append(Paragraph{});
-    bool blank = false;
-    for (qsizetype i = 0; i < paragraph.text.size(); ++i) {
-      const QChar ch = paragraph.text[i];
-      if (ch == QChar(0x2028)) {
-        lines.append(Paragraph{});
-        blank = false;
-      } else if (ch == u' ' || ch == u'\t' || ch == QChar(0xa0)) {
-        if (!blank) lines.last().text += u' ';
-        blank = true;
-      } else {
-        lines.last().text += ch;
-        // unrtf reads no colours
-        lines.last().looks.append(CharLook{paragraph.looks[i].points, paragraph.looks[i].family, {}});
-        blank = false;
-      }
+QList<Paragraph> AsUnrtfShowsThem(const QList<Paragraph>& paragraphs)
+{
+    QList<Paragraph> lines;
+    for (const Paragraph& paragraph : paragraphs) {
+        lines.append(Paragraph {});
+        bool blank = false;
+        for (qsizetype i = 0; i < paragraph.text.size(); ++i) {
+            const QChar ch = paragraph.text[i];
+            if (ch == QChar(0x2028)) {
+                lines.append(Paragraph {});
+                blank = false;
+            } else if (ch == u' ' || ch == u'\t' || ch == QChar(0xa0)) {
+                if (!blank)
+                    lines.last().text += u' ';
+                blank = true;
+            } else {
+                lines.last().text += ch;
+                // unrtf reads no colours
+                lines.last().looks.append(CharLook {paragraph.looks[i].points, paragraph.looks[i].family, {}});
+                blank = false;
+            }
+        }
     }
-  }
-  return lines;
+    return lines;
 }
 
-QString FirstLookMismatch(const QList<Paragraph>& read, const QList<Paragraph>& expected) {
-  for (qsizetype p = 0; p < expected.size(); ++p) {
-    for (qsizetype c = 0; c < expected[p].looks.size(); ++c) {
-      if (c >= read[p].looks.size() || read[p].looks[c] != expected[p].looks[c]) {
-        return QStringLiteral("line %1, character %2 of \"%3\": read %4, expected %5")
-            .arg(p + 1)
-            .arg(c + 1)
-            .arg(expected[p].text)
-            .arg(c < read[p].looks.size() ? Describe(read[p].looks[c]) : QStringLiteral("nothing"))
-            .arg(Describe(expected[p].looks[c]));
-      }
+QString FirstLookMismatch(const QList<Paragraph>& read, const QList<Paragraph>& expected)
+{
+    for (qsizetype p = 0; p < expected.size(); ++p) {
+        for (qsizetype c = 0; c < expected[p].looks.size(); ++c) {
+            if (c >= read[p].looks.size() || read[p].looks[c] != expected[p].looks[c]) {
+                return QStringLiteral("line %1, character %2 of \"%3\": read %4, expected %5")
+                    .arg(p + 1)
+                    .arg(c + 1)
+                    .arg(expected[p].text)
+                    .arg(c < read[p].looks.size() ? Describe(read[p].looks[c]) : QStringLiteral("nothing"))
+                    .arg(Describe(expected[p].looks[c]));
+            }
+        }
     }
-  }
-  return {};
+    return {};
 }
 
-}  // namespace
+} // namespace
 
 class RtfWriterTest : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    QStringList files;
-    const QList<Fixture> fixtures = Fixtures();
-    for (qsizetype i = 0; i < fixtures.size(); ++i) {
-      const auto document = BuildPane(fixtures[i].insertions);
-      const QString path = dir_.filePath(QStringLiteral("pane%1.rtf").arg(i));
-      QFile file(path);
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write(DocumentToRtf(*document));
-      files.append(path);
-    }
-    // One LibreOffice start converts them all (about a second); a fresh profile each run,
-    // since two instances sharing one clash.
-    const ToolRun run = RunTool(
-        QStringLiteral("soffice"),
-        QStringList{QStringLiteral("-env:UserInstallation=") +
-                        QUrl::fromLocalFile(dir_.filePath(QStringLiteral("profile"))).toString(),
-                    QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                    QStringLiteral("fodt"), QStringLiteral("--outdir"),
-                    dir_.filePath(QStringLiteral("fodt"))} +
-            files);
-    libreOfficeError_ = run.error;
-  }
-
-  void readByUnrtf_data() { AddFixtureRows(); }
-  void readByUnrtf() {
-    QFETCH(int, index);
-    const Fixture fixture = Fixtures()[index];
-    const QString path = dir_.filePath(QStringLiteral("pane%1.rtf").arg(index));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray rtf = file.readAll();
-    QVERIFY2(std::all_of(rtf.begin(), rtf.end(), [](char c) { return c > 0; }),
-             "RTF must be plain ASCII");
-    QCOMPARE(rtf.contains("\\colortbl"), UsesColour(fixture));
-    // \uN takes a signed 16-bit number; readers differ on anything else.
-    static const QRegularExpression unicodeEscape(QStringLiteral("\\\\u(-?[0-9]+)"));
-    for (auto it = unicodeEscape.globalMatch(QString::fromLatin1(rtf)); it.hasNext();) {
-      const int value = it.next().captured(1).toInt();
-      QVERIFY2(value >= -32768 && value <= 32767, qPrintable(QString::number(value)));
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QStringList files;
+        const QList<Fixture> fixtures = Fixtures();
+        for (qsizetype i = 0; i < fixtures.size(); ++i) {
+            const auto document = BuildPane(fixtures[i].insertions);
+            const QString path = dir_.filePath(QStringLiteral("pane%1.rtf").arg(i));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(DocumentToRtf(*document));
+            files.append(path);
+        }
+        // One LibreOffice start converts them all (about a second); a fresh profile each run,
+        // since two instances sharing one clash.
+        const ToolRun run = RunTool(QStringLiteral("soffice"),
+            QStringList {QStringLiteral("-env:UserInstallation=")
+                             + QUrl::fromLocalFile(dir_.filePath(QStringLiteral("profile"))).toString(),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
+                QStringLiteral("--outdir"), dir_.filePath(QStringLiteral("fodt"))}
+                + files);
+        libreOfficeError_ = run.error;
     }
 
-    const ToolRun run = RunTool(QStringLiteral("unrtf"), {QStringLiteral("--html"), path});
-    QVERIFY2(run.ok, qPrintable(run.error));
-    const ReadBack read = ParseUnrtfHtml(run.output);
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    const QList<Paragraph> expected = AsUnrtfShowsThem(ExpectedParagraphs(fixture.insertions));
-    const QList<Paragraph> got = AsUnrtfShowsThem(read.paragraphs);
-    QStringList gotLines, expectedLines;
-    for (const Paragraph& line : got) gotLines.append(line.text);
-    for (const Paragraph& line : expected) expectedLines.append(line.text);
-    QCOMPARE(gotLines, expectedLines);
-    const QString mismatch = FirstLookMismatch(got, expected);
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-  }
+    void readByUnrtf_data() { AddFixtureRows(); }
+    void readByUnrtf()
+    {
+        QFETCH(int, index);
+        const Fixture fixture = Fixtures()[index];
+        const QString path = dir_.filePath(QStringLiteral("pane%1.rtf").arg(index));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray rtf = file.readAll();
+        QVERIFY2(std::all_of(rtf.begin(), rtf.end(), [](char c) { return c > 0; }), "RTF must be plain ASCII");
+        QCOMPARE(rtf.contains("\\colortbl"), UsesColour(fixture));
+        // \uN takes a signed 16-bit number; readers differ on anything else.
+        static const QRegularExpression unicodeEscape(QStringLiteral("\\\\u(-?[0-9]+)"));
+        for (auto it = unicodeEscape.globalMatch(QString::fromLatin1(rtf)); it.hasNext();) {
+            const int value = it.next().captured(1).toInt();
+            QVERIFY2(value >= -32768 && value <= 32767, qPrintable(QString::number(value)));
+        }
 
-  void readByLibreOffice_data() { AddFixtureRows(); }
-  void readByLibreOffice() {
-    QFETCH(int, index);
-    QVERIFY2(libreOfficeError_.isEmpty(), qPrintable(libreOfficeError_));
-    QFile file(dir_.filePath(QStringLiteral("fodt/pane%1.fodt").arg(index)));
-    QVERIFY2(file.open(QIODevice::ReadOnly), "LibreOffice wrote no fodt");
-    const ReadBack read = ParseFlatOdt(file.readAll());
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-
-    const QList<Paragraph> expected = ExpectedParagraphs(Fixtures()[index].insertions);
-    QStringList gotTexts, expectedTexts;
-    for (const Paragraph& paragraph : read.paragraphs) gotTexts.append(paragraph.text);
-    for (const Paragraph& paragraph : expected) expectedTexts.append(paragraph.text);
-    QCOMPARE(gotTexts, expectedTexts);  // text, paragraphs, tabs, \line, blanks, Unicode
-    const QString mismatch = FirstLookMismatch(read.paragraphs, expected);
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-    // An empty line keeps the size it had in the pane. LibreOffice gives the document's
-    // last paragraph its own default look, so that one is not compared.
-    for (qsizetype p = 0; p + 1 < expected.size(); ++p) {
-      if (!expected[p].text.isEmpty()) continue;
-      QVERIFY2(read.paragraphs[p].mark == expected[p].mark,
-               qPrintable(QStringLiteral("empty line %1: read %2, expected %3")
-                              .arg(p + 1)
-                              .arg(Describe(read.paragraphs[p].mark), Describe(expected[p].mark))));
+        const ToolRun run = RunTool(QStringLiteral("unrtf"), {QStringLiteral("--html"), path});
+        QVERIFY2(run.ok, qPrintable(run.error));
+        const ReadBack read = ParseUnrtfHtml(run.output);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        const QList<Paragraph> expected = AsUnrtfShowsThem(ExpectedParagraphs(fixture.insertions));
+        const QList<Paragraph> got = AsUnrtfShowsThem(read.paragraphs);
+        QStringList gotLines, expectedLines;
+        for (const Paragraph& line : got)
+            gotLines.append(line.text);
+        for (const Paragraph& line : expected)
+            expectedLines.append(line.text);
+        QCOMPARE(gotLines, expectedLines);
+        const QString mismatch = FirstLookMismatch(got, expected);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
-  }
 
- private:
-  static void AddFixtureRows() {
-    QTest::addColumn<int>("index");
-    const QList<Fixture> fixtures = Fixtures();
-    for (qsizetype i = 0; i < fixtures.size(); ++i) {
-      QTest::newRow(qPrintable(fixtures[i].name)) << static_cast<int>(i);
+    void readByLibreOffice_data() { AddFixtureRows(); }
+    void readByLibreOffice()
+    {
+        QFETCH(int, index);
+        QVERIFY2(libreOfficeError_.isEmpty(), qPrintable(libreOfficeError_));
+        QFile file(dir_.filePath(QStringLiteral("fodt/pane%1.fodt").arg(index)));
+        QVERIFY2(file.open(QIODevice::ReadOnly), "LibreOffice wrote no fodt");
+        const ReadBack read = ParseFlatOdt(file.readAll());
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+
+        const QList<Paragraph> expected = ExpectedParagraphs(Fixtures()[index].insertions);
+        QStringList gotTexts, expectedTexts;
+        for (const Paragraph& paragraph : read.paragraphs)
+            gotTexts.append(paragraph.text);
+        for (const Paragraph& paragraph : expected)
+            expectedTexts.append(paragraph.text);
+        QCOMPARE(gotTexts, expectedTexts); // text, paragraphs, tabs, \line, blanks, Unicode
+        const QString mismatch = FirstLookMismatch(read.paragraphs, expected);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        // An empty line keeps the size it had in the pane. LibreOffice gives the document's
+        // last paragraph its own default look, so that one is not compared.
+        for (qsizetype p = 0; p + 1 < expected.size(); ++p) {
+            if (!expected[p].text.isEmpty())
+                continue;
+            QVERIFY2(read.paragraphs[p].mark == expected[p].mark,
+                qPrintable(QStringLiteral("empty line %1: read %2, expected %3")
+                               .arg(p + 1)
+                               .arg(Describe(read.paragraphs[p].mark), Describe(expected[p].mark))));
+        }
     }
-  }
 
-  QTemporaryDir dir_;
-  QString libreOfficeError_;
+private:
+    static void AddFixtureRows()
+    {
+        QTest::addColumn<int>("index");
+        const QList<Fixture> fixtures = Fixtures();
+        for (qsizetype i = 0; i < fixtures.size(); ++i) {
+            QTest::newRow(qPrintable(fixtures[i].name)) << static_cast<int>(i);
+        }
+    }
+
+    QTemporaryDir dir_;
+    QString libreOfficeError_;
 };
 
 QTEST_MAIN(RtfWriterTest)

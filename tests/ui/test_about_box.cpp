@@ -145,8 +145,8 @@ private slots:
         for (QObject* child : box->Panel1->children())
             if (child->isWidgetType())
                 order << child->objectName();
-        QCOMPARE(order, (QStringList{"Image1", "ProgramIcon", "ProductName", "Version", "Label1", "Label2",
-                                     "Image2", "Label4"}));
+        QCOMPARE(order,
+            (QStringList {"Image1", "ProgramIcon", "ProductName", "Version", "Label1", "Label2", "Image2", "Label4"}));
         box->Show();
         QVERIFY(!box->Label4->isVisible());
         QVERIFY(box->Label4->text().isEmpty());
@@ -182,8 +182,8 @@ private slots:
         for (int y = 0; y < 177; ++y) {
             for (int x = 0; x < 277; ++x) {
                 const QRgb seen = shot.pixel(x + 2, y + 2);
-                const bool underLabel = std::any_of(labels.begin(), labels.end(),
-                                                    [&](const QRect& r) { return r.contains(x, y); });
+                const bool underLabel
+                    = std::any_of(labels.begin(), labels.end(), [&](const QRect& r) { return r.contains(x, y); });
                 if (!underLabel) {
                     mismatches += !Close(seen, expected.pixel(x, y));
                 } else {
@@ -222,8 +222,8 @@ private slots:
         QCOMPARE(box->windowType(), Qt::Dialog);
         const Qt::WindowFlags flags = box->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                           Qt::WindowContextHelpButtonHint)));
+        QVERIFY(
+            !(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
         QCOMPARE(box->size(), QSize(280, 216));
         QCOMPARE(box->minimumSize(), QSize(280, 216));
         QCOMPARE(box->maximumSize(), QSize(280, 216));
@@ -246,7 +246,7 @@ private slots:
         own.setStyleStrategy(QFont::NoFontMerging);
         const QFontMetrics metrics(own);
         for (const QString& text : {box->ProductName->text(), box->Version->text(), box->Label1->text(),
-                                    box->Label2->text(), box->OKButton->text()})
+                 box->Label2->text(), box->OKButton->text()})
             for (const QChar c : text)
                 QVERIFY2(metrics.inFont(c), qPrintable(text));
     }
@@ -257,7 +257,7 @@ private slots:
         const QPoint placed = box->pos();
         // Centred on the work area of the main window's screen, by the outer size.
         QCOMPARE(box->frameGeometry().topLeft(),
-                 TForm::DesktopCentre(form->screen()->availableGeometry(), box->frameGeometry().size()));
+            TForm::DesktopCentre(form->screen()->availableGeometry(), box->frameGeometry().size()));
 
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));

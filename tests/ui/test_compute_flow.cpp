@@ -50,9 +50,18 @@ bool AllSized(const PaneLine& line, int size)
 }
 
 const QStringList InitialBlock = {
-    "Start of Fibonacci Sequence.", "1st Number : 1", "2nd Number : 2", "", "Condition for the Sequence.",
-    "Sequence Length : 4",          "Standard Sequence", "",             "Sequence generated result : ",
-    "1, 2, 3, 5, 8.",               "",                  "",
+    "Start of Fibonacci Sequence.",
+    "1st Number : 1",
+    "2nd Number : 2",
+    "",
+    "Condition for the Sequence.",
+    "Sequence Length : 4",
+    "Standard Sequence",
+    "",
+    "Sequence generated result : ",
+    "1, 2, 3, 5, 8.",
+    "",
+    "",
 };
 // Size of each line of a block: 11 for headings, 10 for the body, 0 for an empty line.
 const QList<int> InitialBlockSizes = {11, 10, 10, 0, 11, 10, 10, 0, 11, 10, 0, 0};
@@ -133,16 +142,39 @@ private slots:
         const QString noSecond = "Please, input the second number to calculate the sequence";
         const QString noLength = "Please, input a Sequence length with a minimum value of 4";
         const QString tooShort = "Minimum Sequence Length required is 4";
-        QTest::newRow("first empty before a bad length") << "" << "2" << "x" << noFirst << false;
-        QTest::newRow("emptiness before conversion") << "abc" << "" << "4" << noSecond << false;
-        QTest::newRow("length empty") << "1" << "2" << "" << noLength << false;
-        QTest::newRow("length 3") << "1" << "2" << "3" << tooShort << false;
-        QTest::newRow("length 0") << "1" << "2" << "0" << tooShort << false;
-        QTest::newRow("length -7") << "1" << "2" << "-7" << tooShort << false;
-        QTest::newRow("first bad field only") << "abc" << "xyz" << "4" << "'abc' is not a valid integer value." << true;
-        QTest::newRow("blanks are not empty") << "1" << "   " << "4" << "'   ' is not a valid integer value." << true;
-        QTest::newRow("trailing blank") << "12 " << "2" << "4" << "'12 ' is not a valid integer value." << true;
-        QTest::newRow("length out of range") << "1" << "2" << "2147483648"
+        QTest::newRow("first empty before a bad length") << ""
+                                                         << "2"
+                                                         << "x" << noFirst << false;
+        QTest::newRow("emptiness before conversion") << "abc"
+                                                     << ""
+                                                     << "4" << noSecond << false;
+        QTest::newRow("length empty") << "1"
+                                      << "2"
+                                      << "" << noLength << false;
+        QTest::newRow("length 3") << "1"
+                                  << "2"
+                                  << "3" << tooShort << false;
+        QTest::newRow("length 0") << "1"
+                                  << "2"
+                                  << "0" << tooShort << false;
+        QTest::newRow("length -7") << "1"
+                                   << "2"
+                                   << "-7" << tooShort << false;
+        QTest::newRow("first bad field only") << "abc"
+                                              << "xyz"
+                                              << "4"
+                                              << "'abc' is not a valid integer value." << true;
+        QTest::newRow("blanks are not empty") << "1"
+                                              << "   "
+                                              << "4"
+                                              << "'   ' is not a valid integer value." << true;
+        QTest::newRow("trailing blank") << "12 "
+                                        << "2"
+                                        << "4"
+                                        << "'12 ' is not a valid integer value." << true;
+        QTest::newRow("length out of range") << "1"
+                                             << "2"
+                                             << "2147483648"
                                              << "'2147483648' is not a valid integer value." << true;
     }
 
@@ -163,7 +195,7 @@ private slots:
         QCOMPARE(box.text, message);
         QCOMPARE(box.title, QStringLiteral("Tarvolin"));
         QCOMPARE(box.icon, isError ? QMessageBox::Critical : QMessageBox::NoIcon);
-        QCOMPARE(box.buttons, QStringList{"OK"});
+        QCOMPARE(box.buttons, QStringList {"OK"});
         QVERIFY(box.closedByEnter);
 
         QCOMPARE(PaneTexts(), before);
@@ -188,10 +220,10 @@ private slots:
         const QStringList texts = PaneTexts();
         QCOMPARE(texts.mid(0, 10), InitialBlock.mid(0, 10));
         QCOMPARE(texts[12], QStringLiteral("typedStart of Fibonacci Sequence."));
-        QCOMPARE(texts.mid(13, 9),
-                 (QStringList{"1st Number : 007", "2nd Number : -5", "", "Condition for the Sequence.",
-                              "Sequence Length : 0004", "Odd result in Sequence only", "",
-                              "Sequence generated result : ", "7, -5, -3, -1."}));
+        QCOMPARE(
+            texts.mid(13, 9), (QStringList {"1st Number : 007", "2nd Number : -5", "", "Condition for the Sequence.",
+                                  "Sequence Length : 0004", "Odd result in Sequence only", "",
+                                  "Sequence generated result : ", "7, -5, -3, -1."}));
         QCOMPARE(texts.size(), 25);
         // The heading continuing the user's line has the heading size, the user's text not.
         const PaneLine joined = ReadPane(*form->RESolution)[12];
@@ -230,14 +262,14 @@ private slots:
         form->RESolution->LinesClear();
         form->RadioGroup1->setItemIndex(-1);
         form->DisplayResults(form->Button1, QStringLiteral("1, 2."));
-        QCOMPARE(PaneTexts(), (QStringList{"Start of Fibonacci Sequence.", "1st Number : 2", "2nd Number : 4", "",
-                                           "Condition for the Sequence.", "Sequence Length : 4", "",
-                                           "Sequence generated result : ", "1, 2.", "", "", ""}));
+        QCOMPARE(PaneTexts(), (QStringList {"Start of Fibonacci Sequence.", "1st Number : 2", "2nd Number : 4", "",
+                                  "Condition for the Sequence.", "Sequence Length : 4", "",
+                                  "Sequence generated result : ", "1, 2.", "", "", ""}));
 
         // An empty result text, not the marker, leaves the result line empty.
         form->RESolution->LinesClear();
         form->DisplayResults(form->Button1, QString());
-        QCOMPARE(PaneTexts().mid(7), (QStringList{"Sequence generated result : ", "", "", "", ""}));
+        QCOMPARE(PaneTexts().mid(7), (QStringList {"Sequence generated result : ", "", "", "", ""}));
     }
 
     void lineInsertionFailureIsReported()

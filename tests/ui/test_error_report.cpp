@@ -22,14 +22,21 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("ends in a letter") << "not valid" << "not valid.";
-        QTest::newRow("ends in a digit") << "code 42" << "code 42.";
-        QTest::newRow("ends in a full stop") << "done." << "done.";
-        QTest::newRow("ends before the full stop") << "(x)" << "(x)";
-        QTest::newRow("ends in a blank") << "x " << "x ";
-        QTest::newRow("ends in a quote") << "'12 '" << "'12 '";
+        QTest::newRow("ends in a letter") << "not valid"
+                                          << "not valid.";
+        QTest::newRow("ends in a digit") << "code 42"
+                                         << "code 42.";
+        QTest::newRow("ends in a full stop") << "done."
+                                             << "done.";
+        QTest::newRow("ends before the full stop") << "(x)"
+                                                   << "(x)";
+        QTest::newRow("ends in a blank") << "x "
+                                         << "x ";
+        QTest::newRow("ends in a quote") << "'12 '"
+                                         << "'12 '";
         QTest::newRow("ends beyond ASCII") << QString::fromUtf8("caf\u00e9") << QString::fromUtf8("caf\u00e9.");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void fullStopRule()
@@ -54,7 +61,7 @@ private slots:
                      std::throw_with_nested(std::runtime_error("the wrapper"));
                  }
              },
-             "the cause."},
+                "the cause."},
             {[] { throw std::bad_alloc(); }, "Out of memory."},
         };
         for (const Case& c : cases) {
@@ -68,7 +75,7 @@ private slots:
             QCOMPARE(boxes.seen.text, c.text);
             QCOMPARE(boxes.seen.icon, QMessageBox::Critical);
             QCOMPARE(boxes.seen.title, QStringLiteral("Tarvolin"));
-            QCOMPARE(boxes.seen.buttons, QStringList{"OK"});
+            QCOMPARE(boxes.seen.buttons, QStringList {"OK"});
         }
     }
 };

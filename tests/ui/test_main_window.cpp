@@ -22,10 +22,7 @@ class MainWindowTest : public QObject {
 private:
     std::unique_ptr<TForm1> form;
 
-    QWidget* Control(const QString& name) const
-    {
-        return form->findChild<QWidget*>(name);
-    }
+    QWidget* Control(const QString& name) const { return form->findChild<QWidget*>(name); }
 
     static QString Caption(const QWidget* w)
     {
@@ -122,8 +119,7 @@ private slots:
         QCOMPARE(form->RESolution->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(form->RESolution->tabChangesFocus());
         QVERIFY(!form->RESolution->isReadOnly());
-        QCOMPARE(form->RadioGroup1->Items(),
-                 (QStringList{"ALL Numbers", "ODD Numbers Only", "EVEN Number Only"}));
+        QCOMPARE(form->RadioGroup1->Items(), (QStringList {"ALL Numbers", "ODD Numbers Only", "EVEN Number Only"}));
         QCOMPARE(form->RadioGroup1->ItemIndex(), 0);
         // No default button: Enter in a field presses nothing.
         for (QPushButton* button : form->findChildren<QPushButton*>())
@@ -137,8 +133,7 @@ private slots:
         // A window larger than the desktop stays at its top-left corner.
         QCOMPARE(TForm::DesktopCentre(QRect(0, 0, 400, 300), QSize(592, 357)), QPoint(0, 0));
         QCOMPARE(form->frameGeometry().topLeft(),
-                 TForm::DesktopCentre(QGuiApplication::primaryScreen()->virtualGeometry(),
-                                      form->frameGeometry().size()));
+            TForm::DesktopCentre(QGuiApplication::primaryScreen()->virtualGeometry(), form->frameGeometry().size()));
     }
 
     void focusStartsInTheFirstFieldWithItsTextSelected()
@@ -149,9 +144,8 @@ private slots:
 
     void tabOrderAndKeyboardSelection()
     {
-        const QStringList expected = {"Edit2",      "Edit3",   "RadioGroup1Item0", "RESolution",
-                                      "Button2",    "Button3", "Button4",          "Button5",
-                                      "Button1",    "Button6", "Edit1"};
+        const QStringList expected = {"Edit2", "Edit3", "RadioGroup1Item0", "RESolution", "Button2", "Button3",
+            "Button4", "Button5", "Button1", "Button6", "Edit1"};
         QStringList seen;
         for (int i = 0; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -213,27 +207,48 @@ private slots:
         QTest::addColumn<bool>("passes");
         QTest::addColumn<QString>("result");
         const QString bs(QChar(8));
-        QTest::newRow("minus into empty field") << "Edit1" << "" << 0 << 0 << "-" << true << "-";
-        QTest::newRow("second minus") << "Edit1" << "-" << 1 << 0 << "-" << false << "-";
-        QTest::newRow("second minus at start") << "Edit2" << "-" << 0 << 0 << "-" << false << "-";
-        QTest::newRow("minus after digits") << "Edit1" << "25" << 2 << 0 << "-" << false << "25";
-        QTest::newRow("minus at start") << "Edit1" << "25" << 0 << 0 << "-" << true << "-25";
-        QTest::newRow("minus over selection with minus") << "Edit1" << "-25" << 0 << 3 << "-" << false << "-25";
-        QTest::newRow("digit replaces selection") << "Edit1" << "-25" << 0 << 3 << "7" << true << "7";
-        QTest::newRow("minus replaces selection") << "Edit2" << "25" << 0 << 2 << "-" << true << "-";
-        QTest::newRow("minus, selection not at 0") << "Edit2" << "25" << 1 << 1 << "-" << false << "25";
-        QTest::newRow("digit before minus") << "Edit1" << "-5" << 0 << 0 << "3" << true << "3-5";
-        QTest::newRow("plus") << "Edit1" << "5" << 1 << 0 << "+" << false << "5";
-        QTest::newRow("dot") << "Edit2" << "5" << 1 << 0 << "." << false << "5";
-        QTest::newRow("comma") << "Edit3" << "5" << 1 << 0 << "," << false << "5";
-        QTest::newRow("blank") << "Edit1" << "5" << 1 << 0 << " " << false << "5";
-        QTest::newRow("letter") << "Edit3" << "5" << 1 << 0 << "a" << false << "5";
-        QTest::newRow("minus into length") << "Edit3" << "" << 0 << 0 << "-" << false << "";
-        QTest::newRow("non-ASCII digit") << "Edit1" << "" << 0 << 0 << QString(QChar(0x0663)) << false << "";
-        QTest::newRow("leading zeros") << "Edit3" << "00" << 2 << 0 << "7" << true << "007";
-        QTest::newRow("backspace") << "Edit3" << "45" << 2 << 0 << bs << true << "4";
-        QTest::newRow("backspace in empty field") << "Edit2" << "" << 0 << 0 << bs << true << "";
-        QTest::newRow("control character") << "Edit1" << "5" << 1 << 0 << QString(QChar(0x16)) << false << "5";
+        QTest::newRow("minus into empty field") << "Edit1"
+                                                << "" << 0 << 0 << "-" << true << "-";
+        QTest::newRow("second minus") << "Edit1"
+                                      << "-" << 1 << 0 << "-" << false << "-";
+        QTest::newRow("second minus at start") << "Edit2"
+                                               << "-" << 0 << 0 << "-" << false << "-";
+        QTest::newRow("minus after digits") << "Edit1"
+                                            << "25" << 2 << 0 << "-" << false << "25";
+        QTest::newRow("minus at start") << "Edit1"
+                                        << "25" << 0 << 0 << "-" << true << "-25";
+        QTest::newRow("minus over selection with minus") << "Edit1"
+                                                         << "-25" << 0 << 3 << "-" << false << "-25";
+        QTest::newRow("digit replaces selection") << "Edit1"
+                                                  << "-25" << 0 << 3 << "7" << true << "7";
+        QTest::newRow("minus replaces selection") << "Edit2"
+                                                  << "25" << 0 << 2 << "-" << true << "-";
+        QTest::newRow("minus, selection not at 0") << "Edit2"
+                                                   << "25" << 1 << 1 << "-" << false << "25";
+        QTest::newRow("digit before minus") << "Edit1"
+                                            << "-5" << 0 << 0 << "3" << true << "3-5";
+        QTest::newRow("plus") << "Edit1"
+                              << "5" << 1 << 0 << "+" << false << "5";
+        QTest::newRow("dot") << "Edit2"
+                             << "5" << 1 << 0 << "." << false << "5";
+        QTest::newRow("comma") << "Edit3"
+                               << "5" << 1 << 0 << "," << false << "5";
+        QTest::newRow("blank") << "Edit1"
+                               << "5" << 1 << 0 << " " << false << "5";
+        QTest::newRow("letter") << "Edit3"
+                                << "5" << 1 << 0 << "a" << false << "5";
+        QTest::newRow("minus into length") << "Edit3"
+                                           << "" << 0 << 0 << "-" << false << "";
+        QTest::newRow("non-ASCII digit") << "Edit1"
+                                         << "" << 0 << 0 << QString(QChar(0x0663)) << false << "";
+        QTest::newRow("leading zeros") << "Edit3"
+                                       << "00" << 2 << 0 << "7" << true << "007";
+        QTest::newRow("backspace") << "Edit3"
+                                   << "45" << 2 << 0 << bs << true << "4";
+        QTest::newRow("backspace in empty field") << "Edit2"
+                                                  << "" << 0 << 0 << bs << true << "";
+        QTest::newRow("control character") << "Edit1"
+                                           << "5" << 1 << 0 << QString(QChar(0x16)) << false << "5";
     }
 
     void keyFilters()

@@ -73,7 +73,7 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    rlimit saved_{};
+    rlimit saved_ {};
     sighandler_t oldHandler_ = SIG_DFL;
     bool active_ = false;
 };
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(!Save(first, "").shown);
         QVERIFY(first.shown);
         QCOMPARE(first.fileNameBox, QString());
-        QCOMPARE(first.nameFilters, QStringList{"Rich Text File (RTF) (*.rtf)"});
+        QCOMPARE(first.nameFilters, QStringList {"Rich Text File (RTF) (*.rtf)"});
         QCOMPARE(first.defaultSuffix, QStringLiteral("rtf"));
         QVERIFY(!first.confirmsOverwrite);
         QCOMPARE(form->SaveDialog1.FileName, QString());
@@ -221,7 +221,7 @@ private slots:
         QVERIFY(ReadFile(path).startsWith("{\\rtf1"));
         QVERIFY(!ReadFile(path).contains("old contents"));
         // No temporary file is left beside it.
-        QCOMPARE(QDir(dir.path()).entryList({"existing*"}, QDir::Files), QStringList{"existing.rtf"});
+        QCOMPARE(QDir(dir.path()).entryList({"existing*"}, QDir::Files), QStringList {"existing.rtf"});
     }
 
     void failuresShowTheUnableToSaveBox_data()
@@ -267,7 +267,8 @@ private slots:
         const QString paneText = form->RESolution->toPlainText();
 
         QVERIFY2(Run("lpstat", {"-r"}).contains("is running"), "the CUPS daemon is not running");
-        const QStringList jobsBefore = Run("lpstat", {"-W", "all", "-o", "TarvolinPDF"}).split('\n', Qt::SkipEmptyParts);
+        const QStringList jobsBefore
+            = Run("lpstat", {"-W", "all", "-o", "TarvolinPDF"}).split('\n', Qt::SkipEmptyParts);
 
         QString printerName;
         bool collateAtFirstUse = true;
@@ -320,7 +321,8 @@ private slots:
         QString jobId;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                const QStringList jobs = Run("lpstat", {"-W", "completed", "-o", "TarvolinPDF"}).split('\n', Qt::SkipEmptyParts);
+                const QStringList jobs
+                    = Run("lpstat", {"-W", "completed", "-o", "TarvolinPDF"}).split('\n', Qt::SkipEmptyParts);
                 for (const QString& line : jobs) {
                     const QString id = line.section(' ', 0, 0);
                     if (!jobsBefore.join('\n').contains(id + ' '))
@@ -329,9 +331,10 @@ private slots:
                 return !jobId.isEmpty();
             }(),
             60000);
-        const QString attributes = Run("ipptool", {"-d", "job_id=" + jobId, "ipp://localhost/printers/TarvolinPDF",
-                                                   QFINDTESTDATA("job_attributes.test")});
-        QVERIFY2(attributes.contains(QRegularExpression("Fibonacci Sequence\\s+3\\s+completed")), qPrintable(attributes));
+        const QString attributes = Run("ipptool",
+            {"-d", "job_id=" + jobId, "ipp://localhost/printers/TarvolinPDF", QFINDTESTDATA("job_attributes.test")});
+        QVERIFY2(
+            attributes.contains(QRegularExpression("Fibonacci Sequence\\s+3\\s+completed")), qPrintable(attributes));
 
         // The spooler's PDF holds every page once, with the pane as it was when the job began.
         const QStringList outputs = QDir(QDir::homePath() + "/PDF").entryList({"*job_" + jobId + ".pdf"}, QDir::Files);

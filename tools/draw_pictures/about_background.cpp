@@ -17,13 +17,19 @@ constexpr qreal unit = 21.6;
 constexpr int margin = 2;
 
 // The pixel column (or row) of a grid line, and its centre.
-int edgePixel(int units) { return margin + int(std::round(units * unit)); }
-qreal edge(int units) { return edgePixel(units) + 0.5; }
+int edgePixel(int units)
+{
+    return margin + int(std::round(units * unit));
+}
+qreal edge(int units)
+{
+    return edgePixel(units) + 0.5;
+}
 
 struct Square {
-    int left, top, side;   // in units
-    int arcX, arcY;        // centre of the spiral's arc inside it, in units
-    int fromX, fromY;      // where the arc enters the square, in units
+    int left, top, side; // in units
+    int arcX, arcY; // centre of the spiral's arc inside it, in units
+    int fromX, fromY; // where the arc enters the square, in units
 };
 
 // The squares from the outside in, each placed counter-clockwise from the one before:
@@ -39,13 +45,16 @@ constexpr Square squares[] = {
     {3, 5, 1, 4, 6, 4, 5},
 };
 
-QPointF gridPoint(int x, int y) { return {edge(x), edge(y)}; }
+QPointF gridPoint(int x, int y)
+{
+    return {edge(x), edge(y)};
+}
 
-void drawTiling(QPainter &painter)
+void drawTiling(QPainter& painter)
 {
     // Each edge as a one-pixel column or row; edges that squares share coincide.
     const QColor line(0x9c, 0xc9, 0xee);
-    for (const Square &s : squares) {
+    for (const Square& s : squares) {
         const int x0 = edgePixel(s.left), x1 = edgePixel(s.left + s.side);
         const int y0 = edgePixel(s.top), y1 = edgePixel(s.top + s.side);
         painter.fillRect(QRect(x0, y0, x1 - x0 + 1, 1), line);
@@ -55,11 +64,11 @@ void drawTiling(QPainter &painter)
     }
 }
 
-void drawSpiral(QPainter &painter)
+void drawSpiral(QPainter& painter)
 {
     QPainterPath spiral;
     spiral.moveTo(gridPoint(squares[0].fromX, squares[0].fromY));
-    for (const Square &s : squares) {
+    for (const Square& s : squares) {
         const QPointF centre = gridPoint(s.arcX, s.arcY);
         const QPointF from = gridPoint(s.fromX, s.fromY);
         // The arc's centre is a corner of its square, so its radii run to the far sides.
@@ -79,18 +88,18 @@ void drawSpiral(QPainter &painter)
     painter.drawPath(spiral);
 }
 
-void drawLabels(QPainter &painter)
+void drawLabels(QPainter& painter)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
-    for (const Square &s : squares) {
+    for (const Square& s : squares) {
         const QPointF middle = (gridPoint(s.left, s.top) + gridPoint(s.left + s.side, s.top + s.side)) / 2;
         // Nudged toward the arc's centre, away from the curve that crosses the square.
         const QPointF towardCentre = gridPoint(s.arcX, s.arcY) - middle;
         const QPointF at = middle + towardCentre * 0.22;
         const qreal size = 7.5 + 2.6 * s.side;
-        painter.setPen(QPen(QColor(0x8c, 0x8c, 0x8c), std::max(1.0, size * 0.09), Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
+        painter.setPen(
+            QPen(QColor(0x8c, 0x8c, 0x8c), std::max(1.0, size * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(strokeDigits(s.side, at, size));
     }
 }

@@ -34,14 +34,14 @@ qreal bump(QPointF p, QPointF centre, qreal radius)
 }
 
 // Draws each curve as short segments whose width follows the darkness at that place.
-void engrave(QPainter &painter, const QPainterPath &region, const std::vector<Curve> &curves, const Tone &tone,
-             qreal spacing)
+void engrave(
+    QPainter& painter, const QPainterPath& region, const std::vector<Curve>& curves, const Tone& tone, qreal spacing)
 {
     painter.save();
     painter.setClipPath(region, Qt::IntersectClip);
     QPen pen(Qt::black);
     pen.setCapStyle(Qt::RoundCap);
-    for (const Curve &curve : curves) {
+    for (const Curve& curve : curves) {
         for (std::size_t i = 1; i < curve.size(); ++i) {
             const QPointF mid = (curve[i - 1] + curve[i]) / 2;
             const qreal width = spacing * 0.9 * std::clamp(tone(mid), 0.0, 1.0);
@@ -77,8 +77,7 @@ std::vector<Curve> straightLines(qreal angle, qreal spacing, qreal wave = 0, qre
 std::vector<Curve> rowLines(int step)
 {
     std::vector<Curve> curves;
-    for (int row = 0; row < size; row += step)
-    {
+    for (int row = 0; row < size; row += step) {
         Curve c;
         for (qreal x = 0; x <= size; x += 0.5)
             c.push_back(QPointF(x, row + 0.5));
@@ -120,7 +119,10 @@ std::vector<Curve> hairStrands(QPointF crown, qreal spacing)
 }
 
 // The coat's folds: curves that follow the line of the shoulders, lower and lower.
-qreal shoulderLine(qreal x) { return 50.5 + 0.013 * (x - 36) * (x - 36); }
+qreal shoulderLine(qreal x)
+{
+    return 50.5 + 0.013 * (x - 36) * (x - 36);
+}
 
 std::vector<Curve> shoulderLines(qreal spacing)
 {
@@ -206,15 +208,16 @@ QPainterPath hairShape()
     return p;
 }
 
-void drawBackground(QPainter &painter)
+void drawBackground(QPainter& painter)
 {
     // The light falls from the upper left: the ground darkens a little toward the right
     // and the bottom.
-    const Tone ground = [](QPointF p) { return 0.1 + 0.2 * smoothstep(10, 66, p.x()) + 0.06 * smoothstep(40, 72, p.y()); };
+    const Tone ground
+        = [](QPointF p) { return 0.1 + 0.2 * smoothstep(10, 66, p.x()) + 0.06 * smoothstep(40, 72, p.y()); };
     engrave(painter, ovalFrame(), rowLines(2), ground, 2);
 }
 
-void drawFrame(QPainter &painter)
+void drawFrame(QPainter& painter)
 {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::black, 0.8));
@@ -223,13 +226,13 @@ void drawFrame(QPainter &painter)
     painter.drawEllipse(QPointF(36, 36), 34.6, 36.1);
 }
 
-void drawCoat(QPainter &painter)
+void drawCoat(QPainter& painter)
 {
     QPainterPath coat = coatShape().intersected(ovalFrame());
     painter.fillPath(coat, Qt::white);
     const Tone cloth = [](QPointF p) {
-        return 0.82 - 0.4 * bump(p, QPointF(17, 58), 9) - 0.15 * bump(p, QPointF(52, 58), 6) +
-               0.1 * smoothstep(50, 70, p.x());
+        return 0.82 - 0.4 * bump(p, QPointF(17, 58), 9) - 0.15 * bump(p, QPointF(52, 58), 6)
+             + 0.1 * smoothstep(50, 70, p.x());
     };
     engrave(painter, coat, shoulderLines(1.3), cloth, 1.3);
     // Cross-hatching where the cloth turns away from the light.
@@ -246,11 +249,12 @@ void drawCoat(QPainter &painter)
     painter.drawPath(lapels.intersected(ovalFrame()));
 }
 
-void drawCravat(QPainter &painter)
+void drawCravat(QPainter& painter)
 {
     const QPainterPath cravat = cravatShape();
     painter.fillPath(cravat, Qt::white);
-    const Tone folds = [](QPointF p) { return 0.12 + 0.45 * smoothstep(36, 43, p.x()) + 0.2 * smoothstep(56, 66, p.y()); };
+    const Tone folds
+        = [](QPointF p) { return 0.12 + 0.45 * smoothstep(36, 43, p.x()) + 0.2 * smoothstep(56, 66, p.y()); };
     engrave(painter, cravat, straightLines(100, 1.1, 0.4, 2), folds, 1.1);
     painter.setPen(QPen(QColor(40, 40, 40), 0.35));
     painter.drawPath(cravat);
@@ -278,15 +282,16 @@ void drawCravat(QPainter &painter)
     engrave(painter, knot, straightLines(90, 0.8), dark, 0.8);
 }
 
-void drawNeck(QPainter &painter)
+void drawNeck(QPainter& painter)
 {
     const QPainterPath neck = neckShape();
     painter.fillPath(neck, Qt::white);
-    const Tone skin = [](QPointF p) { return 0.15 + 0.4 * smoothstep(35, 42, p.x()) + 0.35 * bump(p, QPointF(37, 43.5), 3.5); };
+    const Tone skin
+        = [](QPointF p) { return 0.15 + 0.4 * smoothstep(35, 42, p.x()) + 0.35 * bump(p, QPointF(37, 43.5), 3.5); };
     engrave(painter, neck, contourLines(QPointF(36, 38), 6, 13, 1.0), skin, 1.0);
 }
 
-void drawHair(QPainter &painter)
+void drawHair(QPainter& painter)
 {
     const QPainterPath hair = hairShape();
     painter.fillPath(hair, Qt::white);
@@ -299,17 +304,17 @@ void drawHair(QPainter &painter)
     engrave(painter, hair, hairStrands(QPointF(35, 11.5), 0.95), locks, 0.95);
 }
 
-void drawFace(QPainter &painter)
+void drawFace(QPainter& painter)
 {
     const QPainterPath head = headShape();
     painter.fillPath(head, Qt::white);
     const Tone skin = [](QPointF p) {
         qreal d = 0.04 + 0.42 * smoothstep(38, 46.5, p.x());
-        d += 0.22 * bump(p, QPointF(38.8, 33.6), 1.5);  // shadow of the nose
+        d += 0.22 * bump(p, QPointF(38.8, 33.6), 1.5); // shadow of the nose
         d += 0.22 * bump(p, QPointF(31.5, 27.6), 2.0); // eye sockets
         d += 0.3 * bump(p, QPointF(40.6, 27.6), 2.0);
-        d += 0.25 * bump(p, QPointF(36, 40.5), 2.2);   // under the lower lip
-        d += 0.35 * smoothstep(40.5, 43, p.y());       // under the jaw
+        d += 0.25 * bump(p, QPointF(36, 40.5), 2.2); // under the lower lip
+        d += 0.35 * smoothstep(40.5, 43, p.y()); // under the jaw
         return d;
     };
     engrave(painter, head, contourLines(QPointF(34, 28.5), headRx, headRy, 1.0), skin, 1.0);

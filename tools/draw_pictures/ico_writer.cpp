@@ -4,14 +4,14 @@
 
 namespace {
 
-void put16(QByteArray &out, quint16 v)
+void put16(QByteArray& out, quint16 v)
 {
     char b[2];
     qToLittleEndian(v, b);
     out.append(b, 2);
 }
 
-void put32(QByteArray &out, quint32 v)
+void put32(QByteArray& out, quint32 v)
 {
     char b[4];
     qToLittleEndian(v, b);
@@ -20,7 +20,7 @@ void put32(QByteArray &out, quint32 v)
 
 } // namespace
 
-QByteArray icoFromImage(const QImage &source)
+QByteArray icoFromImage(const QImage& source)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     const int w = image.width();
@@ -39,7 +39,7 @@ QByteArray icoFromImage(const QImage &source)
     out.append(char(h >= 256 ? 0 : h));
     out.append(char(0)); // no palette
     out.append(char(0));
-    put16(out, 1);  // planes
+    put16(out, 1); // planes
     put16(out, 24); // bits per pixel
     put32(out, dibSize);
     put32(out, 6 + 16);
@@ -59,7 +59,7 @@ QByteArray icoFromImage(const QImage &source)
 
     // Rows run bottom-up, each pixel blue, green, red.
     for (int y = h - 1; y >= 0; --y) {
-        const uchar *row = image.constScanLine(y);
+        const uchar* row = image.constScanLine(y);
         QByteArray line(colourStride, '\0');
         for (int x = 0; x < w; ++x) {
             line[x * 3] = char(row[x * 3 + 2]);

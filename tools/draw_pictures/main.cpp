@@ -15,7 +15,7 @@
 
 namespace {
 
-bool writeImage(const QImage &image, const QString &path, const char *format, int quality = -1)
+bool writeImage(const QImage& image, const QString& path, const char* format, int quality = -1)
 {
     QImageWriter writer(path, format);
     if (quality >= 0)
@@ -27,7 +27,7 @@ bool writeImage(const QImage &image, const QString &path, const char *format, in
     return true;
 }
 
-bool writeBytes(const QByteArray &bytes, const QString &path)
+bool writeBytes(const QByteArray& bytes, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
@@ -37,16 +37,16 @@ bool writeBytes(const QByteArray &bytes, const QString &path)
     return true;
 }
 
-bool writePreview(const QImage &image, const QString &dir, const QString &name)
+bool writePreview(const QImage& image, const QString& dir, const QString& name)
 {
     const QImage big = image.scaled(image.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return writeImage(image.convertToFormat(QImage::Format_ARGB32), dir + '/' + name + ".png", "png") &&
-           writeImage(big.convertToFormat(QImage::Format_ARGB32), dir + '/' + name + "_x4.png", "png");
+    return writeImage(image.convertToFormat(QImage::Format_ARGB32), dir + '/' + name + ".png", "png")
+        && writeImage(big.convertToFormat(QImage::Format_ARGB32), dir + '/' + name + "_x4.png", "png");
 }
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
@@ -73,21 +73,21 @@ int main(int argc, char *argv[])
     const QImage portrait = drawAboutPortrait();
     const QImage tile = drawAboutTile();
 
-    bool ok = writeImage(icon, out.filePath("mainicon.png"), "png") &&
-              writeBytes(icoFromImage(icon), out.filePath("windows/mainicon.ico")) &&
-              writeImage(background, out.filePath("about_background.png"), "png") &&
-              writeImage(portrait, out.filePath("about_portrait.jpg"), "jpeg", 95) &&
-              writeImage(tile, out.filePath("about_tile.png"), "png");
+    bool ok = writeImage(icon, out.filePath("mainicon.png"), "png")
+           && writeBytes(icoFromImage(icon), out.filePath("windows/mainicon.ico"))
+           && writeImage(background, out.filePath("about_background.png"), "png")
+           && writeImage(portrait, out.filePath("about_portrait.jpg"), "jpeg", 95)
+           && writeImage(tile, out.filePath("about_tile.png"), "png");
 
     if (ok && !previewDir.isEmpty()) {
         QDir().mkpath(previewDir);
         // The portrait as the JPEG decodes it, so compression damage shows too.
         const QImage decoded(out.filePath("about_portrait.jpg"));
-        ok = writePreview(icon, previewDir, "mainicon") && writePreview(background, previewDir, "about_background") &&
-             writePreview(decoded, previewDir, "about_portrait") && writePreview(tile, previewDir, "about_tile") &&
+        ok = writePreview(icon, previewDir, "mainicon") && writePreview(background, previewDir, "about_background")
+          && writePreview(decoded, previewDir, "about_portrait") && writePreview(tile, previewDir, "about_tile") &&
              // As the About box shows it: stretched to 97 x 97.
              writePreview(decoded.scaled(97, 97, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), previewDir,
-                          "about_portrait_97");
+                 "about_portrait_97");
         // The inside of the About box's panel, pictures only: background from its top-left
         // corner, portrait stretched into its box, tile blended over the background.
         QImage panel(277, 177, QImage::Format_ARGB32);

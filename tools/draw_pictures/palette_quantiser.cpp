@@ -3,9 +3,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 struct Cluster {
     double count = 0;
     double r = 0, g = 0, b = 0; // sums
-    int mergedInto = -1;        // -1 while alive
+    int mergedInto = -1; // -1 while alive
 
     double meanR() const { return r / count; }
     double meanG() const { return g / count; }
@@ -21,7 +21,7 @@ struct Cluster {
 };
 
 // The squared error that merging two clusters adds (Ward's criterion).
-double mergeCost(const Cluster &a, const Cluster &b)
+double mergeCost(const Cluster& a, const Cluster& b)
 {
     const double dr = a.meanR() - b.meanR();
     const double dg = a.meanG() - b.meanG();
@@ -29,14 +29,14 @@ double mergeCost(const Cluster &a, const Cluster &b)
     return a.count * b.count / (a.count + b.count) * (dr * dr + dg * dg + db * db);
 }
 
-int root(const std::vector<Cluster> &clusters, int i)
+int root(const std::vector<Cluster>& clusters, int i)
 {
     while (clusters[std::size_t(i)].mergedInto >= 0)
         i = clusters[std::size_t(i)].mergedInto;
     return i;
 }
 
-QRgb rounded(const Cluster &c)
+QRgb rounded(const Cluster& c)
 {
     const auto channel = [](double v) { return std::clamp(int(v + 0.5), 0, 255); };
     return qRgb(channel(c.meanR()), channel(c.meanG()), channel(c.meanB()));
@@ -44,14 +44,14 @@ QRgb rounded(const Cluster &c)
 
 } // namespace
 
-QImage quantiseToPalette(const QImage &source, int colours)
+QImage quantiseToPalette(const QImage& source, int colours)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
 
     // Distinct colours in a fixed order (sorted by value), with their pixel counts.
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
             ++counts[row[x] | 0xff000000u];
     }
@@ -76,7 +76,7 @@ QImage quantiseToPalette(const QImage &source, int colours)
     // equal another cluster's colour is passed over, so the table stays all distinct.
     const auto mergedColour = [&](int a, int b) {
         Cluster merged = clusters[std::size_t(a)];
-        const Cluster &other = clusters[std::size_t(b)];
+        const Cluster& other = clusters[std::size_t(b)];
         merged.count += other.count;
         merged.r += other.r;
         merged.g += other.g;
@@ -108,8 +108,8 @@ QImage quantiseToPalette(const QImage &source, int colours)
                 passedOver.insert({alive[bestA], alive[bestB]});
                 continue;
             }
-            Cluster &into = clusters[std::size_t(alive[bestA])];
-            Cluster &from = clusters[std::size_t(alive[bestB])];
+            Cluster& into = clusters[std::size_t(alive[bestA])];
+            Cluster& from = clusters[std::size_t(alive[bestB])];
             into.count += from.count;
             into.r += from.r;
             into.g += from.g;
@@ -145,8 +145,8 @@ QImage quantiseToPalette(const QImage &source, int colours)
     result.setDotsPerMeterX(image.dotsPerMeterX());
     result.setDotsPerMeterY(image.dotsPerMeterY());
     for (int y = 0; y < image.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        uchar *out = result.scanLine(y);
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* out = result.scanLine(y);
         for (int x = 0; x < image.width(); ++x)
             out[x] = uchar(indexOfColour.value(in[x] | 0xff000000u));
     }

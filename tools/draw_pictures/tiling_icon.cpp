@@ -12,21 +12,21 @@ namespace {
 struct Cell {
     int left, top, right, bottom; // edge lines, inclusive
 };
-constexpr std::array<Cell, 5> cells{{
-    {0, 0, 14, 14},   // upper small square
-    {0, 14, 14, 28},  // lower small square
-    {14, 0, 24, 28},  // the taller rectangle
-    {0, 28, 24, 47},  // the wider rectangle
-    {24, 0, 47, 47},  // the large rectangle, right half
+constexpr std::array<Cell, 5> cells {{
+    {0, 0, 14, 14}, // upper small square
+    {0, 14, 14, 28}, // lower small square
+    {14, 0, 24, 28}, // the taller rectangle
+    {0, 28, 24, 47}, // the wider rectangle
+    {24, 0, 47, 47}, // the large rectangle, right half
 }};
 
-void drawTiling(QImage &image, const std::array<QColor, 5> &fills, const std::array<QColor, 5> &shades,
-                const QColor &edge)
+void drawTiling(
+    QImage& image, const std::array<QColor, 5>& fills, const std::array<QColor, 5>& shades, const QColor& edge)
 {
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const Cell &c = cells[i];
+        const Cell& c = cells[i];
         // A soft fall from the top-left to the bottom-right gives each face some depth.
         const QRect inside(QPoint(c.left + 1, c.top + 1), QPoint(c.right - 1, c.bottom - 1));
         QLinearGradient gradient(inside.topLeft(), inside.bottomRight());
@@ -34,7 +34,7 @@ void drawTiling(QImage &image, const std::array<QColor, 5> &fills, const std::ar
         gradient.setColorAt(1, shades[i]);
         painter.fillRect(inside, gradient);
     }
-    for (const Cell &c : cells) {
+    for (const Cell& c : cells) {
         painter.fillRect(QRect(QPoint(c.left, c.top), QPoint(c.right, c.top)), edge);
         painter.fillRect(QRect(QPoint(c.left, c.bottom), QPoint(c.right, c.bottom)), edge);
         painter.fillRect(QRect(QPoint(c.left, c.top), QPoint(c.left, c.bottom)), edge);
@@ -49,11 +49,11 @@ QImage drawMainIcon()
     QImage image(48, 48, QImage::Format_RGB32);
     image.fill(Qt::white);
     drawTiling(image,
-               {QColor(0xe4, 0xf2, 0xfd), QColor(0xd2, 0xe8, 0xfb), QColor(0xbf, 0xde, 0xf8),
-                QColor(0xac, 0xd3, 0xf4), QColor(0x9a, 0xc8, 0xf0)},
-               {QColor(0xcc, 0xe4, 0xf9), QColor(0xb9, 0xda, 0xf6), QColor(0xa5, 0xcf, 0xf2),
-                QColor(0x92, 0xc3, 0xee), QColor(0x78, 0xb3, 0xe8)},
-               QColor(0x1c, 0x55, 0x9c));
+        {QColor(0xe4, 0xf2, 0xfd), QColor(0xd2, 0xe8, 0xfb), QColor(0xbf, 0xde, 0xf8), QColor(0xac, 0xd3, 0xf4),
+            QColor(0x9a, 0xc8, 0xf0)},
+        {QColor(0xcc, 0xe4, 0xf9), QColor(0xb9, 0xda, 0xf6), QColor(0xa5, 0xcf, 0xf2), QColor(0x92, 0xc3, 0xee),
+            QColor(0x78, 0xb3, 0xe8)},
+        QColor(0x1c, 0x55, 0x9c));
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
@@ -63,10 +63,10 @@ QImage drawAboutTile()
     image.fill(Qt::transparent);
     // The large rectangle lets most of the background show through it.
     drawTiling(image,
-               {QColor(0x4a, 0x8f, 0xdc, 150), QColor(0x43, 0x88, 0xd8, 135), QColor(0x3c, 0x80, 0xd3, 120),
-                QColor(0x35, 0x78, 0xce, 105), QColor(0x2e, 0x70, 0xc8, 40)},
-               {QColor(0x3c, 0x80, 0xd3, 170), QColor(0x35, 0x78, 0xce, 155), QColor(0x2e, 0x70, 0xc8, 140),
-                QColor(0x27, 0x68, 0xc2, 125), QColor(0x20, 0x60, 0xbc, 60)},
-               QColor(0x12, 0x4a, 0x98, 235));
+        {QColor(0x4a, 0x8f, 0xdc, 150), QColor(0x43, 0x88, 0xd8, 135), QColor(0x3c, 0x80, 0xd3, 120),
+            QColor(0x35, 0x78, 0xce, 105), QColor(0x2e, 0x70, 0xc8, 40)},
+        {QColor(0x3c, 0x80, 0xd3, 170), QColor(0x35, 0x78, 0xce, 155), QColor(0x2e, 0x70, 0xc8, 140),
+            QColor(0x27, 0x68, 0xc2, 125), QColor(0x20, 0x60, 0xbc, 60)},
+        QColor(0x12, 0x4a, 0x98, 235));
     return image;
 }

@@ -6,10 +6,10 @@
 #include "ui/main_form.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <cstring>
