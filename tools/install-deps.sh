@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Tarvolin needs.
+# Installs the Debian packages Tarvolin needs: by default what building and running take;
+# with --tests also what the tests, the benchmarks and the format check use.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -7,18 +8,24 @@ packages=(
   # build
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libgtest-dev libbenchmark-dev
   # fonts: a Tahoma-compatible face and Wine's MS Sans Serif replacement
   fonts-wine fontconfig
-  # tests: a real X server and real input, RTF and PDF readers, a print spooler
-  xvfb xauth xdotool x11-utils xclip
-  unrtf poppler-utils
-  # a second RTF reader: paragraphs, line breaks and exact sizes that unrtf blurs
-  libreoffice-writer-nogui
-  cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf
-  # the Windows resource script is compiled by the MinGW resource compiler
-  binutils-mingw-w64-x86-64
 )
+
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(
+    libgtest-dev libbenchmark-dev clang-format
+    # a real X server with a window manager and real input
+    xvfb xauth openbox xdotool x11-utils xclip
+    # RTF and PDF readers, a print spooler
+    unrtf poppler-utils
+    # a second RTF reader: paragraphs, line breaks and exact sizes that unrtf blurs
+    libreoffice-writer-nogui
+    cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf
+    # the Windows resource script is compiled by the MinGW resource compiler
+    binutils-mingw-w64-x86-64
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

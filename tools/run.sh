@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Tarvolin on the current display.
+# Installs what building and running need, builds, and starts Tarvolin on the current display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./tools/build.sh
+./tools/install-deps.sh
+./tools/build.sh -DTARVOLIN_TESTS=OFF
 exec ./build/ui/tarvolin

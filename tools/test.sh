@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the services the tests use (a CUPS spooler with a
-# PDF-writing queue) and runs every test through ctest.
+# Installs what building and testing need, checks the formatting, builds with warnings as
+# errors, starts the services the tests use (a CUPS spooler with a PDF-writing queue) and
+# runs every test through ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./tools/build.sh
+./tools/install-deps.sh --tests
+./tools/check-format.sh
+./tools/build.sh -DTARVOLIN_TESTS=ON -DTARVOLIN_WERROR=ON
 ./tools/start-print-spooler.sh
 ctest --test-dir build --output-on-failure -j2 --timeout 600

@@ -46,8 +46,9 @@ TEST(DecimalDigits, CountAtEveryPowerOfTen)
     std::uint64_t power = 1;
     for (std::uint32_t digits = 1; digits <= 10; ++digits, power *= 10) {
         EXPECT_EQ(DecimalDigitCount(static_cast<std::uint32_t>(power)), digits);
-        if (digits > 1)
+        if (digits > 1) {
             EXPECT_EQ(DecimalDigitCount(static_cast<std::uint32_t>(power - 1)), digits - 1);
+        }
     }
     EXPECT_EQ(DecimalDigitCount(0), 1u);
     EXPECT_EQ(DecimalDigitCount(4294967295u), 10u);

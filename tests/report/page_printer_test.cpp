@@ -139,7 +139,7 @@ private slots:
             // Every page but the last is full: one more line would have crossed its bottom.
             if (p + 1 < pageLines.size()) {
                 const qreal pitch = lines[1].box.top() - lines[0].box.top();
-                const qreal used = lines.size() * pitch;
+                const qreal used = qreal(lines.size()) * pitch;
                 QVERIFY2(used <= area.height() + 0.5 && used + pitch > area.height() - 0.5,
                     qPrintable(QStringLiteral("page %1 holds %2 lines of %3 pt in %4 pt")
                                    .arg(p + 1)

@@ -16,8 +16,8 @@ constexpr int kPanePoints = 8;
 struct Insertion {
     QString text; // CR LF, CR or LF start a new line, U+2028 is Shift+Enter
     int points = 0;
-    QString family;
-    QColor colour;
+    QString family {};
+    QColor colour {};
 };
 
 // How a character looks once the default font fills in what its format leaves unset.

@@ -275,7 +275,7 @@ private slots:
     void lineInsertionFailureIsReported()
     {
         // A pane that holds the block's text and one closing line break, but no more.
-        const int blockWithoutBreaks = QString(InitialBlock.mid(0, 10).join(QChar('\n'))).size();
+        const int blockWithoutBreaks = int(InitialBlock.mid(0, 10).join(QChar('\n')).size());
         form->RESolution->SetMaxLength(blockWithoutBreaks + 1);
         const ModalBoxDriver::Seen box = Compute();
         QVERIFY(box.shown);
