@@ -17,13 +17,13 @@ constexpr qreal unit = 21.6;
 constexpr int margin = 2;
 
 // The pixel column (or row) of a grid line, and its centre.
-int edgePixel(int units)
+int EdgePixel(int units)
 {
     return margin + int(std::round(units * unit));
 }
-qreal edge(int units)
+qreal Edge(int units)
 {
-    return edgePixel(units) + 0.5;
+    return EdgePixel(units) + 0.5;
 }
 
 struct Square {
@@ -45,18 +45,18 @@ constexpr Square squares[] = {
     {3, 5, 1, 4, 6, 4, 5},
 };
 
-QPointF gridPoint(int x, int y)
+QPointF GridPoint(int x, int y)
 {
-    return {edge(x), edge(y)};
+    return {Edge(x), Edge(y)};
 }
 
-void drawTiling(QPainter& painter)
+void DrawTiling(QPainter& painter)
 {
     // Each edge as a one-pixel column or row; edges that squares share coincide.
     const QColor line(0x9c, 0xc9, 0xee);
     for (const Square& s : squares) {
-        const int x0 = edgePixel(s.left), x1 = edgePixel(s.left + s.side);
-        const int y0 = edgePixel(s.top), y1 = edgePixel(s.top + s.side);
+        const int x0 = EdgePixel(s.left), x1 = EdgePixel(s.left + s.side);
+        const int y0 = EdgePixel(s.top), y1 = EdgePixel(s.top + s.side);
         painter.fillRect(QRect(x0, y0, x1 - x0 + 1, 1), line);
         painter.fillRect(QRect(x0, y1, x1 - x0 + 1, 1), line);
         painter.fillRect(QRect(x0, y0, 1, y1 - y0 + 1), line);
@@ -64,18 +64,18 @@ void drawTiling(QPainter& painter)
     }
 }
 
-void drawSpiral(QPainter& painter)
+void DrawSpiral(QPainter& painter)
 {
     QPainterPath spiral;
-    spiral.moveTo(gridPoint(squares[0].fromX, squares[0].fromY));
+    spiral.moveTo(GridPoint(squares[0].fromX, squares[0].fromY));
     for (const Square& s : squares) {
-        const QPointF centre = gridPoint(s.arcX, s.arcY);
-        const QPointF from = gridPoint(s.fromX, s.fromY);
+        const QPointF centre = GridPoint(s.arcX, s.arcY);
+        const QPointF from = GridPoint(s.fromX, s.fromY);
         // The arc's centre is a corner of its square, so its radii run to the far sides.
         // The two differ by a rounding pixel at most: an ellipse arc keeps every arc's
         // ends on the grid's corners.
-        const qreal rx = std::max(std::abs(edge(s.left) - centre.x()), std::abs(edge(s.left + s.side) - centre.x()));
-        const qreal ry = std::max(std::abs(edge(s.top) - centre.y()), std::abs(edge(s.top + s.side) - centre.y()));
+        const qreal rx = std::max(std::abs(Edge(s.left) - centre.x()), std::abs(Edge(s.left + s.side) - centre.x()));
+        const qreal ry = std::max(std::abs(Edge(s.top) - centre.y()), std::abs(Edge(s.top + s.side) - centre.y()));
         const QRectF box(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry);
         // Angles are counter-clockwise with y up; the spiral turns clockwise on screen
         // in those terms, so every sweep is +90 degrees from the entry point's angle.
@@ -88,33 +88,33 @@ void drawSpiral(QPainter& painter)
     painter.drawPath(spiral);
 }
 
-void drawLabels(QPainter& painter)
+void DrawLabels(QPainter& painter)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
     for (const Square& s : squares) {
-        const QPointF middle = (gridPoint(s.left, s.top) + gridPoint(s.left + s.side, s.top + s.side)) / 2;
+        const QPointF middle = (GridPoint(s.left, s.top) + GridPoint(s.left + s.side, s.top + s.side)) / 2;
         // Nudged toward the arc's centre, away from the curve that crosses the square.
-        const QPointF towardCentre = gridPoint(s.arcX, s.arcY) - middle;
+        const QPointF towardCentre = GridPoint(s.arcX, s.arcY) - middle;
         const QPointF at = middle + towardCentre * 0.22;
         const qreal size = 7.5 + 2.6 * s.side;
         painter.setPen(
             QPen(QColor(0x8c, 0x8c, 0x8c), std::max(1.0, size * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(strokeDigits(s.side, at, size));
+        painter.drawPath(StrokeDigits(s.side, at, size));
     }
 }
 
 } // namespace
 
-QImage drawAboutBackground()
+QImage DrawAboutBackground()
 {
     QImage canvas(width, height, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     {
         QPainter painter(&canvas);
-        drawTiling(painter);
-        drawLabels(painter);
-        drawSpiral(painter);
+        DrawTiling(painter);
+        DrawLabels(painter);
+        DrawSpiral(painter);
     }
-    return quantiseToPalette(canvas, backgroundPaletteSize);
+    return QuantiseToPalette(canvas, backgroundPaletteSize);
 }

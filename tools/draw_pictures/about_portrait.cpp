@@ -21,20 +21,20 @@ constexpr int oversample = 4;
 using Curve = std::vector<QPointF>;
 using Tone = std::function<qreal(QPointF)>; // darkness: 0 paper, 1 full ink
 
-qreal smoothstep(qreal edge0, qreal edge1, qreal x)
+qreal Smoothstep(qreal edge0, qreal edge1, qreal x)
 {
     const qreal t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
     return t * t * (3 - 2 * t);
 }
 
-qreal bump(QPointF p, QPointF centre, qreal radius)
+qreal Bump(QPointF p, QPointF centre, qreal radius)
 {
     const QPointF d = p - centre;
     return std::exp(-(d.x() * d.x() + d.y() * d.y()) / (radius * radius));
 }
 
 // Draws each curve as short segments whose width follows the darkness at that place.
-void engrave(
+void Engrave(
     QPainter& painter, const QPainterPath& region, const std::vector<Curve>& curves, const Tone& tone, qreal spacing)
 {
     painter.save();
@@ -56,7 +56,7 @@ void engrave(
 }
 
 // Parallel lines at `angle` degrees, spaced `spacing` apart, covering the whole frame.
-std::vector<Curve> straightLines(qreal angle, qreal spacing, qreal wave = 0, qreal waveLength = 1)
+std::vector<Curve> StraightLines(qreal angle, qreal spacing, qreal wave = 0, qreal waveLength = 1)
 {
     std::vector<Curve> curves;
     const qreal a = angle * M_PI / 180;
@@ -74,7 +74,7 @@ std::vector<Curve> straightLines(qreal angle, qreal spacing, qreal wave = 0, qre
 
 // Horizontal lines through the middle of every `step`-th pixel row: a ground of even
 // rows that stays crisp at the real size instead of beating against the pixel grid.
-std::vector<Curve> rowLines(int step)
+std::vector<Curve> RowLines(int step)
 {
     std::vector<Curve> curves;
     for (int row = 0; row < size; row += step) {
@@ -87,7 +87,7 @@ std::vector<Curve> rowLines(int step)
 }
 
 // Ellipses around one centre, growing by `spacing`, for shapes that swell toward the eye.
-std::vector<Curve> contourLines(QPointF centre, qreal rx, qreal ry, qreal spacing)
+std::vector<Curve> ContourLines(QPointF centre, qreal rx, qreal ry, qreal spacing)
 {
     std::vector<Curve> curves;
     for (qreal k = spacing; k <= std::max(rx, ry) * 1.6; k += spacing) {
@@ -104,7 +104,7 @@ std::vector<Curve> contourLines(QPointF centre, qreal rx, qreal ry, qreal spacin
 }
 
 // Strands that leave the crown and comb down and outward in slow waves.
-std::vector<Curve> hairStrands(QPointF crown, qreal spacing)
+std::vector<Curve> HairStrands(QPointF crown, qreal spacing)
 {
     std::vector<Curve> curves;
     for (qreal a = -1.2; a <= 1.2001; a += spacing / 20) {
@@ -119,18 +119,18 @@ std::vector<Curve> hairStrands(QPointF crown, qreal spacing)
 }
 
 // The coat's folds: curves that follow the line of the shoulders, lower and lower.
-qreal shoulderLine(qreal x)
+qreal ShoulderLine(qreal x)
 {
     return 50.5 + 0.013 * (x - 36) * (x - 36);
 }
 
-std::vector<Curve> shoulderLines(qreal spacing)
+std::vector<Curve> ShoulderLines(qreal spacing)
 {
     std::vector<Curve> curves;
     for (qreal k = -4; k <= 30; k += spacing) {
         Curve c;
         for (qreal x = -2; x <= size + 2; x += 0.5)
-            c.push_back(QPointF(x, shoulderLine(x) + k * (1 - 0.004 * (x - 36) * (x - 36) / 4)));
+            c.push_back(QPointF(x, ShoulderLine(x) + k * (1 - 0.004 * (x - 36) * (x - 36) / 4)));
         curves.push_back(std::move(c));
     }
     return curves;
@@ -140,25 +140,25 @@ const QPointF headCentre(36, 29.5);
 constexpr qreal headRx = 10.2;
 constexpr qreal headRy = 13.2;
 
-QPainterPath ovalFrame()
+QPainterPath OvalFrame()
 {
     QPainterPath p;
     p.addEllipse(QPointF(36, 36), 33.5, 35);
     return p;
 }
 
-QPainterPath coatShape()
+QPainterPath CoatShape()
 {
     QPainterPath p;
     p.moveTo(-2, size + 2);
     for (qreal x = -2; x <= size + 2; x += 1)
-        p.lineTo(x, shoulderLine(x));
+        p.lineTo(x, ShoulderLine(x));
     p.lineTo(size + 2, size + 2);
     p.closeSubpath();
     return p;
 }
 
-QPainterPath cravatShape()
+QPainterPath CravatShape()
 {
     QPainterPath p;
     p.moveTo(30.5, 48.5);
@@ -171,7 +171,7 @@ QPainterPath cravatShape()
     return p;
 }
 
-QPainterPath neckShape()
+QPainterPath NeckShape()
 {
     QPainterPath p;
     p.moveTo(31, 36);
@@ -182,14 +182,14 @@ QPainterPath neckShape()
     return p;
 }
 
-QPainterPath headShape()
+QPainterPath HeadShape()
 {
     QPainterPath p;
     p.addEllipse(headCentre, headRx, headRy);
     return p;
 }
 
-QPainterPath hairShape()
+QPainterPath HairShape()
 {
     // Short hair brushed up from a high forehead, with sideburns down the cheeks. Its
     // inner edge is the hairline and the face's own outline, so it is drawn over the face.
@@ -208,16 +208,16 @@ QPainterPath hairShape()
     return p;
 }
 
-void drawBackground(QPainter& painter)
+void DrawBackground(QPainter& painter)
 {
     // The light falls from the upper left: the ground darkens a little toward the right
     // and the bottom.
     const Tone ground
-        = [](QPointF p) { return 0.1 + 0.2 * smoothstep(10, 66, p.x()) + 0.06 * smoothstep(40, 72, p.y()); };
-    engrave(painter, ovalFrame(), rowLines(2), ground, 2);
+        = [](QPointF p) { return 0.1 + 0.2 * Smoothstep(10, 66, p.x()) + 0.06 * Smoothstep(40, 72, p.y()); };
+    Engrave(painter, OvalFrame(), RowLines(2), ground, 2);
 }
 
-void drawFrame(QPainter& painter)
+void DrawFrame(QPainter& painter)
 {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::black, 0.8));
@@ -226,18 +226,18 @@ void drawFrame(QPainter& painter)
     painter.drawEllipse(QPointF(36, 36), 34.6, 36.1);
 }
 
-void drawCoat(QPainter& painter)
+void DrawCoat(QPainter& painter)
 {
-    QPainterPath coat = coatShape().intersected(ovalFrame());
+    QPainterPath coat = CoatShape().intersected(OvalFrame());
     painter.fillPath(coat, Qt::white);
     const Tone cloth = [](QPointF p) {
-        return 0.82 - 0.4 * bump(p, QPointF(17, 58), 9) - 0.15 * bump(p, QPointF(52, 58), 6)
-             + 0.1 * smoothstep(50, 70, p.x());
+        return 0.82 - 0.4 * Bump(p, QPointF(17, 58), 9) - 0.15 * Bump(p, QPointF(52, 58), 6)
+             + 0.1 * Smoothstep(50, 70, p.x());
     };
-    engrave(painter, coat, shoulderLines(1.3), cloth, 1.3);
+    Engrave(painter, coat, ShoulderLines(1.3), cloth, 1.3);
     // Cross-hatching where the cloth turns away from the light.
     const Tone deep = [&](QPointF p) { return 1.6 * (cloth(p) - 0.62); };
-    engrave(painter, coat, straightLines(62, 1.5), deep, 1.5);
+    Engrave(painter, coat, StraightLines(62, 1.5), deep, 1.5);
 
     // Lapel edges.
     painter.setPen(QPen(Qt::black, 0.5, Qt::SolidLine, Qt::RoundCap));
@@ -246,16 +246,16 @@ void drawCoat(QPainter& painter)
     lapels.cubicTo(29.5, 58, 32, 66, 34, 72);
     lapels.moveTo(43, 51);
     lapels.cubicTo(42.5, 58, 40, 66, 38.5, 72);
-    painter.drawPath(lapels.intersected(ovalFrame()));
+    painter.drawPath(lapels.intersected(OvalFrame()));
 }
 
-void drawCravat(QPainter& painter)
+void DrawCravat(QPainter& painter)
 {
-    const QPainterPath cravat = cravatShape();
+    const QPainterPath cravat = CravatShape();
     painter.fillPath(cravat, Qt::white);
     const Tone folds
-        = [](QPointF p) { return 0.12 + 0.45 * smoothstep(36, 43, p.x()) + 0.2 * smoothstep(56, 66, p.y()); };
-    engrave(painter, cravat, straightLines(100, 1.1, 0.4, 2), folds, 1.1);
+        = [](QPointF p) { return 0.12 + 0.45 * Smoothstep(36, 43, p.x()) + 0.2 * Smoothstep(56, 66, p.y()); };
+    Engrave(painter, cravat, StraightLines(100, 1.1, 0.4, 2), folds, 1.1);
     painter.setPen(QPen(QColor(40, 40, 40), 0.35));
     painter.drawPath(cravat);
 
@@ -270,8 +270,8 @@ void drawCravat(QPainter& painter)
     collar.lineTo(37.4, 50.5);
     collar.closeSubpath();
     painter.fillPath(collar, Qt::white);
-    const Tone crease = [](QPointF p) { return 0.1 + 0.4 * smoothstep(37, 42, p.x()); };
-    engrave(painter, collar, straightLines(75, 1.0), crease, 1.0);
+    const Tone crease = [](QPointF p) { return 0.1 + 0.4 * Smoothstep(37, 42, p.x()); };
+    Engrave(painter, collar, StraightLines(75, 1.0), crease, 1.0);
     painter.setPen(QPen(QColor(30, 30, 30), 0.35));
     painter.drawPath(collar);
 
@@ -279,47 +279,47 @@ void drawCravat(QPainter& painter)
     knot.addEllipse(QPointF(36, 51.2), 2.3, 1.7);
     const Tone dark = [](QPointF) { return 0.75; };
     painter.fillPath(knot, Qt::white);
-    engrave(painter, knot, straightLines(90, 0.8), dark, 0.8);
+    Engrave(painter, knot, StraightLines(90, 0.8), dark, 0.8);
 }
 
-void drawNeck(QPainter& painter)
+void DrawNeck(QPainter& painter)
 {
-    const QPainterPath neck = neckShape();
+    const QPainterPath neck = NeckShape();
     painter.fillPath(neck, Qt::white);
     const Tone skin
-        = [](QPointF p) { return 0.15 + 0.4 * smoothstep(35, 42, p.x()) + 0.35 * bump(p, QPointF(37, 43.5), 3.5); };
-    engrave(painter, neck, contourLines(QPointF(36, 38), 6, 13, 1.0), skin, 1.0);
+        = [](QPointF p) { return 0.15 + 0.4 * Smoothstep(35, 42, p.x()) + 0.35 * Bump(p, QPointF(37, 43.5), 3.5); };
+    Engrave(painter, neck, ContourLines(QPointF(36, 38), 6, 13, 1.0), skin, 1.0);
 }
 
-void drawHair(QPainter& painter)
+void DrawHair(QPainter& painter)
 {
-    const QPainterPath hair = hairShape();
+    const QPainterPath hair = HairShape();
     painter.fillPath(hair, Qt::white);
     const Tone locks = [](QPointF p) {
         // Locks catch the light in bands that fan out from the crown.
         const qreal fan = std::atan2(p.x() - 35, p.y() - 11.5);
         const qreal sheen = std::max(0.0, std::sin(fan * 9)) * 0.25;
-        return 0.7 + 0.2 * smoothstep(36, 47, p.x()) - 0.35 * bump(p, QPointF(30, 15), 5) - sheen;
+        return 0.7 + 0.2 * Smoothstep(36, 47, p.x()) - 0.35 * Bump(p, QPointF(30, 15), 5) - sheen;
     };
-    engrave(painter, hair, hairStrands(QPointF(35, 11.5), 0.95), locks, 0.95);
+    Engrave(painter, hair, HairStrands(QPointF(35, 11.5), 0.95), locks, 0.95);
 }
 
-void drawFace(QPainter& painter)
+void DrawFace(QPainter& painter)
 {
-    const QPainterPath head = headShape();
+    const QPainterPath head = HeadShape();
     painter.fillPath(head, Qt::white);
     const Tone skin = [](QPointF p) {
-        qreal d = 0.04 + 0.42 * smoothstep(38, 46.5, p.x());
-        d += 0.22 * bump(p, QPointF(38.8, 33.6), 1.5); // shadow of the nose
-        d += 0.22 * bump(p, QPointF(31.5, 27.6), 2.0); // eye sockets
-        d += 0.3 * bump(p, QPointF(40.6, 27.6), 2.0);
-        d += 0.25 * bump(p, QPointF(36, 40.5), 2.2); // under the lower lip
-        d += 0.35 * smoothstep(40.5, 43, p.y()); // under the jaw
+        qreal d = 0.04 + 0.42 * Smoothstep(38, 46.5, p.x());
+        d += 0.22 * Bump(p, QPointF(38.8, 33.6), 1.5); // shadow of the nose
+        d += 0.22 * Bump(p, QPointF(31.5, 27.6), 2.0); // eye sockets
+        d += 0.3 * Bump(p, QPointF(40.6, 27.6), 2.0);
+        d += 0.25 * Bump(p, QPointF(36, 40.5), 2.2); // under the lower lip
+        d += 0.35 * Smoothstep(40.5, 43, p.y()); // under the jaw
         return d;
     };
-    engrave(painter, head, contourLines(QPointF(34, 28.5), headRx, headRy, 1.0), skin, 1.0);
+    Engrave(painter, head, ContourLines(QPointF(34, 28.5), headRx, headRy, 1.0), skin, 1.0);
     const Tone shade = [&](QPointF p) { return 2.0 * (skin(p) - 0.56); };
-    engrave(painter, head, straightLines(-35, 1.0), shade, 1.0);
+    Engrave(painter, head, StraightLines(-35, 1.0), shade, 1.0);
 
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
@@ -382,7 +382,7 @@ void drawFace(QPainter& painter)
 
 } // namespace
 
-QImage drawAboutPortrait()
+QImage DrawAboutPortrait()
 {
     QImage canvas(size * oversample, size * oversample, QImage::Format_RGB32);
     canvas.fill(Qt::white);
@@ -390,20 +390,20 @@ QImage drawAboutPortrait()
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.scale(oversample, oversample);
-        drawBackground(painter);
+        DrawBackground(painter);
         // The sitter is drawn a little larger than his sketch, filling the oval.
         painter.save();
-        painter.setClipPath(ovalFrame());
+        painter.setClipPath(OvalFrame());
         painter.translate(36, 48);
         painter.scale(1.15, 1.15);
         painter.translate(-36, -48);
-        drawCoat(painter);
-        drawNeck(painter);
-        drawCravat(painter);
-        drawFace(painter);
-        drawHair(painter);
+        DrawCoat(painter);
+        DrawNeck(painter);
+        DrawCravat(painter);
+        DrawFace(painter);
+        DrawHair(painter);
         painter.restore();
-        drawFrame(painter);
+        DrawFrame(painter);
     }
     QImage small = canvas.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Grey tones only, still stored as RGB.

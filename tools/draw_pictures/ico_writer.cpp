@@ -4,14 +4,14 @@
 
 namespace {
 
-void put16(QByteArray& out, quint16 v)
+void Put16(QByteArray& out, quint16 v)
 {
     char b[2];
     qToLittleEndian(v, b);
     out.append(b, 2);
 }
 
-void put32(QByteArray& out, quint32 v)
+void Put32(QByteArray& out, quint32 v)
 {
     char b[4];
     qToLittleEndian(v, b);
@@ -20,7 +20,7 @@ void put32(QByteArray& out, quint32 v)
 
 } // namespace
 
-QByteArray icoFromImage(const QImage& source)
+QByteArray IcoFromImage(const QImage& source)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     const int w = image.width();
@@ -31,31 +31,31 @@ QByteArray icoFromImage(const QImage& source)
 
     QByteArray out;
     // ICONDIR: reserved, type 1 (icon), one image.
-    put16(out, 0);
-    put16(out, 1);
-    put16(out, 1);
+    Put16(out, 0);
+    Put16(out, 1);
+    Put16(out, 1);
     // ICONDIRENTRY: a size of 256 is written as 0.
     out.append(char(w >= 256 ? 0 : w));
     out.append(char(h >= 256 ? 0 : h));
     out.append(char(0)); // no palette
     out.append(char(0));
-    put16(out, 1); // planes
-    put16(out, 24); // bits per pixel
-    put32(out, dibSize);
-    put32(out, 6 + 16);
+    Put16(out, 1); // planes
+    Put16(out, 24); // bits per pixel
+    Put32(out, dibSize);
+    Put32(out, 6 + 16);
 
     // BITMAPINFOHEADER: the height counts the colour rows and the mask rows together.
-    put32(out, 40);
-    put32(out, quint32(w));
-    put32(out, quint32(h * 2));
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0); // BI_RGB
-    put32(out, quint32(colourStride * h + maskStride * h));
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
+    Put32(out, 40);
+    Put32(out, quint32(w));
+    Put32(out, quint32(h * 2));
+    Put16(out, 1);
+    Put16(out, 24);
+    Put32(out, 0); // BI_RGB
+    Put32(out, quint32(colourStride * h + maskStride * h));
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);
 
     // Rows run bottom-up, each pixel blue, green, red.
     for (int y = h - 1; y >= 0; --y) {

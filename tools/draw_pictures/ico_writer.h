@@ -5,4 +5,4 @@
 
 // A Windows icon file holding one uncompressed 24-bit image (BMP layout with an
 // all-clear AND mask), the form every version of Windows reads.
-QByteArray icoFromImage(const QImage& image);
+QByteArray IcoFromImage(const QImage& image);

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool writeImage(const QImage& image, const QString& path, const char* format, int quality = -1)
+bool WriteImage(const QImage& image, const QString& path, const char* format, int quality = -1)
 {
     QImageWriter writer(path, format);
     if (quality >= 0)
@@ -27,7 +27,7 @@ bool writeImage(const QImage& image, const QString& path, const char* format, in
     return true;
 }
 
-bool writeBytes(const QByteArray& bytes, const QString& path)
+bool WriteBytes(const QByteArray& bytes, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
@@ -37,11 +37,11 @@ bool writeBytes(const QByteArray& bytes, const QString& path)
     return true;
 }
 
-bool writePreview(const QImage& image, const QString& dir, const QString& name)
+bool WritePreview(const QImage& image, const QString& dir, const QString& name)
 {
     const QImage big = image.scaled(image.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return writeImage(image.convertToFormat(QImage::Format_ARGB32), dir + '/' + name + ".png", "png")
-        && writeImage(big.convertToFormat(QImage::Format_ARGB32), dir + '/' + name + "_x4.png", "png");
+    return WriteImage(image.convertToFormat(QImage::Format_ARGB32), dir + '/' + name + ".png", "png")
+        && WriteImage(big.convertToFormat(QImage::Format_ARGB32), dir + '/' + name + "_x4.png", "png");
 }
 
 } // namespace
@@ -68,25 +68,25 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const QImage icon = drawMainIcon();
-    const QImage background = drawAboutBackground();
-    const QImage portrait = drawAboutPortrait();
-    const QImage tile = drawAboutTile();
+    const QImage icon = DrawMainIcon();
+    const QImage background = DrawAboutBackground();
+    const QImage portrait = DrawAboutPortrait();
+    const QImage tile = DrawAboutTile();
 
-    bool ok = writeImage(icon, out.filePath("mainicon.png"), "png")
-           && writeBytes(icoFromImage(icon), out.filePath("windows/mainicon.ico"))
-           && writeImage(background, out.filePath("about_background.png"), "png")
-           && writeImage(portrait, out.filePath("about_portrait.jpg"), "jpeg", 95)
-           && writeImage(tile, out.filePath("about_tile.png"), "png");
+    bool ok = WriteImage(icon, out.filePath("mainicon.png"), "png")
+           && WriteBytes(IcoFromImage(icon), out.filePath("windows/mainicon.ico"))
+           && WriteImage(background, out.filePath("about_background.png"), "png")
+           && WriteImage(portrait, out.filePath("about_portrait.jpg"), "jpeg", 95)
+           && WriteImage(tile, out.filePath("about_tile.png"), "png");
 
     if (ok && !previewDir.isEmpty()) {
         QDir().mkpath(previewDir);
         // The portrait as the JPEG decodes it, so compression damage shows too.
         const QImage decoded(out.filePath("about_portrait.jpg"));
-        ok = writePreview(icon, previewDir, "mainicon") && writePreview(background, previewDir, "about_background")
-          && writePreview(decoded, previewDir, "about_portrait") && writePreview(tile, previewDir, "about_tile") &&
+        ok = WritePreview(icon, previewDir, "mainicon") && WritePreview(background, previewDir, "about_background")
+          && WritePreview(decoded, previewDir, "about_portrait") && WritePreview(tile, previewDir, "about_tile") &&
              // As the About box shows it: stretched to 97 x 97.
-             writePreview(decoded.scaled(97, 97, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), previewDir,
+             WritePreview(decoded.scaled(97, 97, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), previewDir,
                  "about_portrait_97");
         // The inside of the About box's panel, pictures only: background from its top-left
         // corner, portrait stretched into its box, tile blended over the background.
@@ -96,7 +96,7 @@ int main(int argc, char* argv[])
         painter.drawImage(QRect(6, 6, 97, 97), decoded);
         painter.drawImage(217, 41, tile);
         painter.end();
-        ok = ok && writePreview(panel, previewDir, "about_panel");
+        ok = ok && WritePreview(panel, previewDir, "about_panel");
     }
     return ok ? 0 : 1;
 }

@@ -15,36 +15,36 @@ struct Cluster {
     double r = 0, g = 0, b = 0; // sums
     int mergedInto = -1; // -1 while alive
 
-    double meanR() const { return r / count; }
-    double meanG() const { return g / count; }
-    double meanB() const { return b / count; }
+    double MeanR() const { return r / count; }
+    double MeanG() const { return g / count; }
+    double MeanB() const { return b / count; }
 };
 
 // The squared error that merging two clusters adds (Ward's criterion).
-double mergeCost(const Cluster& a, const Cluster& b)
+double MergeCost(const Cluster& a, const Cluster& b)
 {
-    const double dr = a.meanR() - b.meanR();
-    const double dg = a.meanG() - b.meanG();
-    const double db = a.meanB() - b.meanB();
+    const double dr = a.MeanR() - b.MeanR();
+    const double dg = a.MeanG() - b.MeanG();
+    const double db = a.MeanB() - b.MeanB();
     return a.count * b.count / (a.count + b.count) * (dr * dr + dg * dg + db * db);
 }
 
-int root(const std::vector<Cluster>& clusters, int i)
+int Root(const std::vector<Cluster>& clusters, int i)
 {
     while (clusters[std::size_t(i)].mergedInto >= 0)
         i = clusters[std::size_t(i)].mergedInto;
     return i;
 }
 
-QRgb rounded(const Cluster& c)
+QRgb Rounded(const Cluster& c)
 {
     const auto channel = [](double v) { return std::clamp(int(v + 0.5), 0, 255); };
-    return qRgb(channel(c.meanR()), channel(c.meanG()), channel(c.meanB()));
+    return qRgb(channel(c.MeanR()), channel(c.MeanG()), channel(c.MeanB()));
 }
 
 } // namespace
 
-QImage quantiseToPalette(const QImage& source, int colours)
+QImage QuantiseToPalette(const QImage& source, int colours)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
 
@@ -81,7 +81,7 @@ QImage quantiseToPalette(const QImage& source, int colours)
         merged.r += other.r;
         merged.g += other.g;
         merged.b += other.b;
-        return rounded(merged);
+        return Rounded(merged);
     };
     while (int(alive.size()) > colours) {
         std::set<std::pair<int, int>> passedOver;
@@ -90,7 +90,7 @@ QImage quantiseToPalette(const QImage& source, int colours)
             std::size_t bestA = 0, bestB = 0;
             for (std::size_t a = 0; a < alive.size(); ++a) {
                 for (std::size_t b = a + 1; b < alive.size(); ++b) {
-                    const double cost = mergeCost(clusters[std::size_t(alive[a])], clusters[std::size_t(alive[b])]);
+                    const double cost = MergeCost(clusters[std::size_t(alive[a])], clusters[std::size_t(alive[b])]);
                     if (cost < best && !passedOver.count({alive[a], alive[b]})) {
                         best = cost;
                         bestA = a;
@@ -103,7 +103,7 @@ QImage quantiseToPalette(const QImage& source, int colours)
             const QRgb colour = mergedColour(alive[bestA], alive[bestB]);
             bool clash = false;
             for (std::size_t k = 0; k < alive.size() && !clash; ++k)
-                clash = k != bestA && k != bestB && rounded(clusters[std::size_t(alive[k])]) == colour;
+                clash = k != bestA && k != bestB && Rounded(clusters[std::size_t(alive[k])]) == colour;
             if (clash) {
                 passedOver.insert({alive[bestA], alive[bestB]});
                 continue;
@@ -123,8 +123,8 @@ QImage quantiseToPalette(const QImage& source, int colours)
     // The table runs from light to dark, so the paper white comes first.
     std::vector<int> order = alive;
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const QRgb ca = rounded(clusters[std::size_t(a)]);
-        const QRgb cb = rounded(clusters[std::size_t(b)]);
+        const QRgb ca = Rounded(clusters[std::size_t(a)]);
+        const QRgb cb = Rounded(clusters[std::size_t(b)]);
         const int la = qRed(ca) * 299 + qGreen(ca) * 587 + qBlue(ca) * 114;
         const int lb = qRed(cb) * 299 + qGreen(cb) * 587 + qBlue(cb) * 114;
         return la != lb ? la > lb : ca < cb;
@@ -133,12 +133,12 @@ QImage quantiseToPalette(const QImage& source, int colours)
     QList<QRgb> table;
     for (int cluster : order) {
         indexOfCluster.insert(cluster, int(table.size()));
-        table.append(rounded(clusters[std::size_t(cluster)]));
+        table.append(Rounded(clusters[std::size_t(cluster)]));
     }
 
     QHash<QRgb, int> indexOfColour;
     for (std::size_t i = 0; i < distinct.size(); ++i)
-        indexOfColour.insert(distinct[i], indexOfCluster.value(root(clusters, int(i))));
+        indexOfColour.insert(distinct[i], indexOfCluster.value(Root(clusters, int(i))));
 
     QImage result(image.size(), QImage::Format_Indexed8);
     result.setColorTable(table);

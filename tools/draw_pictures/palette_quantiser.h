@@ -7,4 +7,4 @@
 // merged pairwise (the merge that adds the least squared error first), so the result
 // depends on nothing but the pixels. Returns a null image when the source has fewer
 // distinct colours than asked for.
-QImage quantiseToPalette(const QImage& source, int colours);
+QImage QuantiseToPalette(const QImage& source, int colours);

@@ -7,15 +7,15 @@
 // reviewed like any other source. None of them depends on installed fonts.
 
 // 48 x 48, opaque RGB: the application icon.
-QImage drawMainIcon();
+QImage DrawMainIcon();
 
 // 48 x 48, RGBA: the icon's drawing with see-through fills, laid over the About
 // box's background.
-QImage drawAboutTile();
+QImage DrawAboutTile();
 
 // 285 x 177, 8-bit palette of exactly backgroundPaletteSize colours, opaque.
 inline constexpr int backgroundPaletteSize = 57;
-QImage drawAboutBackground();
+QImage DrawAboutBackground();
 
 // 72 x 72, grey tones held in an RGB image (so the JPEG keeps three components).
-QImage drawAboutPortrait();
+QImage DrawAboutPortrait();

@@ -9,7 +9,7 @@ namespace {
 constexpr qreal digitWidth = 0.6;
 constexpr qreal digitGap = 0.18;
 
-QPainterPath digitOutline(QChar digit)
+QPainterPath DigitOutline(QChar digit)
 {
     QPainterPath p;
     switch (digit.unicode()) {
@@ -76,13 +76,13 @@ QPainterPath digitOutline(QChar digit)
 
 } // namespace
 
-QPainterPath strokeDigits(int number, QPointF centre, qreal height)
+QPainterPath StrokeDigits(int number, QPointF centre, qreal height)
 {
     const QString text = QString::number(number);
     QPainterPath all;
     qreal x = 0;
     for (QChar c : text) {
-        all.addPath(digitOutline(c).translated(x, 0));
+        all.addPath(DigitOutline(c).translated(x, 0));
         x += digitWidth + digitGap;
     }
     const qreal width = x - digitGap;

@@ -20,7 +20,7 @@ constexpr std::array<Cell, 5> cells {{
     {24, 0, 47, 47}, // the large rectangle, right half
 }};
 
-void drawTiling(
+void DrawTiling(
     QImage& image, const std::array<QColor, 5>& fills, const std::array<QColor, 5>& shades, const QColor& edge)
 {
     QPainter painter(&image);
@@ -44,11 +44,11 @@ void drawTiling(
 
 } // namespace
 
-QImage drawMainIcon()
+QImage DrawMainIcon()
 {
     QImage image(48, 48, QImage::Format_RGB32);
     image.fill(Qt::white);
-    drawTiling(image,
+    DrawTiling(image,
         {QColor(0xe4, 0xf2, 0xfd), QColor(0xd2, 0xe8, 0xfb), QColor(0xbf, 0xde, 0xf8), QColor(0xac, 0xd3, 0xf4),
             QColor(0x9a, 0xc8, 0xf0)},
         {QColor(0xcc, 0xe4, 0xf9), QColor(0xb9, 0xda, 0xf6), QColor(0xa5, 0xcf, 0xf2), QColor(0x92, 0xc3, 0xee),
@@ -57,12 +57,12 @@ QImage drawMainIcon()
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-QImage drawAboutTile()
+QImage DrawAboutTile()
 {
     QImage image(48, 48, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     // The large rectangle lets most of the background show through it.
-    drawTiling(image,
+    DrawTiling(image,
         {QColor(0x4a, 0x8f, 0xdc, 150), QColor(0x43, 0x88, 0xd8, 135), QColor(0x3c, 0x80, 0xd3, 120),
             QColor(0x35, 0x78, 0xce, 105), QColor(0x2e, 0x70, 0xc8, 40)},
         {QColor(0x3c, 0x80, 0xd3, 170), QColor(0x35, 0x78, 0xce, 155), QColor(0x2e, 0x70, 0xc8, 140),
