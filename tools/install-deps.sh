@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tarvolin needs: by default what building and running take;
-# with --tests also what the tests, the benchmarks and the format check use.
-# Safe to run again: apt-get skips what is already there.
+# with --tests also what the tests, the benchmarks and the format check use. --list prints
+# the packages instead of installing them. Safe to run again: apt-get skips what is there.
 set -euo pipefail
+
+tests=false
+list=false
+for arg in "$@"; do
+  case "$arg" in
+    --tests) tests=true ;;
+    --list) list=true ;;
+    *) echo "usage: $0 [--tests] [--list]" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   # build
@@ -12,7 +22,7 @@ packages=(
   fonts-wine fontconfig
 )
 
-if [ "${1:-}" = "--tests" ]; then
+if $tests; then
   packages+=(
     libgtest-dev libbenchmark-dev clang-format
     # a real X server with a window manager and real input
@@ -25,6 +35,11 @@ if [ "${1:-}" = "--tests" ]; then
     # the Windows resource script is compiled by the MinGW resource compiler
     binutils-mingw-w64-x86-64
   )
+fi
+
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
 fi
 
 missing=()
