@@ -1,5 +1,6 @@
 #include "rich_edit.h"
 
+#include "fonts.h"
 #include "printer.h"
 #include "report/file_replace.h"
 #include "report/page_printer.h"
@@ -56,11 +57,7 @@ private:
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    // Laying out a long result line is the slowest part of a large Compute; the report's
-    // Latin text needs no shaping, and skipping it halves that time.
-    font.setStyleStrategy(QFont::PreferNoShaping);
+    const QFont font = ResultPaneFont();
     setFont(font);
     document()->setDefaultFont(font);
 

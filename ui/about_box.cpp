@@ -1,9 +1,6 @@
 #include "about_box.h"
 
-#include "ui_about_box.h"
-
-#include "platform/image.h"
-#include "platform/panel.h"
+#include "platform/fonts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,50 +16,15 @@ namespace {
 constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                       | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
-// Whether a face draws the characters of text with glyphs of its own, not borrowed ones.
-bool DrawsWithItsOwnGlyphs(QFont font, const QString& text)
-{
-    font.setStyleStrategy(QFont::NoFontMerging);
-    const QFontMetrics metrics(font);
-    for (const QChar c : text)
-        if (!metrics.inFont(c))
-            return false;
-    return true;
-}
-
-// MS Sans Serif, 11 pixels. The face can be installed yet unusable: Qt 6.4 loads Wine's
-// bitmap files of it without a single glyph, borrowing every character from some other
-// face on a box face's made-up metrics. Its successor Tahoma stands in then, and any
-// sans-serif face where neither is there.
-QFont WindowFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    font.setStyleHint(QFont::SansSerif);
-    if (!DrawsWithItsOwnGlyphs(font, QStringLiteral("AZaz09")))
-        font.setFamily(QStringLiteral("Tahoma"));
-    return font;
-}
-
 } // namespace
 
 TAboutBox::TAboutBox(QWidget* owner) : TForm(owner, DialogFrame)
 {
     // Every control takes the window's font.
-    setFont(WindowFont());
+    setFont(AboutBoxFont());
 
-    Ui_TAboutBox layout;
-    layout.setupUi(this);
-    Panel1 = layout.Panel1;
-    ProgramIcon = layout.ProgramIcon;
-    ProductName = layout.ProductName;
-    Version = layout.Version;
-    OKButton = layout.OKButton;
-    Image1 = layout.Image1;
-    Label1 = layout.Label1;
-    Label2 = layout.Label2;
-    Image2 = layout.Image2;
-    Label4 = layout.Label4;
+    setupUi(this);
+    connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
 
     setFixedSize(size());
     // Closing only hides the box, and is never what ends the program.

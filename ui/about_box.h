@@ -1,39 +1,25 @@
 #pragma once
 
+#include "ui_about_box.h"
+
 #include "platform/form.h"
 
 #include <QPointer>
 
-class QLabel;
-class QPushButton;
 class QScreen;
-class TImage;
-class TPanel;
 
 // The About box: product name, version, copyright and three pictures. Created once,
-// hidden, and shown without blocking the main window, which owns it. Its layout and the
-// OK button's binding come from about_box.ui.
-class TAboutBox : public TForm {
+// hidden, and shown without blocking the main window, which owns it. Its controls come
+// from about_box.ui as members of the generated base; OK is bound in the constructor.
+class TAboutBox : public TForm, public Ui_TAboutBox {
     Q_OBJECT
 
 public:
     explicit TAboutBox(QWidget* owner = nullptr);
 
-    TPanel* Panel1 = nullptr;
-    TImage* ProgramIcon = nullptr;
-    QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;
-    QPushButton* OKButton = nullptr;
-    TImage* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    TImage* Image2 = nullptr;
-    QLabel* Label4 = nullptr;
-
     // Makes the box visible (or only brings it to the front) and returns at once.
     void Show();
 
-public slots:
     void OKButtonClick();
 
 protected:

@@ -1,43 +1,59 @@
 #include "main_form.h"
 
-#include "ui_main_form.h"
+#include "about_box.h"
 
-#include "platform/edit.h"
+#include "engine/compute_checks.h"
+#include "engine/generate_terms.h"
+#include "engine/memory_budget.h"
+#include "engine/result_text.h"
+#include "platform/fonts.h"
 #include "platform/handler_guard.h"
+#include "platform/message_boxes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
 #include <QShowEvent>
 
+#include <string>
+#include <vector>
+
 TForm1* Form1 = nullptr;
+
+namespace {
+
+std::u16string_view View(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
+}
+
+QString FromU16(const std::u16string& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
+
+// Character sizes of the report block, in points.
+constexpr int HeadingSize = 11;
+constexpr int BodySize = 10;
+const QString LineBreak = QStringLiteral("\r\n");
+
+// Key filters of the input fields: typing yields only what can form a whole number.
+// They judge single characters; Compute checks whatever text the fields hold.
+constexpr char16_t Backspace = 8;
+constexpr char16_t Minus = u'-';
+
+bool IsDigit(char16_t key)
+{
+    return key >= u'0' && key <= u'9';
+}
+
+} // namespace
 
 TForm1::TForm1(QWidget* owner) : TForm(owner, owner ? Qt::Window : Qt::WindowFlags())
 {
     // Every control but the result pane takes the window's font.
-    QFont windowFont(QStringLiteral("Tahoma"));
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(MainWindowFont());
 
-    Ui_TForm1 layout;
-    layout.setupUi(this);
-    GroupBox1 = layout.GroupBox1;
-    GroupBox2 = layout.GroupBox2;
-    GroupBox3 = layout.GroupBox3;
-    Edit1 = layout.Edit1;
-    Edit2 = layout.Edit2;
-    Edit3 = layout.Edit3;
-    Label1 = layout.Label1;
-    Label2 = layout.Label2;
-    Label3 = layout.Label3;
-    RadioGroup1 = layout.RadioGroup1;
-    Button2 = layout.Button2;
-    Button3 = layout.Button3;
-    Button4 = layout.Button4;
-    Button5 = layout.Button5;
-    RESolution = layout.RESolution;
-    Button1 = layout.Button1;
-    Button6 = layout.Button6;
+    setupUi(this);
     RadioGroup1->TakeItemsIntoTabChain();
 
     // Labels fit their text: where the installed face is wider than the one the layout was
@@ -50,13 +66,23 @@ TForm1::TForm1(QWidget* owner) : TForm(owner, owner ? Qt::Window : Qt::WindowFla
     SaveDialog1.DefaultExt = QStringLiteral("rtf");
     SaveDialog1.Filter = QStringLiteral("Rich Text File (RTF)|*.rtf");
 
-    // Key-press bindings are not signals, so the layout cannot hold them; they are bound
-    // here, by name, in one place.
+    BindHandlers();
+    FormCreate();
+}
+
+// Every binding of a control's event to a handler of this window, in one place.
+void TForm1::BindHandlers()
+{
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    // Key presses are not signals: the fields call their handler before taking a character.
     Edit1->OnKeyPress = [this](QObject* sender, char16_t& key) { Edit1KeyPress(sender, key); };
     Edit2->OnKeyPress = [this](QObject* sender, char16_t& key) { Edit1KeyPress(sender, key); };
     Edit3->OnKeyPress = [this](QObject* sender, char16_t& key) { Edit3KeyPress(sender, key); };
-
-    FormCreate();
 }
 
 void TForm1::FormCreate()
@@ -81,11 +107,158 @@ void TForm1::closeEvent(QCloseEvent* event)
     QApplication::quit();
 }
 
+// Compute: checks the fields, builds the sequence and appends its report.
+void TForm1::Button1Click()
+{
+    QObject* Sender = sender();
+    RunGuarded([&] {
+        const QString first = Edit1->text();
+        const QString second = Edit2->text();
+        const QString length = Edit3->text();
+        const ComputeCheckResult check
+            = CheckComputeRequest(View(first), View(second), View(length), RadioGroup1->ItemIndex());
+        if (check.stop != ComputeStop::None) {
+            ShowInformation(FromU16(check.message));
+            return;
+        }
+        const ComputeRequest& request = check.request;
+
+        // Linux grants huge allocations it cannot back and kills the process later, so the
+        // memory the Compute will need is checked before anything is allocated: the term
+        // list, and at least the shortest possible result with what the pane needs for it.
+        constexpr std::uint64_t bytesPerResultChar = 2 /* text */ + 2 /* pane copy */ + TRichEdit::BytesPerCharacter;
+        RequireMemory(TermListBytes(request.length)
+                          + MinimumResultTextLength(request.length, request.displayOption) * bytesPerResultChar,
+            AvailableMemoryBytes());
+        std::vector<std::int32_t> terms = GenerateTerms(request.first, request.second, request.length);
+
+        // Now the exact result size is known: check the pane can take it, and the memory.
+        const std::uint64_t resultLength = ResultTextLength(terms, request.displayOption);
+        RESolution->RequireRoomForLine(resultLength);
+        RequireMemory(resultLength * bytesPerResultChar, AvailableMemoryBytes());
+
+        QString resultText;
+        {
+            const std::u16string built = BuildResultText(terms, request.displayOption);
+            std::vector<std::int32_t>().swap(terms);
+            resultText = FromU16(built);
+        }
+        DisplayResults(Sender, resultText);
+    });
+}
+
+void TForm1::Edit1KeyPress(QObject* Sender, char16_t& Key)
+{
+    if (Key != Backspace && Key != Minus && !IsDigit(Key)) {
+        Key = 0;
+        return;
+    }
+    if (Key == Minus) {
+        // One minus sign, and only at the very start of the receiving field.
+        const auto* field = qobject_cast<TEdit*>(Sender);
+        if (!field || field->text().contains(QLatin1Char('-')) || field->SelStart() != 0)
+            Key = 0;
+    }
+}
+
+// The report block that each Compute appends at the end of the result pane.
+void TForm1::DisplayResults(QObject* /*Sender*/, const QString& Astring)
+{
+    TRichEdit& pane = *RESolution;
+
+    // The block always goes to the end, whatever the user selected; the selection stays.
+    pane.SetSelStart(pane.GetTextLen());
+
+    pane.SetSelAttributesSize(HeadingSize);
+    pane.SetSelText(QStringLiteral("Start of Fibonacci Sequence.") + LineBreak);
+
+    pane.SetSelAttributesSize(BodySize);
+    pane.SetSelText(QStringLiteral("1st Number : ") + Edit1->text() + LineBreak + QStringLiteral("2nd Number : ")
+                    + Edit2->text() + LineBreak);
+    pane.SetSelText(LineBreak);
+
+    pane.SetSelAttributesSize(HeadingSize);
+    pane.SetSelText(QStringLiteral("Condition for the Sequence.") + LineBreak);
+
+    pane.SetSelAttributesSize(BodySize);
+    pane.SetSelText(QStringLiteral("Sequence Length : ") + Edit3->text() + LineBreak);
+
+    switch (RadioGroup1->ItemIndex()) {
+    case 0:
+        pane.SetSelText(QStringLiteral("Standard Sequence") + LineBreak);
+        break;
+    case 1:
+        pane.SetSelText(QStringLiteral("Odd result in Sequence only") + LineBreak);
+        break;
+    case 2:
+        pane.SetSelText(QStringLiteral("Even result in Sequence only") + LineBreak);
+        break;
+    default:
+        break;
+    }
+    pane.SetSelText(LineBreak);
+
+    pane.SetSelAttributesSize(HeadingSize);
+    pane.SetSelText(QStringLiteral("Sequence generated result : ") + LineBreak);
+
+    pane.SetSelAttributesSize(BodySize);
+    if (Astring == QLatin1String("."))
+        pane.SetSelText(QStringLiteral("No result to be diplayed."));
+    else
+        pane.SetSelText(Astring);
+
+    for (int i = 0; i < 3; ++i)
+        pane.AppendEmptyLine();
+}
+
+void TForm1::Edit3KeyPress(QObject* /*Sender*/, char16_t& Key)
+{
+    if (Key != Backspace && !IsDigit(Key))
+        Key = 0;
+}
+
+// Exit.
 void TForm1::Button2Click()
 {
     RunGuarded([this] { close(); });
 }
 
+// Save: the result pane leaves the program as an RTF file.
+void TForm1::Button4Click()
+{
+    RunGuarded([this] {
+        // Save reports every failure itself, naming the file, and never the cause.
+        try {
+            if (!SaveDialog1.Execute(this))
+                return;
+            RESolution->SaveToFile(SaveDialog1.FileName);
+        } catch (...) {
+            ShowInformation(QStringLiteral("Unable to save: ") + SaveDialog1.FileName);
+        }
+    });
+}
+
+// Print: the result pane leaves the program as printed pages.
+void TForm1::Button5Click()
+{
+    // Print's failures, the print system's own messages, go to the general error report.
+    RunGuarded([this] {
+        if (!PrintDialog1.Execute(this))
+            return;
+        RESolution->Print(QStringLiteral("Fibonacci Sequence"));
+    });
+}
+
+// About: shows the About box without waiting for it.
+void TForm1::Button3Click()
+{
+    RunGuarded([] {
+        if (AboutBox)
+            AboutBox->Show();
+    });
+}
+
+// Clear.
 void TForm1::Button6Click()
 {
     RunGuarded([this] { RESolution->LinesClear(); });
