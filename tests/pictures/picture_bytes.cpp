@@ -3,46 +3,46 @@
 #include <QFile>
 #include <QtEndian>
 
-quint16 readLe16(const QByteArray& bytes, qsizetype at)
+quint16 ReadLe16(const QByteArray& bytes, qsizetype at)
 {
     return at + 2 <= bytes.size() ? qFromLittleEndian<quint16>(bytes.constData() + at) : 0;
 }
 
-quint32 readLe32(const QByteArray& bytes, qsizetype at)
+quint32 ReadLe32(const QByteArray& bytes, qsizetype at)
 {
     return at + 4 <= bytes.size() ? qFromLittleEndian<quint32>(bytes.constData() + at) : 0;
 }
 
-quint32 readBe32(const QByteArray& bytes, qsizetype at)
+quint32 ReadBe32(const QByteArray& bytes, qsizetype at)
 {
     return at + 4 <= bytes.size() ? qFromBigEndian<quint32>(bytes.constData() + at) : 0;
 }
 
-QByteArray readWholeFile(const QString& path)
+QByteArray ReadWholeFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-IcoImage readSingleIcoImage(const QByteArray& ico)
+IcoImage ReadSingleIcoImage(const QByteArray& ico)
 {
     IcoImage result;
-    if (ico.size() < 22 || readLe16(ico, 0) != 0 || readLe16(ico, 2) != 1 || readLe16(ico, 4) != 1)
+    if (ico.size() < 22 || ReadLe16(ico, 0) != 0 || ReadLe16(ico, 2) != 1 || ReadLe16(ico, 4) != 1)
         return result;
     result.width = quint8(ico[6]) == 0 ? 256 : quint8(ico[6]);
     result.height = quint8(ico[7]) == 0 ? 256 : quint8(ico[7]);
-    result.bitCount = readLe16(ico, 12);
-    const quint32 size = readLe32(ico, 14);
-    const quint32 offset = readLe32(ico, 18);
+    result.bitCount = ReadLe16(ico, 12);
+    const quint32 size = ReadLe32(ico, 14);
+    const quint32 offset = ReadLe32(ico, 18);
     if (qsizetype(offset) + qsizetype(size) > ico.size())
         return result;
     result.data = ico.mid(offset, size);
 
     // BITMAPINFOHEADER of a 24-bit, uncompressed image whose height counts the mask too.
     const QByteArray& dib = result.data;
-    const int w = int(readLe32(dib, 4));
-    const int h2 = int(readLe32(dib, 8));
-    if (readLe32(dib, 0) != 40 || readLe16(dib, 14) != 24 || readLe32(dib, 16) != 0 || w != result.width
+    const int w = int(ReadLe32(dib, 4));
+    const int h2 = int(ReadLe32(dib, 8));
+    if (ReadLe32(dib, 0) != 40 || ReadLe16(dib, 14) != 24 || ReadLe32(dib, 16) != 0 || w != result.width
         || h2 != 2 * result.height)
         return result;
     const int h = h2 / 2;

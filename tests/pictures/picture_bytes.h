@@ -7,11 +7,11 @@
 // Little readers for the raw bytes of the picture files, so the tests see what is
 // stored rather than what a decoder makes of it.
 
-quint16 readLe16(const QByteArray& bytes, qsizetype at);
-quint32 readLe32(const QByteArray& bytes, qsizetype at);
-quint32 readBe32(const QByteArray& bytes, qsizetype at);
+quint16 ReadLe16(const QByteArray& bytes, qsizetype at);
+quint32 ReadLe32(const QByteArray& bytes, qsizetype at);
+quint32 ReadBe32(const QByteArray& bytes, qsizetype at);
 
-QByteArray readWholeFile(const QString& path);
+QByteArray ReadWholeFile(const QString& path);
 
 // The single image of an icon file: its directory entry, its stored bytes, and its
 // pixels decoded from an uncompressed 24-bit BMP layout (null if stored otherwise).
@@ -20,4 +20,4 @@ struct IcoImage {
     QByteArray data;
     QImage pixels;
 };
-IcoImage readSingleIcoImage(const QByteArray& ico);
+IcoImage ReadSingleIcoImage(const QByteArray& ico);

@@ -1,4 +1,7 @@
 // ReplaceFile puts the whole contents under the name or leaves what was there untouched.
+
+#include "file_size_limit.h"
+
 #include "report/file_replace.h"
 
 #include <QDir>
@@ -7,9 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <stdexcept>
-#include <sys/resource.h>
 
 namespace {
 
@@ -42,32 +43,7 @@ QString FailureOf(const QString& path, const QByteArray& contents)
     return {};
 }
 
-// Makes writes beyond `bytes` fail in this process with EFBIG: a real write error that
-// root is subject to as well, unlike permission bits.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    bool active() const { return active_; }
-
-private:
-    rlimit saved_ {};
-    void (*previousHandler_)(int) = nullptr;
-    bool active_ = false;
-};
-
-const QByteArray kRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\pard\\plain\\f0\\fs20 new\\par}");
+const QByteArray Rtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\pard\\plain\\f0\\fs20 new\\par}");
 
 } // namespace
 
@@ -95,9 +71,9 @@ private slots:
         if (!before.isNull())
             WriteAll(path, before);
 
-        ReplaceFile(path, kRtf);
+        ReplaceFile(path, Rtf);
 
-        QCOMPARE(ReadAll(path), kRtf);
+        QCOMPARE(ReadAll(path), Rtf);
         QCOMPARE(Entries(dir.path()), QStringList {name}); // no temporary file left beside it
     }
 
@@ -115,7 +91,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("missing/pane.rtf"));
-        const QString message = FailureOf(path, kRtf);
+        const QString message = FailureOf(path, Rtf);
         QVERIFY2(!message.isNull(), "no error for a missing folder");
         QVERIFY2(message.contains(path), qPrintable(message));
         QVERIFY(Entries(dir.path()).isEmpty());
@@ -127,7 +103,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("pane.rtf"));
         QVERIFY(QDir().mkdir(path));
         WriteAll(path + QStringLiteral("/inside"), "kept");
-        const QString message = FailureOf(path, kRtf);
+        const QString message = FailureOf(path, Rtf);
         QVERIFY2(!message.isNull(), "no error for a folder in the file's place");
         QVERIFY2(message.contains(path), qPrintable(message));
         QVERIFY(QFileInfo(path).isDir());
@@ -155,7 +131,7 @@ private slots:
         QString message;
         {
             FileSizeLimit limit(64 * 1024);
-            QVERIFY(limit.active());
+            QVERIFY(limit.Active());
             message = FailureOf(path, large);
         }
         QVERIFY2(!message.isNull(), "no error when the write failed");

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kJobTitle = QStringLiteral("Fibonacci Sequence");
+const QString JobTitle = QStringLiteral("Fibonacci Sequence");
 
 QString NumberedLine(int number)
 {
@@ -51,23 +51,23 @@ public:
     {
         printer_.setOutputFormat(QPrinter::PdfFormat);
         printer_.setOutputFileName(dir_.filePath(QStringLiteral("job.pdf")));
-        printer_.setDocName(kJobTitle);
+        printer_.setDocName(JobTitle);
         // A small page with uneven margins, so pages fill fast and the printable area's corner
         // is not the paper's.
         printer_.setPageSize(QPageSize(QPageSize::A6));
         printer_.setPageMargins(QMarginsF(10, 15, 12, 18), QPageLayout::Millimeter);
     }
 
-    QPrinter& printer() { return printer_; }
-    QString path() const { return printer_.outputFileName(); }
-    QRectF printableArea() const { return printer_.pageRect(QPrinter::Point); }
+    QPrinter& Printer() { return printer_; }
+    QString Path() const { return printer_.outputFileName(); }
+    QRectF PrintableArea() const { return printer_.pageRect(QPrinter::Point); }
 
     // Each page's lines inside the printable area.
     QList<QList<PdfLine>> PageLines(const PdfRead& read) const
     {
         QList<QList<PdfLine>> pages;
         for (const PdfPage& page : read.pages)
-            pages.append(LinesInside(page, printableArea()));
+            pages.append(LinesInside(page, PrintableArea()));
         return pages;
     }
 
@@ -89,8 +89,8 @@ int LinesPerPage()
 {
     PdfJob job;
     const auto pane = NumberedPane(120, 0);
-    PrintDocumentPages(*pane, job.printer(), [] {});
-    const PdfRead read = ReadPdf(job.path());
+    PrintDocumentPages(*pane, job.Printer(), [] {});
+    const PdfRead read = ReadPdf(job.Path());
     return read.pages.isEmpty() ? 0 : static_cast<int>(job.PageLines(read).first().size());
 }
 
@@ -105,16 +105,16 @@ private slots:
         PdfJob job;
         const auto pane = NumberedPane(70, 3);
         int between = 0;
-        const int pages = PrintDocumentPages(*pane, job.printer(), [&] { ++between; });
+        const int pages = PrintDocumentPages(*pane, job.Printer(), [&] { ++between; });
 
-        const PdfRead read = ReadPdf(job.path());
+        const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pageCount, pages);
         QVERIFY(pages >= 3);
         QCOMPARE(between, pages - 1);
-        QCOMPARE(read.title, kJobTitle); // the job's name, on no page: see below
+        QCOMPARE(read.title, JobTitle); // the job's name, on no page: see below
 
-        const QRectF area = job.printableArea();
+        const QRectF area = job.PrintableArea();
         QStringList printed;
         const QList<QList<PdfLine>> pageLines = job.PageLines(read);
         for (qsizetype p = 0; p < pageLines.size(); ++p) {
@@ -172,8 +172,8 @@ private slots:
         QVERIFY(perPage > 5);
         PdfJob job;
         const auto pane = NumberedPane(2 * perPage + extraLines, emptyLines);
-        QCOMPARE(PrintDocumentPages(*pane, job.printer(), [] {}), expectedPages);
-        const PdfRead read = ReadPdf(job.path());
+        QCOMPARE(PrintDocumentPages(*pane, job.Printer(), [] {}), expectedPages);
+        const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pageCount, expectedPages);
         QCOMPARE(Texts(job.PageLines(read).last()).first(), NumberedLine((expectedPages - 1) * perPage + 1));
@@ -184,9 +184,9 @@ private slots:
         PdfJob job;
         const auto pane = BuildPane({});
         bool between = false;
-        QCOMPARE(PrintDocumentPages(*pane, job.printer(), [&] { between = true; }), 1);
+        QCOMPARE(PrintDocumentPages(*pane, job.Printer(), [&] { between = true; }), 1);
         QVERIFY(!between);
-        const PdfRead read = ReadPdf(job.path());
+        const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pageCount, 1);
         QVERIFY(read.pages.first().words.isEmpty());
@@ -199,13 +199,13 @@ private slots:
             words.append(QStringLiteral("%1,").arg(i * 7919));
         const auto pane = BuildPane({{words.join(u' '), 10}});
         PdfJob job;
-        PrintDocumentPages(*pane, job.printer(), [] {});
-        const PdfRead read = ReadPdf(job.path());
+        PrintDocumentPages(*pane, job.Printer(), [] {});
+        const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         const QList<PdfLine> lines = job.PageLines(read).first();
         QVERIFY(lines.size() > 3);
         for (const PdfLine& line : lines)
-            QVERIFY(line.box.right() <= job.printableArea().right() + 0.5);
+            QVERIFY(line.box.right() <= job.PrintableArea().right() + 0.5);
         QCOMPARE(Texts(lines).join(u' '), words.join(u' '));
     }
 
@@ -222,9 +222,9 @@ private slots:
         const auto pane = BuildPane({{QStringLiteral("Heading\r\n"), 11}, {QStringLiteral("Body\r\n"), 10},
             {QStringLiteral("Default\r\n")}, {QStringLiteral("Large"), 30}});
         PdfJob job;
-        job.printer().setResolution(dotsPerInch);
-        PrintDocumentPages(*pane, job.printer(), [] {});
-        const PdfRead read = ReadPdf(job.path());
+        job.Printer().setResolution(dotsPerInch);
+        PrintDocumentPages(*pane, job.Printer(), [] {});
+        const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         const QList<PdfLine> lines = job.PageLines(read).first();
         QCOMPARE(Texts(lines), (QStringList {"Heading", "Body", "Default", "Large"}));
@@ -248,14 +248,14 @@ private slots:
         auto pane = NumberedPane(80, 1);
         PdfJob job;
         int between = 0;
-        const int pages = PrintDocumentPages(*pane, job.printer(), [&] {
+        const int pages = PrintDocumentPages(*pane, job.Printer(), [&] {
             ++between;
             pane->setPlainText(QStringLiteral("changed while printing"));
             QTextCursor(pane.get()).insertText(QStringLiteral("more\n"));
         });
         QVERIFY(pages >= 3);
         QCOMPARE(between, pages - 1);
-        const PdfRead read = ReadPdf(job.path());
+        const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QStringList printed;
         for (const QList<PdfLine>& lines : job.PageLines(read))
@@ -270,15 +270,15 @@ private slots:
         const auto other = BuildPane({{QStringLiteral("second job"), 10}});
         PdfJob job;
         QString refusal;
-        PrintDocumentPages(*pane, job.printer(), [&] {
+        PrintDocumentPages(*pane, job.Printer(), [&] {
             try {
-                PrintDocumentPages(*other, job.printer(), [] {});
+                PrintDocumentPages(*other, job.Printer(), [] {});
             } catch (const std::runtime_error& error) {
                 refusal = QString::fromStdString(error.what());
             }
         });
         QVERIFY2(!refusal.isEmpty(), "the second job was not refused");
-        const PdfRead read = ReadPdf(job.path());
+        const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QStringList printed;
         for (const QList<PdfLine>& lines : job.PageLines(read))
@@ -291,17 +291,17 @@ private slots:
         QTemporaryDir dir;
         PdfJob job;
         const QString path = dir.filePath(QStringLiteral("missing/job.pdf"));
-        job.printer().setOutputFileName(path);
+        job.Printer().setOutputFileName(path);
         const auto pane = NumberedPane(3, 1);
         QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         QString message;
         try {
-            PrintDocumentPages(*pane, job.printer(), [] {});
+            PrintDocumentPages(*pane, job.Printer(), [] {});
         } catch (const std::runtime_error& error) {
             message = QString::fromStdString(error.what());
         }
         QVERIFY2(message.contains(path), qPrintable(message));
-        QVERIFY(!job.printer().paintingActive());
+        QVERIFY(!job.Printer().paintingActive());
         QVERIFY(!QFileInfo::exists(path));
     }
 
@@ -311,12 +311,12 @@ private slots:
         const auto pane = NumberedPane(80, 1);
         PdfJob job;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-            PrintDocumentPages(*pane, job.printer(), [] { throw std::runtime_error("interrupted"); }));
-        QVERIFY(!job.printer().paintingActive());
+            PrintDocumentPages(*pane, job.Printer(), [] { throw std::runtime_error("interrupted"); }));
+        QVERIFY(!job.Printer().paintingActive());
 
         const auto small = NumberedPane(3, 1);
-        QCOMPARE(PrintDocumentPages(*small, job.printer(), [] {}), 1);
-        const PdfRead read = ReadPdf(job.path());
+        QCOMPARE(PrintDocumentPages(*small, job.Printer(), [] {}), 1);
+        const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(Texts(job.PageLines(read).first()), NumberedLines(3));
     }

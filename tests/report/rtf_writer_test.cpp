@@ -23,7 +23,7 @@ struct Fixture {
     QList<Insertion> insertions;
 };
 
-const QString kShiftEnter(QChar(0x2028));
+const QString ShiftEnter(QChar(0x2028));
 
 QList<Fixture> Fixtures()
 {
@@ -43,7 +43,7 @@ QList<Fixture> Fixtures()
                 {QStringLiteral("\r")},
                 {QStringLiteral("\r")},
                 // typed by the user on the empty last line; the next block continues it
-                {QStringLiteral("typed by the user\tafter a tab") + kShiftEnter + QStringLiteral("after Shift+Enter ")},
+                {QStringLiteral("typed by the user\tafter a tab") + ShiftEnter + QStringLiteral("after Shift+Enter ")},
                 {QStringLiteral("Start of Fibonacci Sequence.\r\n"), 11},
                 {QStringLiteral("1st Number : 007\r\n2nd Number : -5\r\n"), 10},
                 {QStringLiteral("\r\n"), 10},
@@ -63,7 +63,7 @@ QList<Fixture> Fixtures()
         {QStringLiteral("blank after control words"),
             {
                 {QStringLiteral(" starts with a blank\r\n"), 10},
-                {QStringLiteral("tab\t before a blank") + kShiftEnter + QStringLiteral(" after Shift+Enter"), 10},
+                {QStringLiteral("tab\t before a blank") + ShiftEnter + QStringLiteral(" after Shift+Enter"), 10},
                 {QStringLiteral(" after a size change"), 11},
             }},
         {QStringLiteral("last line holds text"),

@@ -9,14 +9,14 @@
 
 namespace {
 
-QString picturePath(const QString& name)
+QString PicturePath(const QString& name)
 {
     return QStringLiteral(PICTURES_DIR "/") + name;
 }
 
 // Share of pixels whose colours differ by more than `tolerance` in some channel. Small
 // rasteriser differences between processors stay far below the bounds used here.
-double shareDiffering(const QImage& a, const QImage& b, int tolerance)
+double ShareDiffering(const QImage& a, const QImage& b, int tolerance)
 {
     const QImage x = a.convertToFormat(QImage::Format_ARGB32);
     const QImage y = b.convertToFormat(QImage::Format_ARGB32);
@@ -31,7 +31,7 @@ double shareDiffering(const QImage& a, const QImage& b, int tolerance)
     return double(differing) / (x.width() * x.height());
 }
 
-QImage gradient()
+QImage Gradient()
 {
     // 256 distinct colours.
     QImage image(16, 16, QImage::Format_RGB32);
@@ -58,7 +58,7 @@ private slots:
     void quantiserGivesExactlyTheColoursAsked()
     {
         QFETCH(int, colours);
-        const QImage source = gradient();
+        const QImage source = Gradient();
         const QImage result = QuantiseToPalette(source, colours);
         QCOMPARE(result.format(), QImage::Format_Indexed8);
         QCOMPARE(result.size(), source.size());
@@ -112,10 +112,10 @@ private slots:
         QFETCH(QImage, drawn);
         QFETCH(int, tolerance);
         QFETCH(double, share);
-        const QImage committed(picturePath(file));
+        const QImage committed(PicturePath(file));
         QVERIFY(!committed.isNull());
         QCOMPARE(committed.size(), drawn.size());
-        const double differing = shareDiffering(committed, drawn, tolerance);
+        const double differing = ShareDiffering(committed, drawn, tolerance);
         QVERIFY2(differing <= share, qPrintable(QString("%1: %2% of pixels differ; run draw_pictures on resources/")
                                                     .arg(file)
                                                     .arg(differing * 100, 0, 'f', 2)));
@@ -123,4 +123,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(PicturesGenerator)
-#include "pictures_generator.moc"
+#include "generator_test.moc"

@@ -81,4 +81,4 @@ private slots:
 };
 
 QTEST_MAIN(ErrorReportTest)
-#include "test_error_report.moc"
+#include "error_report_test.moc"

@@ -1,9 +1,11 @@
 // Save and Print driven through their real dialogs: Qt's file dialog, Qt's print dialog
-// over a real CUPS queue (started by tools/start-print-spooler.sh), and the boxes.
+// over a real CUPS queue (started by tools/start-print-spooler.sh), and the boxes_.
 
+#include "external_tool.h"
+#include "file_size_limit.h"
+#include "main_form_fixture.h"
 #include "modal_box_driver.h"
 
-#include "platform/application_title.h"
 #include "platform/printer.h"
 #include "platform/rich_edit.h"
 #include "ui/main_form.h"
@@ -13,27 +15,18 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
 
+// What a tool wrote to its standard output, whatever its exit status.
 QString Run(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(RunTool(program, arguments).output);
 }
 
 QByteArray ReadFile(const QString& path)
@@ -47,36 +40,6 @@ QString RtfText(const QString& path)
 {
     return Run("unrtf", {"--text", "--nopict", path});
 }
-
-// Lowers the file-size limit while it lives (0 leaves it alone); writes past it fail with
-// EFBIG instead of killing the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        if (bytes == 0)
-            return;
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (active_) {
-            setrlimit(RLIMIT_FSIZE, &saved_);
-            signal(SIGXFSZ, oldHandler_);
-        }
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_ {};
-    sighandler_t oldHandler_ = SIG_DFL;
-    bool active_ = false;
-};
 
 // What one showing of the save dialog saw, and what the test answered.
 struct SaveDialogSeen {
@@ -123,28 +86,27 @@ void AnswerSaveDialog(SaveDialogSeen& seen, const QString& name)
 
 } // namespace
 
-class SavePrintTest : public QObject {
+class SavePrintTest : public MainFormFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> form;
-    ModalBoxDriver boxes;
-    QTemporaryDir dir;
+    ModalBoxDriver boxes_;
+    QTemporaryDir dir_;
 
     // Clicks Save with the dialog answered by name ("" cancels); returns the box shown, if any.
     ModalBoxDriver::Seen Save(SaveDialogSeen& seen, const QString& name)
     {
         AnswerSaveDialog(seen, name);
-        boxes.Arm();
-        QTest::mouseClick(form->Button4, Qt::LeftButton);
-        boxes.Disarm();
-        return boxes.seen;
+        boxes_.Arm();
+        QTest::mouseClick(form_->Button4, Qt::LeftButton);
+        boxes_.Disarm();
+        return boxes_.seen;
     }
 
     void FillPane()
     {
-        QTest::mouseClick(form->Button1, Qt::LeftButton);
-        QTextCursor cursor = form->RESolution->textCursor();
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTextCursor cursor = form_->RESolution->textCursor();
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QString::fromUtf8("user wrote: {x} \\ \u00e9\u20ac"));
     }
@@ -152,25 +114,16 @@ private:
 private slots:
     void initTestCase()
     {
-        SetApplicationTitle(QStringLiteral("Tarvolin"));
-        QVERIFY(dir.isValid());
+        MainFormFixture::initTestCase();
+        QVERIFY(dir_.isValid());
         // The save dialog is Qt's own: no desktop theme may bring in a native one.
         QVERIFY(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"));
     }
 
-    void init()
-    {
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-
-    void cleanup() { form.reset(); }
-
     void saveDialogNamesAndFiles()
     {
         FillPane();
-        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
 
         // Cancel: nothing written, nothing shown, no name kept.
         SaveDialogSeen first;
@@ -180,14 +133,14 @@ private slots:
         QCOMPARE(first.nameFilters, QStringList {"Rich Text File (RTF) (*.rtf)"});
         QCOMPARE(first.defaultSuffix, QStringLiteral("rtf"));
         QVERIFY(!first.confirmsOverwrite);
-        QCOMPARE(form->SaveDialog1.FileName, QString());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+        QCOMPARE(form_->SaveDialog1.FileName, QString());
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), before);
 
         // A name without extension gets the default one; the file is RTF with the pane's text.
         SaveDialogSeen second;
-        QVERIFY(!Save(second, dir.filePath("report")).shown);
-        const QString report = dir.filePath("report.rtf");
-        QCOMPARE(form->SaveDialog1.FileName, report);
+        QVERIFY(!Save(second, dir_.filePath("report")).shown);
+        const QString report = dir_.filePath("report.rtf");
+        QCOMPARE(form_->SaveDialog1.FileName, report);
         QVERIFY(ReadFile(report).startsWith("{\\rtf1"));
         const QString text = RtfText(report);
         QVERIFY2(text.contains("1, 2, 3, 5, 8."), qPrintable(text));
@@ -197,20 +150,20 @@ private slots:
         SaveDialogSeen third;
         QVERIFY(!Save(third, "").shown);
         QCOMPARE(third.fileNameBox, QStringLiteral("report.rtf"));
-        QCOMPARE(third.directory, QDir(dir.path()).absolutePath());
-        QCOMPARE(form->SaveDialog1.FileName, report);
+        QCOMPARE(third.directory, QDir(dir_.path()).absolutePath());
+        QCOMPARE(form_->SaveDialog1.FileName, report);
 
         // Another extension: RTF all the same.
         SaveDialogSeen fourth;
-        QVERIFY(!Save(fourth, dir.filePath("notes.txt")).shown);
-        QCOMPARE(form->SaveDialog1.FileName, dir.filePath("notes.txt"));
-        QVERIFY(ReadFile(dir.filePath("notes.txt")).startsWith("{\\rtf1"));
+        QVERIFY(!Save(fourth, dir_.filePath("notes.txt")).shown);
+        QCOMPARE(form_->SaveDialog1.FileName, dir_.filePath("notes.txt"));
+        QVERIFY(ReadFile(dir_.filePath("notes.txt")).startsWith("{\\rtf1"));
     }
 
     void existingFileIsReplacedWithoutQuestion()
     {
         FillPane();
-        const QString path = dir.filePath("existing.rtf");
+        const QString path = dir_.filePath("existing.rtf");
         {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -221,7 +174,7 @@ private slots:
         QVERIFY(ReadFile(path).startsWith("{\\rtf1"));
         QVERIFY(!ReadFile(path).contains("old contents"));
         // No temporary file is left beside it.
-        QCOMPARE(QDir(dir.path()).entryList({"existing*"}, QDir::Files), QStringList {"existing.rtf"});
+        QCOMPARE(QDir(dir_.path()).entryList({"existing*"}, QDir::Files), QStringList {"existing.rtf"});
     }
 
     void failuresShowTheUnableToSaveBox_data()
@@ -239,8 +192,8 @@ private slots:
         FillPane();
         const bool limitWrites = QFileInfo(path).isRelative();
         if (limitWrites) {
-            QVERIFY(QDir(dir.path()).mkpath("limited"));
-            path = dir.filePath("limited/" + path);
+            QVERIFY(QDir(dir_.path()).mkpath("limited"));
+            path = dir_.filePath("limited/" + path);
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old");
@@ -253,7 +206,7 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("Unable to save: ") + path);
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.title, QStringLiteral("Tarvolin"));
-        QCOMPARE(form->SaveDialog1.FileName, path); // kept for the next Save
+        QCOMPARE(form_->SaveDialog1.FileName, path); // kept for the next Save
         QCOMPARE(ReadFile(path), before);
         // Nothing else is left beside the file: no temporary, no half document.
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), limitWrites ? 1 : 0);
@@ -263,8 +216,8 @@ private slots:
     {
         // A pane of several pages: ten blocks.
         for (int i = 0; i < 10; ++i)
-            QTest::mouseClick(form->Button1, Qt::LeftButton);
-        const QString paneText = form->RESolution->toPlainText();
+            QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        const QString paneText = form_->RESolution->toPlainText();
 
         QVERIFY2(Run("lpstat", {"-r"}).contains("is running"), "the CUPS daemon is not running");
         const QStringList jobsBefore
@@ -287,9 +240,9 @@ private slots:
             if (copies)
                 copies->setValue(3);
             // While the job is being sent: Clear the pane and try a second Print.
-            QTimer::singleShot(0, form.get(), [this, &secondPrintTried] {
+            QTimer::singleShot(0, form_.get(), [this, &secondPrintTried] {
                 secondPrintTried = true;
-                QTest::mouseClick(form->Button6, Qt::LeftButton);
+                QTest::mouseClick(form_->Button6, Qt::LeftButton);
                 WhenModalDialog([](QWidget* second) {
                     if (auto* d = qobject_cast<QPrintDialog*>(second)) {
                         d->accept();
@@ -297,24 +250,24 @@ private slots:
                     }
                     return false;
                 });
-                QTest::mouseClick(form->Button5, Qt::LeftButton);
+                QTest::mouseClick(form_->Button5, Qt::LeftButton);
             });
             dialog->accept();
             return true;
         });
-        boxes.Arm();
-        QTest::mouseClick(form->Button5, Qt::LeftButton);
-        boxes.Disarm();
+        boxes_.Arm();
+        QTest::mouseClick(form_->Button5, Qt::LeftButton);
+        boxes_.Disarm();
 
         QCOMPARE(printerName, QStringLiteral("TarvolinPDF"));
         QVERIFY(!collateAtFirstUse);
         QVERIFY(!offersPageRange && !offersSelection && !offersFile);
         QVERIFY(secondPrintTried);
         // The second Print was refused through the error report; the first job went on.
-        QVERIFY(boxes.seen.shown);
-        QCOMPARE(boxes.seen.icon, QMessageBox::Critical);
-        QCOMPARE(boxes.seen.text, QStringLiteral("A print job on \"TarvolinPDF\" is still being sent."));
-        QCOMPARE(form->RESolution->GetTextLen(), 0); // Clear worked meanwhile
+        QVERIFY(boxes_.seen.shown);
+        QCOMPARE(boxes_.seen.icon, QMessageBox::Critical);
+        QCOMPARE(boxes_.seen.text, QStringLiteral("A print job on \"TarvolinPDF\" is still being sent."));
+        QCOMPARE(form_->RESolution->GetTextLen(), 0); // Clear worked meanwhile
         QCOMPARE(Printer().copyCount(), 3);
 
         // Exactly one new job: find it, and wait for the spooler to finish it.
@@ -369,11 +322,11 @@ private slots:
                 dialog->reject();
             return dialog != nullptr;
         });
-        QTest::mouseClick(form->Button5, Qt::LeftButton);
+        QTest::mouseClick(form_->Button5, Qt::LeftButton);
         QCOMPARE(Run("lpstat", {"-W", "all", "-o", "TarvolinPDF"}), before);
         QCOMPARE(Printer().printerName(), QStringLiteral("TarvolinPDF"));
     }
 };
 
 QTEST_MAIN(SavePrintTest)
-#include "test_save_print.moc"
+#include "save_print_test.moc"

@@ -1,5 +1,6 @@
 // Start-up, Exit and a failing start-up, through the application object.
 
+#include "event_loop_watch.h"
 #include "modal_box_driver.h"
 
 #include "platform/application.h"
@@ -10,8 +11,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -33,16 +34,12 @@ protected:
 // Runs action once the main window is exposed and active, from inside the message loop.
 void WhenShown(const std::function<void(TForm1&)>& action)
 {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        if (Form1 && Form1->isVisible() && QApplication::activeWindow() == Form1) {
-            poll->stop();
-            poll->deleteLater();
-            action(*Form1);
-        }
+    WhenInEventLoop([action] {
+        if (!Form1 || !Form1->isVisible() || QApplication::activeWindow() != Form1)
+            return false;
+        action(*Form1);
+        return true;
     });
-    poll->start();
 }
 
 int Argc = 1;
@@ -111,4 +108,4 @@ private slots:
 };
 
 QTEST_MAIN(StartupTest)
-#include "test_startup.moc"
+#include "startup_test.moc"

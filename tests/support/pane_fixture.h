@@ -8,8 +8,8 @@
 #include <memory>
 
 // The pane's default character format.
-inline const QString kPaneFamily = QStringLiteral("Tahoma");
-constexpr int kPanePoints = 8;
+inline const QString PaneFamily = QStringLiteral("Tahoma");
+constexpr int PanePoints = 8;
 
 // One insertion at the end of the pane, as the report writer or the user makes it. Unset
 // properties (0, empty, invalid) are left out of the character format, as the pane does.
@@ -22,8 +22,8 @@ struct Insertion {
 
 // How a character looks once the default font fills in what its format leaves unset.
 struct CharLook {
-    int points = kPanePoints;
-    QString family = kPaneFamily;
+    int points = PanePoints;
+    QString family = PaneFamily;
     QString colour; // "#rrggbb", or empty for the automatic colour
     bool operator==(const CharLook&) const = default;
 };

@@ -1,8 +1,10 @@
 // The About box: its layout and pictures as drawn, its window, and how it shows, hides
 // and takes keys beside the main window that owns it.
 
+#include "event_loop_watch.h"
+#include "main_form_fixture.h"
+
 #include "platform/application.h"
-#include "platform/application_title.h"
 #include "platform/image.h"
 #include "platform/panel.h"
 #include "platform/rich_edit.h"
@@ -14,13 +16,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
-
-#include <memory>
 
 namespace {
 
@@ -43,44 +41,22 @@ bool Close(QRgb a, QRgb b)
 
 } // namespace
 
-class AboutBoxTest : public QObject {
+class AboutBoxTest : public MainFormFixture {
     Q_OBJECT
 
-private:
-    std::unique_ptr<TForm1> form;
-    TAboutBox* box = nullptr;
+public:
+    AboutBoxTest() : MainFormFixture(Windows::MainAndAboutBox) {}
 
+private:
     // Presses About in the main window and waits until the box is the active window
     // (a window that the active one owns already counts as active, so ask the application).
     void PressAbout()
     {
-        QTest::mouseClick(form->Button3, Qt::LeftButton);
-        QTRY_COMPARE(QApplication::activeWindow(), box);
+        QTest::mouseClick(form_->Button3, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::activeWindow(), aboutBox_);
     }
 
 private slots:
-    void initTestCase() { SetApplicationTitle(QStringLiteral("Tarvolin")); }
-
-    void init()
-    {
-        // A binding of the layout that names no slot would only warn at run time.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("QObject::connect")));
-        // As at start-up: both windows exist before the main one shows.
-        form = std::make_unique<TForm1>();
-        Form1 = form.get();
-        box = new TAboutBox(form.get());
-        AboutBox = box;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    void cleanup()
-    {
-        AboutBox = nullptr;
-        Form1 = nullptr;
-        form.reset();
-    }
-
     void layoutMatchesItsTable_data()
     {
         QTest::addColumn<QString>("parent");
@@ -110,12 +86,12 @@ private slots:
         QFETCH(QRect, geometry);
         QFETCH(QString, content);
         QFETCH(QRect, pictureRect);
-        box->Show();
-        QWidget* control = box->findChild<QWidget*>(QTest::currentDataTag());
+        aboutBox_->Show();
+        QWidget* control = aboutBox_->findChild<QWidget*>(QTest::currentDataTag());
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), parent);
         QVERIFY(control->isVisible());
-        QCOMPARE(control->font(), box->font());
+        QCOMPARE(control->font(), aboutBox_->font());
 
         if (auto* label = qobject_cast<QLabel*>(control)) {
             QCOMPARE(label->pos(), geometry.topLeft());
@@ -142,16 +118,16 @@ private slots:
     void paintingOrderAndTheSpareLabel()
     {
         QStringList order;
-        for (QObject* child : box->Panel1->children())
+        for (QObject* child : aboutBox_->Panel1->children())
             if (child->isWidgetType())
                 order << child->objectName();
         QCOMPARE(order,
             (QStringList {"Image1", "ProgramIcon", "ProductName", "Version", "Label1", "Label2", "Image2", "Label4"}));
-        box->Show();
-        QVERIFY(!box->Label4->isVisible());
-        QVERIFY(box->Label4->text().isEmpty());
-        QCOMPARE(box->Panel1->BevelOuter(), TPanel::Lowered);
-        QCOMPARE(box->Panel1->BevelInner(), TPanel::Raised);
+        aboutBox_->Show();
+        QVERIFY(!aboutBox_->Label4->isVisible());
+        QVERIFY(aboutBox_->Label4->text().isEmpty());
+        QCOMPARE(aboutBox_->Panel1->BevelOuter(), TPanel::Lowered);
+        QCOMPARE(aboutBox_->Panel1->BevelInner(), TPanel::Raised);
     }
 
     // What the box shows, pixel by pixel: the bevels, the background cut at the right, the
@@ -159,8 +135,8 @@ private slots:
     // background of their own.
     void drawsThePicturesOverTheBackground()
     {
-        box->Show();
-        const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        aboutBox_->Show();
+        const QImage shot = aboutBox_->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(shot.size(), QSize(280, 216));
 
         QImage expected(277, 177, QImage::Format_ARGB32);
@@ -174,7 +150,7 @@ private slots:
         const QImage background = Picture(tarvolin::pictures::aboutBackground);
 
         QList<QRect> labels;
-        for (QLabel* label : {box->ProductName, box->Version, box->Label1, box->Label2})
+        for (QLabel* label : {aboutBox_->ProductName, aboutBox_->Version, aboutBox_->Label1, aboutBox_->Label2})
             labels << label->geometry().translated(-2, -2);
         int mismatches = 0;
         int labelPixels = 0;
@@ -201,7 +177,7 @@ private slots:
         QVERIFY(qAlpha(tile.pixel(36, 24)) > 0 && qAlpha(tile.pixel(36, 24)) < 255);
 
         // Outer bevel lowered, inner raised; the panel's 281st column is cut off.
-        const QPalette& p = box->Panel1->palette();
+        const QPalette& p = aboutBox_->Panel1->palette();
         const QRgb light = p.color(QPalette::Light).rgb();
         const QRgb dark = p.color(QPalette::Dark).rgb();
         QCOMPARE(shot.pixel(0, 90), dark);
@@ -215,20 +191,20 @@ private slots:
 
     void windowProperties()
     {
-        QVERIFY(!box->isVisible()); // created hidden, and not shown with the main window
-        QCOMPARE(box->windowTitle(), QStringLiteral("About"));
-        QCOMPARE(box->parentWidget(), form.get());
-        QVERIFY(box->isWindow());
-        QCOMPARE(box->windowType(), Qt::Dialog);
-        const Qt::WindowFlags flags = box->windowFlags();
+        QVERIFY(!aboutBox_->isVisible()); // created hidden, and not shown with the main window
+        QCOMPARE(aboutBox_->windowTitle(), QStringLiteral("About"));
+        QCOMPARE(aboutBox_->parentWidget(), form_.get());
+        QVERIFY(aboutBox_->isWindow());
+        QCOMPARE(aboutBox_->windowType(), Qt::Dialog);
+        const Qt::WindowFlags flags = aboutBox_->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(
             !(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
-        QCOMPARE(box->size(), QSize(280, 216));
-        QCOMPARE(box->minimumSize(), QSize(280, 216));
-        QCOMPARE(box->maximumSize(), QSize(280, 216));
-        QCOMPARE(box->palette().color(QPalette::Window), box->palette().color(QPalette::Button));
-        QVERIFY(!box->isModal());
+        QCOMPARE(aboutBox_->size(), QSize(280, 216));
+        QCOMPARE(aboutBox_->minimumSize(), QSize(280, 216));
+        QCOMPARE(aboutBox_->maximumSize(), QSize(280, 216));
+        QCOMPARE(aboutBox_->palette().color(QPalette::Window), aboutBox_->palette().color(QPalette::Button));
+        QVERIFY(!aboutBox_->isModal());
     }
 
     // MS Sans Serif at 11 pixels when that face can draw; otherwise Tahoma stands in, and
@@ -239,14 +215,14 @@ private slots:
         wanted.setPixelSize(11);
         wanted.setStyleStrategy(QFont::NoFontMerging);
         const bool wantedDraws = QFontMetrics(wanted).inFont(QLatin1Char('A'));
-        QCOMPARE(box->font().family(), wantedDraws ? QStringLiteral("MS Sans Serif") : QStringLiteral("Tahoma"));
-        QCOMPARE(box->font().pixelSize(), 11);
+        QCOMPARE(aboutBox_->font().family(), wantedDraws ? QStringLiteral("MS Sans Serif") : QStringLiteral("Tahoma"));
+        QCOMPARE(aboutBox_->font().pixelSize(), 11);
 
-        QFont own = box->font();
+        QFont own = aboutBox_->font();
         own.setStyleStrategy(QFont::NoFontMerging);
         const QFontMetrics metrics(own);
-        for (const QString& text : {box->ProductName->text(), box->Version->text(), box->Label1->text(),
-                 box->Label2->text(), box->OKButton->text()})
+        for (const QString& text : {aboutBox_->ProductName->text(), aboutBox_->Version->text(),
+                 aboutBox_->Label1->text(), aboutBox_->Label2->text(), aboutBox_->OKButton->text()})
             for (const QChar c : text)
                 QVERIFY2(metrics.inFont(c), qPrintable(text));
     }
@@ -254,17 +230,17 @@ private slots:
     void oneBoxAcrossTwoAbouts()
     {
         PressAbout();
-        const QPoint placed = box->pos();
+        const QPoint placed = aboutBox_->pos();
         // Centred on the work area of the main window's screen, by the outer size.
-        QCOMPARE(box->frameGeometry().topLeft(),
-            TForm::DesktopCentre(form->screen()->availableGeometry(), box->frameGeometry().size()));
+        QCOMPARE(aboutBox_->frameGeometry().topLeft(),
+            TForm::DesktopCentre(form_->screen()->availableGeometry(), aboutBox_->frameGeometry().size()));
 
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         PressAbout(); // brought to the front again
-        QCOMPARE(form->findChildren<TAboutBox*>().size(), 1);
-        QCOMPARE(box->pos(), placed);
-        QCOMPARE(QApplication::activeWindow(), box);
+        QCOMPARE(form_->findChildren<TAboutBox*>().size(), 1);
+        QCOMPARE(aboutBox_->pos(), placed);
+        QCOMPARE(QApplication::activeWindow(), aboutBox_);
     }
 
     void closingHidesAndShowingKeepsThePlace_data()
@@ -278,20 +254,20 @@ private slots:
     {
         QFETCH(QString, how);
         PressAbout();
-        box->move(box->pos() + QPoint(-37, 23)); // as if dragged
-        const QPoint dragged = box->pos();
+        aboutBox_->move(aboutBox_->pos() + QPoint(-37, 23)); // as if dragged
+        const QPoint dragged = aboutBox_->pos();
 
-        QPointer<TAboutBox> alive(box);
+        QPointer<TAboutBox> alive(aboutBox_);
         if (how == "OK")
-            QTest::mouseClick(box->OKButton, Qt::LeftButton);
+            QTest::mouseClick(aboutBox_->OKButton, Qt::LeftButton);
         else
-            QVERIFY(box->windowHandle()->close());
-        QVERIFY(!box->isVisible());
+            QVERIFY(aboutBox_->windowHandle()->close());
+        QVERIFY(!aboutBox_->isVisible());
         QVERIFY(alive);
-        QVERIFY(form->isVisible());
+        QVERIFY(form_->isVisible());
 
         PressAbout();
-        QCOMPARE(box->pos(), dragged);
+        QCOMPARE(aboutBox_->pos(), dragged);
     }
 
     void keys_data()
@@ -314,29 +290,29 @@ private slots:
         QFETCH(bool, atWindow);
         QFETCH(bool, hides);
         PressAbout();
-        QCOMPARE(QApplication::focusWidget(), box->OKButton);
+        QCOMPARE(QApplication::focusWidget(), aboutBox_->OKButton);
         int clicks = 0;
-        connect(box->OKButton, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+        connect(aboutBox_->OKButton, &QPushButton::clicked, this, [&clicks] { ++clicks; });
 
-        QWidget* target = atWindow ? static_cast<QWidget*>(box) : QApplication::focusWidget();
+        QWidget* target = atWindow ? static_cast<QWidget*>(aboutBox_) : QApplication::focusWidget();
         QTest::keyClick(target, Qt::Key(key));
         QCOMPARE(clicks, hides ? 1 : 0);
-        QCOMPARE(box->isVisible(), !hides);
+        QCOMPARE(aboutBox_->isVisible(), !hides);
         if (!hides)
-            QCOMPARE(QApplication::focusWidget(), box->OKButton);
+            QCOMPARE(QApplication::focusWidget(), aboutBox_->OKButton);
     }
 
     void okHoldsTheFocusWheneverShown()
     {
         for (int showing = 0; showing < 2; ++showing) {
             PressAbout();
-            QCOMPARE(QApplication::focusWidget(), box->OKButton);
+            QCOMPARE(QApplication::focusWidget(), aboutBox_->OKButton);
             // Clicking the pictures or labels does not take it away.
-            QTest::mouseClick(box->ProgramIcon, Qt::LeftButton);
-            QTest::mouseClick(box->Label1, Qt::LeftButton);
-            QCOMPARE(QApplication::focusWidget(), box->OKButton);
-            QTest::keyClick(box->OKButton, Qt::Key_Return);
-            QVERIFY(!box->isVisible());
+            QTest::mouseClick(aboutBox_->ProgramIcon, Qt::LeftButton);
+            QTest::mouseClick(aboutBox_->Label1, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), aboutBox_->OKButton);
+            QTest::keyClick(aboutBox_->OKButton, Qt::Key_Return);
+            QVERIFY(!aboutBox_->isVisible());
         }
     }
 
@@ -344,43 +320,41 @@ private slots:
     {
         PressAbout();
         QVERIFY(!QApplication::activeModalWidget());
-        QTest::mouseClick(form->Button1, Qt::LeftButton); // Compute
-        QVERIFY(form->RESolution->GetTextLen() > 0);
-        QTest::mouseClick(form->Button6, Qt::LeftButton); // Clear
-        QCOMPARE(form->RESolution->GetTextLen(), 0);
-        QVERIFY(box->isVisible());
+        QTest::mouseClick(form_->Button1, Qt::LeftButton); // Compute
+        QVERIFY(form_->RESolution->GetTextLen() > 0);
+        QTest::mouseClick(form_->Button6, Qt::LeftButton); // Clear
+        QCOMPARE(form_->RESolution->GetTextLen(), 0);
+        QVERIFY(aboutBox_->isVisible());
     }
 
     // Through the application object, as the program starts: the box is owned by the main
     // window, and Exit with the box open ends the run normally, destroying both.
     void exitWithTheBoxOpenEndsTheProgram()
     {
-        cleanup(); // this test builds its own windows
+        DestroyWindows(); // this test builds its own windows
         int argc = 1;
         char arg0[] = "tarvolin";
         char* argv[] = {arg0, nullptr};
 
         bool owned = false;
         bool boxWasOpen = false;
-        QTimer poll;
-        poll.setInterval(5);
-        connect(&poll, &QTimer::timeout, this, [&] {
+        EventLoopWatch watch;
+        watch.Start([&] {
             if (!Form1 || !AboutBox)
-                return;
+                return false;
             if (!AboutBox->isVisible()) {
                 if (QApplication::activeWindow() == Form1) {
                     owned = AboutBox->parentWidget() == Form1;
                     QTest::mouseClick(Form1->Button3, Qt::LeftButton); // About
                 }
-                return;
+                return false;
             }
             if (QApplication::activeWindow() != AboutBox)
-                return;
-            poll.stop();
+                return false;
             boxWasOpen = true;
             QTest::mouseClick(Form1->Button2, Qt::LeftButton); // Exit
+            return true;
         });
-        poll.start();
         const int status = RunApplication(argc, argv, [] {
             Application->MainFormOnTaskBar = true;
             Application->SetTitle(QStringLiteral("Tarvolin"));
@@ -397,20 +371,20 @@ private slots:
     void hiddenWhileTheMainWindowIsMinimized()
     {
         PressAbout();
-        const QPoint placed = box->pos();
-        form->showMinimized();
-        QVERIFY(!box->isVisible());
-        form->showNormal();
-        QVERIFY(box->isVisible());
-        QCOMPARE(box->pos(), placed);
+        const QPoint placed = aboutBox_->pos();
+        form_->showMinimized();
+        QVERIFY(!aboutBox_->isVisible());
+        form_->showNormal();
+        QVERIFY(aboutBox_->isVisible());
+        QCOMPARE(aboutBox_->pos(), placed);
 
         // A box closed before the main window is minimized stays closed on restore.
-        box->OKButtonClick();
-        form->showMinimized();
-        form->showNormal();
-        QVERIFY(!box->isVisible());
+        aboutBox_->OKButtonClick();
+        form_->showMinimized();
+        form_->showNormal();
+        QVERIFY(!aboutBox_->isVisible());
     }
 };
 
 QTEST_MAIN(AboutBoxTest)
-#include "test_about_box.moc"
+#include "about_box_test.moc"

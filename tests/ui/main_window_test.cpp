@@ -1,28 +1,29 @@
 // The main window as laid out: controls, tab order, focus at start, the resize rule and
 // the key filters of the three input fields.
 
-#include "platform/application_title.h"
+#include "event_loop_watch.h"
+#include "main_form_fixture.h"
+
 #include "platform/edit.h"
 #include "platform/radio_group.h"
 #include "platform/rich_edit.h"
+#include "ui/about_box.h"
 #include "ui/main_form.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
 
-#include <memory>
-
-class MainWindowTest : public QObject {
+class MainWindowTest : public MainFormFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> form;
-
-    QWidget* Control(const QString& name) const { return form->findChild<QWidget*>(name); }
+    QWidget* Control(const QString& name) const { return form_->findChild<QWidget*>(name); }
 
     static QString Caption(const QWidget* w)
     {
@@ -40,17 +41,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { SetApplicationTitle(QStringLiteral("Tarvolin")); }
-
-    void init()
-    {
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    void cleanup() { form.reset(); }
-
     void layoutMatchesItsTable_data()
     {
         QTest::addColumn<QString>("parent");
@@ -96,7 +86,7 @@ private slots:
         }
         QCOMPARE(Caption(control), caption);
         QVERIFY(control->isVisible());
-        if (control != form->RESolution) {
+        if (control != form_->RESolution) {
             QCOMPARE(control->font().family(), QStringLiteral("Tahoma"));
             QCOMPARE(control->font().pixelSize(), 11);
         }
@@ -106,23 +96,23 @@ private slots:
 
     void windowProperties()
     {
-        QCOMPARE(form->windowTitle(), QStringLiteral("Tarvolin"));
-        QCOMPARE(form->size(), QSize(576, 318));
-        QCOMPARE(form->palette().color(QPalette::Window), form->palette().color(QPalette::Button));
-        QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QVERIFY(form->windowFlags() & Qt::WindowMaximizeButtonHint);
-        QCOMPARE(form->RESolution->font().family(), QStringLiteral("Tahoma"));
-        QCOMPARE(form->RESolution->font().pointSize(), 8);
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Tarvolin"));
+        QCOMPARE(form_->size(), QSize(576, 318));
+        QCOMPARE(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
+        QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(form_->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QCOMPARE(form_->RESolution->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(form_->RESolution->font().pointSize(), 8);
         // Long result lines are laid out without text shaping (twice as fast; see the bench).
-        QVERIFY(form->RESolution->font().styleStrategy() & QFont::PreferNoShaping);
-        QCOMPARE(form->RESolution->lineWrapMode(), QTextEdit::WidgetWidth);
-        QCOMPARE(form->RESolution->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QVERIFY(form->RESolution->tabChangesFocus());
-        QVERIFY(!form->RESolution->isReadOnly());
-        QCOMPARE(form->RadioGroup1->Items(), (QStringList {"ALL Numbers", "ODD Numbers Only", "EVEN Number Only"}));
-        QCOMPARE(form->RadioGroup1->ItemIndex(), 0);
+        QVERIFY(form_->RESolution->font().styleStrategy() & QFont::PreferNoShaping);
+        QCOMPARE(form_->RESolution->lineWrapMode(), QTextEdit::WidgetWidth);
+        QCOMPARE(form_->RESolution->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(form_->RESolution->tabChangesFocus());
+        QVERIFY(!form_->RESolution->isReadOnly());
+        QCOMPARE(form_->RadioGroup1->Items(), (QStringList {"ALL Numbers", "ODD Numbers Only", "EVEN Number Only"}));
+        QCOMPARE(form_->RadioGroup1->ItemIndex(), 0);
         // No default button: Enter in a field presses nothing.
-        for (QPushButton* button : form->findChildren<QPushButton*>())
+        for (QPushButton* button : form_->findChildren<QPushButton*>())
             QVERIFY(!button->isDefault() && !button->autoDefault());
     }
 
@@ -132,14 +122,14 @@ private slots:
         QCOMPARE(TForm::DesktopCentre(QRect(-1280, 0, 3200, 1024), QSize(101, 51)), QPoint(270, 487));
         // A window larger than the desktop stays at its top-left corner.
         QCOMPARE(TForm::DesktopCentre(QRect(0, 0, 400, 300), QSize(592, 357)), QPoint(0, 0));
-        QCOMPARE(form->frameGeometry().topLeft(),
-            TForm::DesktopCentre(QGuiApplication::primaryScreen()->virtualGeometry(), form->frameGeometry().size()));
+        QCOMPARE(form_->frameGeometry().topLeft(),
+            TForm::DesktopCentre(QGuiApplication::primaryScreen()->virtualGeometry(), form_->frameGeometry().size()));
     }
 
     void focusStartsInTheFirstFieldWithItsTextSelected()
     {
-        QCOMPARE(QApplication::focusWidget(), form->Edit1);
-        QCOMPARE(form->Edit1->selectedText(), QStringLiteral("1"));
+        QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+        QCOMPARE(form_->Edit1->selectedText(), QStringLiteral("1"));
     }
 
     void tabOrderAndKeyboardSelection()
@@ -152,48 +142,48 @@ private slots:
             seen << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(seen, expected);
-        QCOMPARE(form->Edit1->selectedText(), QStringLiteral("1"));
+        QCOMPARE(form_->Edit1->selectedText(), QStringLiteral("1"));
 
         // Tab stops on the selected item of the radio group only, both ways.
         for (int item : {1, 2}) {
-            form->RadioGroup1->setItemIndex(item);
-            form->Edit3->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(form->Edit3, Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), form->RadioGroup1->Button(item));
+            form_->RadioGroup1->setItemIndex(item);
+            form_->Edit3->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(form_->Edit3, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), form_->RadioGroup1->Button(item));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), form->RESolution);
-            QTest::keyClick(form->RESolution, Qt::Key_Backtab);
-            QCOMPARE(QApplication::focusWidget(), form->RadioGroup1->Button(item));
+            QCOMPARE(QApplication::focusWidget(), form_->RESolution);
+            QTest::keyClick(form_->RESolution, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), form_->RadioGroup1->Button(item));
         }
 
         // A field entered by Tab has its text selected; a mouse click only places the caret.
-        form->Edit2->setText("123");
-        form->Edit1->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(form->Edit1, Qt::Key_Tab);
-        QCOMPARE(form->Edit2->selectedText(), QStringLiteral("123"));
-        form->Edit1->setFocus(Qt::TabFocusReason);
-        QTest::mouseClick(form->Edit2, Qt::LeftButton, {}, QPoint(5, 10));
-        QCOMPARE(QApplication::focusWidget(), form->Edit2);
-        QVERIFY(!form->Edit2->hasSelectedText());
+        form_->Edit2->setText("123");
+        form_->Edit1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form_->Edit1, Qt::Key_Tab);
+        QCOMPARE(form_->Edit2->selectedText(), QStringLiteral("123"));
+        form_->Edit1->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(form_->Edit2, Qt::LeftButton, {}, QPoint(5, 10));
+        QCOMPARE(QApplication::focusWidget(), form_->Edit2);
+        QVERIFY(!form_->Edit2->hasSelectedText());
     }
 
     void resizeMovesOnlyTheButtonBar()
     {
         QHash<QString, QRect> before;
-        for (QWidget* w : form->findChildren<QWidget*>())
+        for (QWidget* w : form_->findChildren<QWidget*>())
             before.insert(w->objectName(), w->geometry());
 
         for (const QSize size : {QSize(800, 500), QSize(300, 200)}) {
-            form->resize(size);
-            QCOMPARE(form->GroupBox3->geometry(), QRect(0, size.height() - 40, size.width(), 40));
-            for (QWidget* w : form->findChildren<QWidget*>()) {
-                if (w == form->GroupBox3 || w->objectName().isEmpty() || w->parentWidget() != form.get())
+            form_->resize(size);
+            QCOMPARE(form_->GroupBox3->geometry(), QRect(0, size.height() - 40, size.width(), 40));
+            for (QWidget* w : form_->findChildren<QWidget*>()) {
+                if (w == form_->GroupBox3 || w->objectName().isEmpty() || w->parentWidget() != form_.get())
                     continue;
                 QCOMPARE(w->geometry(), before.value(w->objectName()));
             }
             // The buttons keep their distances from the bar's left edge.
-            QCOMPARE(form->Button1->geometry(), QRect(17, 7, 75, 25));
-            QCOMPARE(form->Button2->geometry(), QRect(489, 7, 75, 25));
+            QCOMPARE(form_->Button1->geometry(), QRect(17, 7, 75, 25));
+            QCOMPARE(form_->Button2->geometry(), QRect(489, 7, 75, 25));
         }
     }
 
@@ -262,18 +252,18 @@ private slots:
         QFETCH(QString, result);
 
         // The other number field holds a minus sign: the rule looks at the receiving field only.
-        form->Edit1->setText("-7");
-        form->Edit2->setText("-7");
-        auto* edit = form->findChild<TEdit*>(field);
+        form_->Edit1->setText("-7");
+        form_->Edit2->setText("-7");
+        auto* edit = form_->findChild<TEdit*>(field);
         edit->setFocus();
         edit->setText(text);
         edit->setSelection(selStart, selLength);
 
         char16_t key = typed.at(0).unicode();
         if (field == "Edit3")
-            form->Edit3KeyPress(edit, key);
+            form_->Edit3KeyPress(edit, key);
         else
-            form->Edit1KeyPress(edit, key);
+            form_->Edit1KeyPress(edit, key);
         QCOMPARE(key, passes ? typed.at(0).unicode() : char16_t(0)); // unchanged or swallowed
 
         // The same character typed as a real key event reaches the field only when it passes.
@@ -285,24 +275,84 @@ private slots:
 
     void keysWithoutCharacterAreNotFiltered()
     {
-        form->Edit1->setText("123");
-        form->Edit1->setFocus();
-        form->Edit1->setCursorPosition(3);
-        QTest::keyClick(form->Edit1, Qt::Key_Home);
-        QTest::keyClick(form->Edit1, Qt::Key_Delete);
-        QCOMPARE(form->Edit1->text(), QStringLiteral("23"));
+        form_->Edit1->setText("123");
+        form_->Edit1->setFocus();
+        form_->Edit1->setCursorPosition(3);
+        QTest::keyClick(form_->Edit1, Qt::Key_Home);
+        QTest::keyClick(form_->Edit1, Qt::Key_Delete);
+        QCOMPARE(form_->Edit1->text(), QStringLiteral("23"));
         // Pasted text reaches the field unfiltered.
-        form->Edit3->setText("abc");
-        QCOMPARE(form->Edit3->text(), QStringLiteral("abc"));
+        form_->Edit3->setText("abc");
+        QCOMPARE(form_->Edit3->text(), QStringLiteral("abc"));
+    }
+
+    // Each button runs its own handler, once: a binding that is lost, doubled or given to
+    // another button shows here. Every modal window that opens is recorded and closed.
+    void eachButtonRunsItsHandlerOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("Compute") << "Button1"
+                                 << "one more block";
+        QTest::newRow("Clear") << "Button6"
+                               << "empty pane";
+        QTest::newRow("About") << "Button3"
+                               << "About box";
+        QTest::newRow("Save") << "Button4"
+                              << "save dialog";
+        QTest::newRow("Print") << "Button5"
+                               << "print dialog";
+        QTest::newRow("Exit") << "Button2"
+                              << "closed";
+    }
+
+    void eachButtonRunsItsHandlerOnce()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, effect);
+        aboutBox_ = new TAboutBox(form_.get());
+        AboutBox = aboutBox_;
+        form_->Button1Click(); // one block in the pane
+        const QString oneBlock = form_->RESolution->toPlainText();
+
+        QStringList modals;
+        EventLoopWatch watch;
+        watch.Start([&modals] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible()) {
+                const auto* box = qobject_cast<QMessageBox*>(dialog);
+                modals << (box ? box->text() : QString::fromLatin1(dialog->metaObject()->className()));
+                dialog->reject();
+            }
+            return false;
+        });
+        QTest::mouseClick(form_->findChild<QPushButton*>(button), Qt::LeftButton);
+        watch.Stop();
+
+        const QString pane = form_->RESolution->toPlainText();
+        // The next block starts on the empty line that ends the one before.
+        const QString expectedPane = effect == "one more block" ? oneBlock + oneBlock
+                                   : effect == "empty pane"     ? QString()
+                                                                : oneBlock;
+        QCOMPARE(pane, expectedPane);
+        QCOMPARE(aboutBox_->isVisible(), effect == "About box");
+        QCOMPARE(form_->isVisible(), effect != "closed");
+        if (effect == "save dialog")
+            QCOMPARE(modals, QStringList {"QFileDialog"});
+        else if (effect == "print dialog")
+            QVERIFY2(modals == QStringList {"QPrintDialog"} || modals == QStringList {"There is no printer installed."},
+                qPrintable(modals.join(" | ")));
+        else
+            QCOMPARE(modals, QStringList());
     }
 
     void choosingAnOptionDoesNothingUntilCompute()
     {
-        QTest::mouseClick(form->RadioGroup1->Button(2), Qt::LeftButton);
-        QCOMPARE(form->RadioGroup1->ItemIndex(), 2);
-        QCOMPARE(form->RESolution->GetTextLen(), 0);
+        QTest::mouseClick(form_->RadioGroup1->Button(2), Qt::LeftButton);
+        QCOMPARE(form_->RadioGroup1->ItemIndex(), 2);
+        QCOMPARE(form_->RESolution->GetTextLen(), 0);
     }
 };
 
 QTEST_MAIN(MainWindowTest)
-#include "test_main_window.moc"
+#include "main_window_test.moc"

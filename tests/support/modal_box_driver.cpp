@@ -5,30 +5,23 @@
 #include <QPushButton>
 #include <QTest>
 
-ModalBoxDriver::ModalBoxDriver()
-{
-    timer_.setInterval(5);
-    connect(&timer_, &QTimer::timeout, this, &ModalBoxDriver::Poll);
-}
-
 void ModalBoxDriver::Arm()
 {
     seen = {};
-    timer_.start();
+    watch_.Start([this] { return Answer(); });
 }
 
 bool ModalBoxDriver::Disarm()
 {
-    timer_.stop();
+    watch_.Stop();
     return seen.shown;
 }
 
-void ModalBoxDriver::Poll()
+bool ModalBoxDriver::Answer()
 {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible())
-        return;
-    timer_.stop();
+        return false;
     seen.shown = true;
     seen.title = box->windowTitle();
     seen.text = box->text();
@@ -41,21 +34,13 @@ void ModalBoxDriver::Poll()
     seen.closedByEnter = !box->isVisible();
     if (!seen.closedByEnter)
         box->done(QMessageBox::Cancel); // never leave a test hanging on a box
+    return true;
 }
 
 void WhenModalDialog(const std::function<bool(QWidget* dialog)>& handle)
 {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, handle] {
+    WhenInEventLoop([handle] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        if (handle(dialog))
-            poll->deleteLater();
-        else
-            poll->start();
+        return dialog && dialog->isVisible() && handle(dialog);
     });
-    poll->start();
 }

@@ -13,15 +13,15 @@
 
 namespace {
 
-QString windowsPath(const QString& name)
+QString WindowsPath(const QString& name)
 {
     return QStringLiteral(PICTURES_DIR "/windows/") + name;
 }
 
-constexpr int rtIcon = 3;
-constexpr int rtGroupIcon = 14;
-constexpr int rtVersion = 16;
-constexpr int rtManifest = 24;
+constexpr int RtIcon = 3;
+constexpr int RtGroupIcon = 14;
+constexpr int RtVersion = 16;
+constexpr int RtManifest = 24;
 
 // A type or name in a .res header: a number, or a string.
 struct ResId {
@@ -35,49 +35,49 @@ struct ResEntry {
     QByteArray data;
 };
 
-qsizetype align4(qsizetype at)
+qsizetype Align4(qsizetype at)
 {
     return (at + 3) & ~qsizetype(3);
 }
 
-ResId readResId(const QByteArray& bytes, qsizetype& at)
+ResId ReadResId(const QByteArray& bytes, qsizetype& at)
 {
     ResId id;
-    if (readLe16(bytes, at) == 0xffff) {
-        id.number = readLe16(bytes, at + 2);
+    if (ReadLe16(bytes, at) == 0xffff) {
+        id.number = ReadLe16(bytes, at + 2);
         at += 4;
         return id;
     }
-    while (at + 2 <= bytes.size() && readLe16(bytes, at) != 0) {
-        id.name += QChar(readLe16(bytes, at));
+    while (at + 2 <= bytes.size() && ReadLe16(bytes, at) != 0) {
+        id.name += QChar(ReadLe16(bytes, at));
         at += 2;
     }
     at += 2;
     return id;
 }
 
-QList<ResEntry> readRes(const QByteArray& bytes)
+QList<ResEntry> ReadRes(const QByteArray& bytes)
 {
     QList<ResEntry> entries;
     qsizetype at = 0;
     while (at + 8 <= bytes.size()) {
-        const quint32 dataSize = readLe32(bytes, at);
-        const quint32 headerSize = readLe32(bytes, at + 4);
+        const quint32 dataSize = ReadLe32(bytes, at);
+        const quint32 headerSize = ReadLe32(bytes, at + 4);
         qsizetype field = at + 8;
         ResEntry entry;
-        entry.type = readResId(bytes, field);
-        entry.name = readResId(bytes, field);
-        field = align4(field);
-        entry.language = readLe16(bytes, field + 6); // after DataVersion and MemoryFlags
+        entry.type = ReadResId(bytes, field);
+        entry.name = ReadResId(bytes, field);
+        field = Align4(field);
+        entry.language = ReadLe16(bytes, field + 6); // after DataVersion and MemoryFlags
         entry.data = bytes.mid(at + headerSize, dataSize);
         if (dataSize > 0 || entry.type.number != 0) // the leading empty entry marks a 32-bit .res
             entries << entry;
-        at = align4(at + headerSize + dataSize);
+        at = Align4(at + headerSize + dataSize);
     }
     return entries;
 }
 
-const ResEntry* find(const QList<ResEntry>& entries, int type)
+const ResEntry* FindEntry(const QList<ResEntry>& entries, int type)
 {
     for (const ResEntry& e : entries)
         if (e.type.number == type)
@@ -87,31 +87,31 @@ const ResEntry* find(const QList<ResEntry>& entries, int type)
 
 // Walks a VS_VERSIONINFO tree: every node's path ("StringFileInfo/040904E4/FileVersion")
 // mapped to its value bytes. Text values are UTF-16 with their closing zero.
-void readVersionNode(
+void ReadVersionNode(
     const QByteArray& bytes, qsizetype at, qsizetype end, const QString& parent, QMap<QString, QByteArray>& out)
 {
     while (at + 6 < end) {
-        const quint16 length = readLe16(bytes, at);
-        const quint16 valueLength = readLe16(bytes, at + 2);
-        const quint16 type = readLe16(bytes, at + 4); // 1: text, counted in characters
+        const quint16 length = ReadLe16(bytes, at);
+        const quint16 valueLength = ReadLe16(bytes, at + 2);
+        const quint16 type = ReadLe16(bytes, at + 4); // 1: text, counted in characters
         if (length < 6)
             return;
         qsizetype field = at + 6;
         QString key;
-        while (field + 2 <= end && readLe16(bytes, field) != 0) {
-            key += QChar(readLe16(bytes, field));
+        while (field + 2 <= end && ReadLe16(bytes, field) != 0) {
+            key += QChar(ReadLe16(bytes, field));
             field += 2;
         }
-        field = align4(field + 2);
+        field = Align4(field + 2);
         const qsizetype valueBytes = type == 1 ? valueLength * 2 : valueLength;
         const QString path = parent.isEmpty() ? key : parent + '/' + key;
         out.insert(path, bytes.mid(field, valueBytes));
-        readVersionNode(bytes, align4(field + valueBytes), at + length, path, out);
-        at = align4(at + length);
+        ReadVersionNode(bytes, Align4(field + valueBytes), at + length, path, out);
+        at = Align4(at + length);
     }
 }
 
-QByteArray utf16z(const QString& text)
+QByteArray Utf16z(const QString& text)
 {
     QByteArray out;
     for (QChar c : text + QChar(0)) {
@@ -126,8 +126,8 @@ QByteArray utf16z(const QString& text)
 class PicturesWindowsRc : public QObject {
     Q_OBJECT
 
-    QTemporaryDir work;
-    QList<ResEntry> entries;
+    QTemporaryDir work_;
+    QList<ResEntry> entries_;
 
 private slots:
     void initTestCase()
@@ -135,8 +135,8 @@ private slots:
         const QString windres = QStandardPaths::findExecutable("x86_64-w64-mingw32-windres");
         if (windres.isEmpty())
             QSKIP("x86_64-w64-mingw32-windres is not installed");
-        QVERIFY(work.isValid());
-        QStringList args {"-i", windowsPath("tarvolin.rc"), "-O", "res", "-o", work.filePath("tarvolin.res")};
+        QVERIFY(work_.isValid());
+        QStringList args {"-i", WindowsPath("tarvolin.rc"), "-O", "res", "-o", work_.filePath("tarvolin.res")};
         // windres preprocesses with the MinGW C compiler; without one the host's
         // preprocessor does as well, the script having no includes.
         if (QStandardPaths::findExecutable("x86_64-w64-mingw32-gcc").isEmpty())
@@ -146,28 +146,28 @@ private slots:
         run.start(windres, args);
         QVERIFY(run.waitForFinished(60000));
         QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, run.readAll().constData());
-        entries = readRes(readWholeFile(work.filePath("tarvolin.res")));
-        QVERIFY(!entries.isEmpty());
+        entries_ = ReadRes(ReadWholeFile(work_.filePath("tarvolin.res")));
+        QVERIFY(!entries_.isEmpty());
     }
 
     void iconIsMainIcon()
     {
-        const IcoImage ico = readSingleIcoImage(readWholeFile(windowsPath("mainicon.ico")));
+        const IcoImage ico = ReadSingleIcoImage(ReadWholeFile(WindowsPath("mainicon.ico")));
         QVERIFY(!ico.data.isEmpty());
 
-        const ResEntry* group = find(entries, rtGroupIcon);
+        const ResEntry* group = FindEntry(entries_, RtGroupIcon);
         QVERIFY(group);
         QCOMPARE(group->name.name, QString("MAINICON"));
         // GRPICONDIR: reserved, type 1, count; then 14-byte entries ending in the icon's id.
         const QByteArray& dir = group->data;
-        QCOMPARE(readLe16(dir, 2), quint16(1));
-        QCOMPARE(readLe16(dir, 4), quint16(1));
+        QCOMPARE(ReadLe16(dir, 2), quint16(1));
+        QCOMPARE(ReadLe16(dir, 4), quint16(1));
         QCOMPARE(quint8(dir[6]), quint8(48));
         QCOMPARE(quint8(dir[7]), quint8(48));
-        QCOMPARE(readLe16(dir, 12), quint16(24));
-        const int iconId = readLe16(dir, 18);
+        QCOMPARE(ReadLe16(dir, 12), quint16(24));
+        const int iconId = ReadLe16(dir, 18);
 
-        const ResEntry* icon = find(entries, rtIcon);
+        const ResEntry* icon = FindEntry(entries_, RtIcon);
         QVERIFY(icon);
         QCOMPARE(icon->name.number, iconId);
         QCOMPARE(icon->data, ico.data);
@@ -175,36 +175,36 @@ private slots:
 
     void versionRecord()
     {
-        const ResEntry* version = find(entries, rtVersion);
+        const ResEntry* version = FindEntry(entries_, RtVersion);
         QVERIFY(version);
         QMap<QString, QByteArray> nodes;
-        readVersionNode(version->data, 0, version->data.size(), QString(), nodes);
+        ReadVersionNode(version->data, 0, version->data.size(), QString(), nodes);
 
         // VS_FIXEDFILEINFO: signature, structure version, then file and product versions
         // as most and least significant halves.
         const QByteArray fixed = nodes.value("VS_VERSION_INFO");
         QCOMPARE(fixed.size(), 52);
-        QCOMPARE(readLe32(fixed, 0), 0xfeef04bdu);
-        QCOMPARE(readLe32(fixed, 8), 0x00010000u);
-        QCOMPARE(readLe32(fixed, 12), 0u);
-        QCOMPARE(readLe32(fixed, 16), 0x00010000u);
-        QCOMPARE(readLe32(fixed, 20), 0u);
+        QCOMPARE(ReadLe32(fixed, 0), 0xfeef04bdu);
+        QCOMPARE(ReadLe32(fixed, 8), 0x00010000u);
+        QCOMPARE(ReadLe32(fixed, 12), 0u);
+        QCOMPARE(ReadLe32(fixed, 16), 0x00010000u);
+        QCOMPARE(ReadLe32(fixed, 20), 0u);
 
         const QString strings = "VS_VERSION_INFO/StringFileInfo/040904E4/";
-        QCOMPARE(nodes.value(strings + "FileVersion"), utf16z("1.0.0.0"));
-        QCOMPARE(nodes.value(strings + "ProductVersion"), utf16z("1.0.0.0"));
-        QCOMPARE(nodes.value(strings + "ProductName"), utf16z("Tarvolin"));
-        QCOMPARE(nodes.value(strings + "FileDescription"), utf16z("Tarvolin"));
+        QCOMPARE(nodes.value(strings + "FileVersion"), Utf16z("1.0.0.0"));
+        QCOMPARE(nodes.value(strings + "ProductVersion"), Utf16z("1.0.0.0"));
+        QCOMPARE(nodes.value(strings + "ProductName"), Utf16z("Tarvolin"));
+        QCOMPARE(nodes.value(strings + "FileDescription"), Utf16z("Tarvolin"));
         // US English (0x0409) with code page 1252 (0x04e4).
         QCOMPARE(nodes.value("VS_VERSION_INFO/VarFileInfo/Translation"), QByteArray::fromHex("0904e404"));
     }
 
     void manifest()
     {
-        const ResEntry* manifest = find(entries, rtManifest);
+        const ResEntry* manifest = FindEntry(entries_, RtManifest);
         QVERIFY(manifest);
         QCOMPARE(manifest->name.number, 1);
-        QCOMPARE(manifest->data, readWholeFile(windowsPath("tarvolin.manifest")));
+        QCOMPARE(manifest->data, ReadWholeFile(WindowsPath("tarvolin.manifest")));
 
         QXmlStreamReader xml(manifest->data);
         bool commonControls = false, asInvoker = false;
@@ -227,4 +227,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(PicturesWindowsRc)
-#include "pictures_windows_rc.moc"
+#include "windows_rc_test.moc"

@@ -1,9 +1,9 @@
 // The Compute command on the real main window: its messages, its errors and the report
 // block it appends, read back from the pane with the size of every character.
 
+#include "main_form_fixture.h"
 #include "modal_box_driver.h"
 
-#include "platform/application_title.h"
 #include "platform/edit.h"
 #include "platform/radio_group.h"
 #include "platform/rich_edit.h"
@@ -13,8 +13,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-
-#include <memory>
 
 namespace {
 
@@ -68,55 +66,43 @@ const QList<int> InitialBlockSizes = {11, 10, 10, 0, 11, 10, 10, 0, 11, 10, 0, 0
 
 } // namespace
 
-class ComputeFlowTest : public QObject {
+class ComputeFlowTest : public MainFormFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> form;
-    ModalBoxDriver boxes;
+    ModalBoxDriver boxes_;
 
     QStringList PaneTexts() const
     {
         QStringList texts;
-        for (const PaneLine& line : ReadPane(*form->RESolution))
+        for (const PaneLine& line : ReadPane(*form_->RESolution))
             texts << line.text;
         return texts;
     }
 
     void SetFields(const QString& first, const QString& second, const QString& length)
     {
-        form->Edit1->setText(first);
-        form->Edit2->setText(second);
-        form->Edit3->setText(length);
+        form_->Edit1->setText(first);
+        form_->Edit2->setText(second);
+        form_->Edit3->setText(length);
     }
 
     // Clicks Compute; returns the box it showed, if any.
     ModalBoxDriver::Seen Compute()
     {
-        boxes.Arm();
-        QTest::mouseClick(form->Button1, Qt::LeftButton);
-        boxes.Disarm();
-        return boxes.seen;
+        boxes_.Arm();
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        boxes_.Disarm();
+        return boxes_.seen;
     }
 
 private slots:
-    void initTestCase() { SetApplicationTitle(QStringLiteral("Tarvolin")); }
-
-    void init()
-    {
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-
-    void cleanup() { form.reset(); }
-
     void initialInputsAppendTheFullBlock()
     {
-        QCOMPARE(form->RESolution->GetTextLen(), 0); // the placeholder text is gone
+        QCOMPARE(form_->RESolution->GetTextLen(), 0); // the placeholder text is gone
         QVERIFY(!Compute().shown);
 
-        const QList<PaneLine> lines = ReadPane(*form->RESolution);
+        const QList<PaneLine> lines = ReadPane(*form_->RESolution);
         QCOMPARE(lines.size(), 13);
         for (int i = 0; i < InitialBlock.size(); ++i) {
             QCOMPARE(lines[i].text, InitialBlock[i]);
@@ -125,10 +111,10 @@ private slots:
         }
         QCOMPARE(lines.last().text, QString());
         // The report is not the user's edit: it stays out of the undo history.
-        QVERIFY(!form->RESolution->document()->isUndoAvailable());
+        QVERIFY(!form_->RESolution->document()->isUndoAvailable());
         // The insertion point ends on the empty last line, with nothing selected.
-        QCOMPARE(form->RESolution->textCursor().position(), form->RESolution->GetTextLen());
-        QVERIFY(!form->RESolution->textCursor().hasSelection());
+        QCOMPARE(form_->RESolution->textCursor().position(), form_->RESolution->GetTextLen());
+        QVERIFY(!form_->RESolution->textCursor().hasSelection());
     }
 
     void checksStopWithTheFirstMessage_data()
@@ -200,21 +186,21 @@ private slots:
 
         QCOMPARE(PaneTexts(), before);
         // The fields keep their texts.
-        QCOMPARE(form->Edit1->text(), first);
-        QCOMPARE(form->Edit3->text(), length);
+        QCOMPARE(form_->Edit1->text(), first);
+        QCOMPARE(form_->Edit3->text(), length);
     }
 
     void blocksAccumulateAfterUserText()
     {
         Compute();
         // The user types at the end of the pane, without a line break.
-        QTextCursor cursor = form->RESolution->textCursor();
+        QTextCursor cursor = form_->RESolution->textCursor();
         cursor.movePosition(QTextCursor::End);
         cursor.insertText("typed");
-        form->RESolution->setTextCursor(cursor);
+        form_->RESolution->setTextCursor(cursor);
 
         SetFields("007", "-5", "0004");
-        form->RadioGroup1->setItemIndex(1);
+        form_->RadioGroup1->setItemIndex(1);
         Compute();
 
         const QStringList texts = PaneTexts();
@@ -226,7 +212,7 @@ private slots:
                                   "Sequence generated result : ", "7, -5, -3, -1."}));
         QCOMPARE(texts.size(), 25);
         // The heading continuing the user's line has the heading size, the user's text not.
-        const PaneLine joined = ReadPane(*form->RESolution)[12];
+        const PaneLine joined = ReadPane(*form_->RESolution)[12];
         QCOMPARE(joined.sizes.mid(5), QList<int>(28, 11));
         QVERIFY(joined.sizes.first() != 11);
     }
@@ -234,41 +220,41 @@ private slots:
     void selectionIsNeitherReplacedNorMoved()
     {
         Compute();
-        QTextCursor cursor = form->RESolution->textCursor();
+        QTextCursor cursor = form_->RESolution->textCursor();
         cursor.setPosition(0);
         cursor.setPosition(5, QTextCursor::KeepAnchor); // "Start"
-        form->RESolution->setTextCursor(cursor);
+        form_->RESolution->setTextCursor(cursor);
 
         Compute();
         const QStringList texts = PaneTexts();
         QCOMPARE(texts[0], InitialBlock[0]);
         QCOMPARE(texts.mid(12, 12), InitialBlock);
-        QVERIFY(!form->RESolution->textCursor().hasSelection());
-        QCOMPARE(form->RESolution->textCursor().position(), form->RESolution->GetTextLen());
+        QVERIFY(!form_->RESolution->textCursor().hasSelection());
+        QCOMPARE(form_->RESolution->textCursor().position(), form_->RESolution->GetTextLen());
     }
 
     void emptyResultAndUnknownOption()
     {
         SetFields("2", "4", "4");
-        form->RadioGroup1->setItemIndex(1); // every term is even
+        form_->RadioGroup1->setItemIndex(1); // every term is even
         Compute();
-        QList<PaneLine> lines = ReadPane(*form->RESolution);
+        QList<PaneLine> lines = ReadPane(*form_->RESolution);
         QCOMPARE(lines[6].text, QStringLiteral("Odd result in Sequence only"));
         QCOMPARE(lines[9].text, QStringLiteral("No result to be diplayed."));
         QVERIFY(AllSized(lines[9], 10));
         QCOMPARE(lines.size(), 13);
 
         // No display-option line for an option outside the three.
-        form->RESolution->LinesClear();
-        form->RadioGroup1->setItemIndex(-1);
-        form->DisplayResults(form->Button1, QStringLiteral("1, 2."));
+        form_->RESolution->LinesClear();
+        form_->RadioGroup1->setItemIndex(-1);
+        form_->DisplayResults(form_->Button1, QStringLiteral("1, 2."));
         QCOMPARE(PaneTexts(), (QStringList {"Start of Fibonacci Sequence.", "1st Number : 2", "2nd Number : 4", "",
                                   "Condition for the Sequence.", "Sequence Length : 4", "",
                                   "Sequence generated result : ", "1, 2.", "", "", ""}));
 
         // An empty result text, not the marker, leaves the result line empty.
-        form->RESolution->LinesClear();
-        form->DisplayResults(form->Button1, QString());
+        form_->RESolution->LinesClear();
+        form_->DisplayResults(form_->Button1, QString());
         QCOMPARE(PaneTexts().mid(7), (QStringList {"Sequence generated result : ", "", "", "", ""}));
     }
 
@@ -276,7 +262,7 @@ private slots:
     {
         // A pane that holds the block's text and one closing line break, but no more.
         const int blockWithoutBreaks = int(InitialBlock.mid(0, 10).join(QChar('\n')).size());
-        form->RESolution->SetMaxLength(blockWithoutBreaks + 1);
+        form_->RESolution->SetMaxLength(blockWithoutBreaks + 1);
         const ModalBoxDriver::Seen box = Compute();
         QVERIFY(box.shown);
         QCOMPARE(box.text, QStringLiteral("RichEdit line insertion error."));
@@ -289,8 +275,8 @@ private slots:
     {
         Compute();
         Compute();
-        QTest::mouseClick(form->Button6, Qt::LeftButton);
-        QCOMPARE(form->RESolution->GetTextLen(), 0);
+        QTest::mouseClick(form_->Button6, Qt::LeftButton);
+        QCOMPARE(form_->RESolution->GetTextLen(), 0);
         Compute();
         QCOMPARE(PaneTexts().mid(0, 12), InitialBlock);
     }
@@ -303,9 +289,9 @@ private slots:
         QVERIFY(box.shown);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.contains("memory", Qt::CaseInsensitive), qPrintable(box.text));
-        QCOMPARE(form->RESolution->GetTextLen(), 0);
+        QCOMPARE(form_->RESolution->GetTextLen(), 0);
     }
 };
 
 QTEST_MAIN(ComputeFlowTest)
-#include "test_compute_flow.moc"
+#include "compute_flow_test.moc"

@@ -49,12 +49,12 @@ QString Attribute(const QString& tag, const QString& name)
 ReadBack ParseUnrtfHtml(const QByteArray& html)
 {
     // unrtf's fixed HTML sizes: <font size="k"> stands for exactly these point sizes.
-    static const QHash<QString, int> kBucketPoints {{"1", 8}, {"2", 10}, {"3", 12}, {"4", 14}, {"5", 18}, {"6", 24}};
-    static const QHash<QString, QChar> kNamed {
+    static const QHash<QString, int> BucketPoints {{"1", 8}, {"2", 10}, {"3", 12}, {"4", 14}, {"5", 18}, {"6", 24}};
+    static const QHash<QString, QChar> Named {
         {"nbsp", QChar(0xa0)}, {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"eacute", QChar(0xe9)}};
-    static const QRegularExpression kToken(QStringLiteral("<[^>]*>|&[^;\\s]*;|[^<&]+"));
-    static const QRegularExpression kTagName(QStringLiteral("^<([A-Za-z0-9]+)"));
-    static const QRegularExpression kFontSize(QStringLiteral("font-size:\\s*([0-9]+)pt"));
+    static const QRegularExpression Token(QStringLiteral("<[^>]*>|&[^;\\s]*;|[^<&]+"));
+    static const QRegularExpression TagName(QStringLiteral("^<([A-Za-z0-9]+)"));
+    static const QRegularExpression FontSize(QStringLiteral("font-size:\\s*([0-9]+)pt"));
     ReadBack read;
     const QString text = QString::fromUtf8(html);
     const qsizetype body = text.indexOf(QStringLiteral("<body>"));
@@ -66,17 +66,17 @@ ReadBack ParseUnrtfHtml(const QByteArray& html)
     // unrtf closes its tags at every paragraph end but opens them again only when a value
     // changes: the value in force is the one last opened, whatever was closed since.
     CharLook look {0, QString(), QString()};
-    for (auto it = kToken.globalMatch(text, body + 6); it.hasNext();) {
+    for (auto it = Token.globalMatch(text, body + 6); it.hasNext();) {
         const QString piece = it.next().captured();
         if (piece.startsWith(u'<')) {
-            const QString tag = kTagName.match(piece).captured(1).toLower();
+            const QString tag = TagName.match(piece).captured(1).toLower();
             if (tag == QStringLiteral("br")) {
                 read.paragraphs.append(Paragraph {});
             } else if (tag == QStringLiteral("font") || tag == QStringLiteral("span")) {
                 const QString size = Attribute(piece, QStringLiteral("size"));
                 if (!size.isEmpty())
-                    look.points = kBucketPoints.value(size, -1);
-                const QRegularExpressionMatch points = kFontSize.match(Attribute(piece, QStringLiteral("style")));
+                    look.points = BucketPoints.value(size, -1);
+                const QRegularExpressionMatch points = FontSize.match(Attribute(piece, QStringLiteral("style")));
                 if (points.hasMatch())
                     look.points = points.captured(1).toInt();
                 const QString face = Attribute(piece, QStringLiteral("face"));
@@ -90,8 +90,8 @@ ReadBack ParseUnrtfHtml(const QByteArray& html)
             const QString name = piece.mid(1).chopped(1);
             if (name.startsWith(u'#')) {
                 decoded = QChar(static_cast<char16_t>(name.mid(1).toUInt())); // surrogates come one by one
-            } else if (kNamed.contains(name)) {
-                decoded = kNamed.value(name);
+            } else if (Named.contains(name)) {
+                decoded = Named.value(name);
             } else {
                 read.error = QStringLiteral("unknown entity in unrtf's output: ") + piece;
                 return read;

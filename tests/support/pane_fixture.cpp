@@ -7,7 +7,7 @@
 std::unique_ptr<QTextDocument> BuildPane(const QList<Insertion>& insertions)
 {
     auto document = std::make_unique<QTextDocument>();
-    document->setDefaultFont(QFont(kPaneFamily, kPanePoints));
+    document->setDefaultFont(QFont(PaneFamily, PanePoints));
     QTextCursor cursor(document.get());
     for (const Insertion& insertion : insertions) {
         QTextCharFormat format;

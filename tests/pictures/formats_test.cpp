@@ -11,7 +11,7 @@
 
 namespace {
 
-QString picturePath(const QString& name)
+QString PicturePath(const QString& name)
 {
     return QStringLiteral(PICTURES_DIR "/") + name;
 }
@@ -23,18 +23,18 @@ struct PngHeader {
     int paletteEntries = -1;
 };
 
-PngHeader readPng(const QByteArray& bytes)
+PngHeader ReadPng(const QByteArray& bytes)
 {
     PngHeader png;
     png.signature = bytes.startsWith(QByteArray::fromHex("89504e470d0a1a0a"));
     qsizetype at = 8;
     while (png.signature && at + 12 <= bytes.size()) {
-        const quint32 length = readBe32(bytes, at);
+        const quint32 length = ReadBe32(bytes, at);
         const QByteArray type = bytes.mid(at + 4, 4);
         png.chunkTypes << type;
         if (type == "IHDR" && length >= 13) {
-            png.width = int(readBe32(bytes, at + 8));
-            png.height = int(readBe32(bytes, at + 12));
+            png.width = int(ReadBe32(bytes, at + 8));
+            png.height = int(ReadBe32(bytes, at + 12));
             png.bitDepth = quint8(bytes[at + 16]);
             png.colourType = quint8(bytes[at + 17]);
         } else if (type == "PLTE") {
@@ -51,7 +51,7 @@ struct JpegHeader {
     int precision = 0, width = 0, height = 0, components = 0;
 };
 
-JpegHeader readJpeg(const QByteArray& bytes)
+JpegHeader ReadJpeg(const QByteArray& bytes)
 {
     JpegHeader jpeg;
     jpeg.soi = bytes.startsWith("\xff\xd8");
@@ -104,7 +104,7 @@ private slots:
         QFETCH(int, height);
         QFETCH(int, colourType);
         QFETCH(int, paletteEntries);
-        const PngHeader png = readPng(readWholeFile(picturePath(file)));
+        const PngHeader png = ReadPng(ReadWholeFile(PicturePath(file)));
         QVERIFY(png.signature);
         QCOMPARE(png.chunkTypes.value(0), QByteArray("IHDR"));
         QCOMPARE(png.chunkTypes.last(), QByteArray("IEND"));
@@ -119,7 +119,7 @@ private slots:
 
     void portraitIsBaselineJfif()
     {
-        const JpegHeader jpeg = readJpeg(readWholeFile(picturePath("about_portrait.jpg")));
+        const JpegHeader jpeg = ReadJpeg(ReadWholeFile(PicturePath("about_portrait.jpg")));
         QVERIFY(jpeg.soi);
         QVERIFY(jpeg.jfifFirst);
         QCOMPARE(jpeg.frameMarkers, QList<int> {0xc0});
@@ -131,7 +131,7 @@ private slots:
 
     void portraitIsGrey()
     {
-        const QImage portrait(picturePath("about_portrait.jpg"));
+        const QImage portrait(PicturePath("about_portrait.jpg"));
         QVERIFY(!portrait.isNull());
         int worst = 0;
         for (int y = 0; y < portrait.height(); ++y)
@@ -144,7 +144,7 @@ private slots:
 
     void backgroundUsesEveryPaletteColour()
     {
-        const QImage background(picturePath("about_background.png"));
+        const QImage background(PicturePath("about_background.png"));
         QCOMPARE(background.format(), QImage::Format_Indexed8);
         QSet<int> used;
         QHash<QRgb, int> counts;
@@ -161,7 +161,7 @@ private slots:
 
     void tileFillsGrowClearerTowardTheLargeRectangle()
     {
-        const QImage tile = QImage(picturePath("about_tile.png")).convertToFormat(QImage::Format_ARGB32);
+        const QImage tile = QImage(PicturePath("about_tile.png")).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(tile.size(), QSize(48, 48));
         const auto alpha = [&](int x, int y) { return qAlpha(tile.pixel(x, y)); };
         const int edge = alpha(0, 0);
@@ -181,12 +181,12 @@ private slots:
 
     void windowsIconHoldsTheIcon()
     {
-        const IcoImage ico = readSingleIcoImage(readWholeFile(picturePath("windows/mainicon.ico")));
+        const IcoImage ico = ReadSingleIcoImage(ReadWholeFile(PicturePath("windows/mainicon.ico")));
         QCOMPARE(ico.width, 48);
         QCOMPARE(ico.height, 48);
         QCOMPARE(ico.bitCount, 24);
         QVERIFY(!ico.pixels.isNull());
-        const QImage png = QImage(picturePath("mainicon.png")).convertToFormat(QImage::Format_RGB32);
+        const QImage png = QImage(PicturePath("mainicon.png")).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(ico.pixels, png);
     }
 
@@ -212,9 +212,9 @@ private slots:
         QCOMPARE(image.size(), size);
         QFile compiled(resource);
         QVERIFY(compiled.open(QIODevice::ReadOnly));
-        QCOMPARE(compiled.readAll(), readWholeFile(picturePath(file)));
+        QCOMPARE(compiled.readAll(), ReadWholeFile(PicturePath(file)));
     }
 };
 
 QTEST_GUILESS_MAIN(PicturesFormats)
-#include "pictures_formats.moc"
+#include "formats_test.moc"

@@ -1,26 +1,21 @@
 // Print on a system that offers no printer: the command fails before any dialog shows, through
 // the general error report. Run with CUPS_SERVER pointing at a socket nobody serves.
 
+#include "main_form_fixture.h"
 #include "modal_box_driver.h"
 
-#include "platform/application_title.h"
 #include "ui/main_form.h"
 
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
 
-class PrintNoPrinterTest : public QObject {
+class PrintNoPrinterTest : public MainFormFixture {
     Q_OBJECT
 
 private slots:
     void printFailsBeforeAnyDialog()
     {
-        SetApplicationTitle(QStringLiteral("Tarvolin"));
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-
         bool dialogShown = false;
         WhenModalDialog([&dialogShown](QWidget* widget) {
             auto* dialog = qobject_cast<QPrintDialog*>(widget);
@@ -32,7 +27,7 @@ private slots:
         });
         ModalBoxDriver boxes;
         boxes.Arm();
-        QTest::mouseClick(form.Button5, Qt::LeftButton);
+        QTest::mouseClick(form_->Button5, Qt::LeftButton);
         QVERIFY(boxes.Disarm());
 
         QVERIFY(!dialogShown);
@@ -43,4 +38,4 @@ private slots:
 };
 
 QTEST_MAIN(PrintNoPrinterTest)
-#include "test_print_no_printer.moc"
+#include "print_no_printer_test.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class TAboutBox;
+class TForm1;
+
+// Base of the test classes that drive the main window: before each test it builds a fresh
+// main window (and, where asked, the About box it owns, as at start-up), shows it and waits
+// until it is active; after each test it destroys them. Building a window must not warn
+// about a connection.
+class MainFormFixture : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Windows { MainOnly, MainAndAboutBox };
+
+protected:
+    explicit MainFormFixture(Windows windows = Windows::MainOnly);
+    ~MainFormFixture() override;
+
+    // Destroys the windows now (a test that builds its own calls it first).
+    void DestroyWindows();
+
+    std::unique_ptr<TForm1> form_;
+    TAboutBox* aboutBox_ = nullptr; // owned by form_
+
+protected slots:
+    // A test class with a set-up of its own calls this one first.
+    void initTestCase();
+    void init();
+    void cleanup();
+
+private:
+    Windows windows_;
+};
