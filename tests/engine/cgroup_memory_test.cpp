@@ -46,8 +46,8 @@ protected:
     fs::path root_;
 };
 
-const char* const kUnifiedMount = "25 1 0:22 / / rw - ext4 /dev/vda rw\n"
-                                  "30 25 0:26 / /sys/fs/cgroup\\040v2 rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n";
+const char* const UnifiedMount = "25 1 0:22 / / rw - ext4 /dev/vda rw\n"
+                                 "30 25 0:26 / /sys/fs/cgroup\\040v2 rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n";
 
 TEST_F(FakeCgroupTree, UnifiedTakesTheTightestAncestor)
 {
@@ -55,15 +55,15 @@ TEST_F(FakeCgroupTree, UnifiedTakesTheTightestAncestor)
     Write("sys/fs/cgroup v2/app/memory.current", "400000\n");
     Write("sys/fs/cgroup v2/app/inner/memory.max", "max\n");
     Write("sys/fs/cgroup v2/app/inner/memory.current", "100\n");
-    EXPECT_EQ(Remaining("0::/app/inner\n", kUnifiedMount), 600000u);
+    EXPECT_EQ(Remaining("0::/app/inner\n", UnifiedMount), 600000u);
 
     Write("sys/fs/cgroup v2/app/inner/memory.max", "500000\n");
     Write("sys/fs/cgroup v2/app/inner/memory.current", "200000\n");
-    EXPECT_EQ(Remaining("0::/app/inner\n", kUnifiedMount), 300000u);
+    EXPECT_EQ(Remaining("0::/app/inner\n", UnifiedMount), 300000u);
 
     // Usage above the limit leaves nothing rather than wrapping around.
     Write("sys/fs/cgroup v2/app/inner/memory.current", "900000\n");
-    EXPECT_EQ(Remaining("0::/app/inner\n", kUnifiedMount), 0u);
+    EXPECT_EQ(Remaining("0::/app/inner\n", UnifiedMount), 0u);
 }
 
 TEST_F(FakeCgroupTree, VersionOneMemoryHierarchyMountedFromASubdirectory)
@@ -80,8 +80,8 @@ TEST_F(FakeCgroupTree, NoLimitOrNothingReadable)
 {
     Write("sys/fs/cgroup v2/app/memory.max", "max\n");
     Write("sys/fs/cgroup v2/app/memory.current", "400000\n");
-    EXPECT_EQ(Remaining("0::/app\n", kUnifiedMount), engine_internal::kUnlimitedBytes);
-    EXPECT_EQ(Remaining("0::/elsewhere\n", kUnifiedMount), engine_internal::kUnlimitedBytes);
+    EXPECT_EQ(Remaining("0::/app\n", UnifiedMount), engine_internal::kUnlimitedBytes);
+    EXPECT_EQ(Remaining("0::/elsewhere\n", UnifiedMount), engine_internal::kUnlimitedBytes);
     EXPECT_EQ(Remaining("0::/app\n", ""), engine_internal::kUnlimitedBytes);
 }
 

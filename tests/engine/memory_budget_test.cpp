@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr std::int32_t kLongest = 2147483647;
-constexpr std::uint64_t kGiB = 1ull << 30;
+constexpr std::int32_t Longest = 2147483647;
+constexpr std::uint64_t GiB = 1ull << 30;
 
 // What the Compute asks for before generating, with the pane's bytes per character.
 std::uint64_t EstimatedBytes(std::int32_t length, int option, std::uint64_t displayBytesPerChar)
@@ -26,7 +26,7 @@ std::uint64_t EstimatedBytes(std::int32_t length, int option, std::uint64_t disp
 TEST(MemoryBudget, TermListBytesHasNo32BitOverflow)
 {
     EXPECT_EQ(TermListBytes(4), 20u);
-    EXPECT_EQ(TermListBytes(kLongest), 8589934592u);
+    EXPECT_EQ(TermListBytes(Longest), 8589934592u);
     EXPECT_EQ(TermListBytes(-1), 0u);
 }
 
@@ -52,11 +52,11 @@ TEST(MemoryBudget, MinimumTextLengthIsALowerBound)
 
 TEST(MemoryBudget, EstimateAgainstABudget)
 {
-    const std::uint64_t budget = 1 * kGiB;
+    const std::uint64_t budget = 1 * GiB;
     EXPECT_NO_THROW(RequireMemory(EstimatedBytes(1000000, 0, 40), budget));
     // Just over the budget through the text alone, and the longest sequence through the list.
     EXPECT_THROW(RequireMemory(EstimatedBytes(30000000, 0, 40), budget), OutOfMemoryError);
-    EXPECT_THROW(RequireMemory(EstimatedBytes(kLongest, 1, 0), budget), OutOfMemoryError);
+    EXPECT_THROW(RequireMemory(EstimatedBytes(Longest, 1, 0), budget), OutOfMemoryError);
     EXPECT_NO_THROW(RequireMemory(budget, budget));
     EXPECT_THROW(RequireMemory(budget + 1, budget), OutOfMemoryError);
 }
@@ -84,46 +84,46 @@ TEST(MemoryBudget, MessageSaysMemoryRanOut)
 
 // Child exit codes of the test below.
 enum ChildResult : int {
-    kChildPassed = 0,
-    kLimitNotSet = 10,
-    kAvailableNotBelowLimit,
-    kLongestNotRefused,
-    kAllocationDidNotFail,
-    kWrongError,
-    kSmallComputeFailed,
+    ChildPassed = 0,
+    LimitNotSet = 10,
+    AvailableNotBelowLimit,
+    LongestNotRefused,
+    AllocationDidNotFail,
+    WrongError,
+    SmallComputeFailed,
 };
 
 int RunUnderAddressSpaceLimit(std::uint64_t limitBytes)
 {
     const rlimit limit {limitBytes, limitBytes};
     if (setrlimit(RLIMIT_AS, &limit) != 0)
-        return kLimitNotSet;
+        return LimitNotSet;
     const std::uint64_t available = AvailableMemoryBytes();
     if (available == 0 || available >= limitBytes)
-        return kAvailableNotBelowLimit;
+        return AvailableNotBelowLimit;
     try {
-        RequireMemory(EstimatedBytes(kLongest, 0, 40), available);
-        return kLongestNotRefused;
+        RequireMemory(EstimatedBytes(Longest, 0, 40), available);
+        return LongestNotRefused;
     } catch (const OutOfMemoryError&) {
     }
     // Past the check, the allocation itself must fail cleanly rather than kill the process.
     try {
-        const auto terms = GenerateTerms(1, 2, kLongest);
-        return kAllocationDidNotFail;
+        const auto terms = GenerateTerms(1, 2, Longest);
+        return AllocationDidNotFail;
     } catch (const std::bad_alloc&) {
     } catch (...) {
-        return kWrongError;
+        return WrongError;
     }
     try {
         RequireMemory(EstimatedBytes(100000, 0, 40), available);
         const auto terms = GenerateTerms(1, 2, 100000);
         RequireMemory(ResultTextLength(terms, 0) * 2, AvailableMemoryBytes());
         if (BuildResultText(terms, 0).size() != ResultTextLength(terms, 0))
-            return kSmallComputeFailed;
+            return SmallComputeFailed;
     } catch (...) {
-        return kSmallComputeFailed;
+        return SmallComputeFailed;
     }
-    return kChildPassed;
+    return ChildPassed;
 }
 
 TEST(MemoryBudget, RefusesAndFailsCleanlyUnderAnAddressSpaceLimit)
@@ -131,11 +131,11 @@ TEST(MemoryBudget, RefusesAndFailsCleanlyUnderAnAddressSpaceLimit)
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0)
-        _exit(RunUnderAddressSpaceLimit(1 * kGiB));
+        _exit(RunUnderAddressSpaceLimit(1 * GiB));
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), kChildPassed);
+    EXPECT_EQ(WEXITSTATUS(status), ChildPassed);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ struct SequenceCase {
     const char* even;
 };
 
-const SequenceCase kSequenceCases[] = {
+const SequenceCase SequenceCases[] = {
     {1, 2, 4, "1, 2, 3, 5, 8.", "1, 3, 5.", "2, 8."},
     {2, 4, 4, "2, 4, 6, 10, 16.", ".", "2, 4, 6, 10, 16."},
     {0, 0, 4, "0, 0, 0, 0, 0.", ".", "0, 0, 0, 0, 0."},
@@ -70,7 +70,7 @@ const SequenceCase kSequenceCases[] = {
 
 TEST(ResultText, SequenceTable)
 {
-    for (const SequenceCase& c : kSequenceCases) {
+    for (const SequenceCase& c : SequenceCases) {
         SCOPED_TRACE(testing::Message() << "seeds " << c.first << ", " << c.second << ", length " << c.length);
         const std::vector<std::int32_t> terms = GenerateTerms(c.first, c.second, c.length);
         ASSERT_EQ(terms.size(), static_cast<std::size_t>(c.length) + 1);
