@@ -71,7 +71,7 @@ int OptionOf(const benchmark::State& state)
 // Text size without building it: what the warm-up and the fill need.
 std::uint64_t TextBytes(std::int32_t length, int option)
 {
-    return ResultTextLength(TermsFor(length), option) * sizeof(char16_t);
+    return ResultTextLength(TermsFor(length), DisplayOptionFromItemIndex(option)) * sizeof(char16_t);
 }
 
 std::uint64_t TermBytes(std::int32_t length)
@@ -168,7 +168,8 @@ void AdviseHugePages(void* begin, std::uint64_t bytes)
 // several times over after a pause of a few seconds on this virtual machine.
 void FillFresh(benchmark::State& state, bool hugePages)
 {
-    const std::uint64_t characters = ResultTextLength(TermsFor(LengthOf(state)), OptionOf(state));
+    const std::uint64_t characters
+        = ResultTextLength(TermsFor(LengthOf(state)), DisplayOptionFromItemIndex(OptionOf(state)));
     WarmUp(characters * sizeof(char16_t));
     for (auto _ : state) {
         std::unique_ptr<char16_t[]> buffer(new char16_t[characters]);

@@ -17,7 +17,7 @@ ComputeCheckResult Stop(ComputeStop stop, std::u16string_view message)
 } // namespace
 
 ComputeCheckResult CheckComputeRequest(
-    std::u16string_view firstText, std::u16string_view secondText, std::u16string_view lengthText, int displayOption)
+    std::u16string_view firstText, std::u16string_view secondText, std::u16string_view lengthText, int displayItemIndex)
 {
     // Empty means no characters at all: blanks-only texts go on to fail the conversion.
     if (firstText.empty())
@@ -31,7 +31,7 @@ ComputeCheckResult CheckComputeRequest(
     result.request.first = TextToInteger(firstText);
     result.request.second = TextToInteger(secondText);
     result.request.length = TextToInteger(lengthText);
-    result.request.displayOption = displayOption;
+    result.request.displayOption = DisplayOptionFromItemIndex(displayItemIndex);
     if (result.request.length < kMinimumLength) {
         result.stop = ComputeStop::LengthBelowMinimum;
         result.message = u"Minimum Sequence Length required is 4";

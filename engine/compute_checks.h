@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display_option.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,7 +13,7 @@ struct ComputeRequest {
     std::int32_t first = 0;
     std::int32_t second = 0;
     std::int32_t length = 0;
-    int displayOption = 0;
+    DisplayOption displayOption = DisplayOption::All;
 };
 
 struct ComputeCheckResult {
@@ -23,5 +25,5 @@ struct ComputeCheckResult {
 // The checks of a Compute click in their order: the three empty-field checks, then the
 // conversions (the first text that does not convert throws ConversionError and the later
 // ones are not looked at), then the minimum length of 4.
-ComputeCheckResult CheckComputeRequest(
-    std::u16string_view firstText, std::u16string_view secondText, std::u16string_view lengthText, int displayOption);
+ComputeCheckResult CheckComputeRequest(std::u16string_view firstText, std::u16string_view secondText,
+    std::u16string_view lengthText, int displayItemIndex);

@@ -41,15 +41,15 @@ std::uint64_t TermListBytes(std::int32_t length)
     return 4u * (static_cast<std::uint64_t>(length) + 1u);
 }
 
-std::uint64_t MinimumResultTextLength(std::int32_t length, int displayOption)
+std::uint64_t MinimumResultTextLength(std::int32_t length, DisplayOption option)
 {
     const std::uint64_t terms = length < 0 ? 0 : static_cast<std::uint64_t>(length) + 1u;
     std::uint64_t listed = 0;
-    if (displayOption == 0)
+    if (option == DisplayOption::All)
         listed = terms;
     // Parities repeat with period 3 (odd, odd, even in some rotation) unless both seeds are
     // even, when every term is: at least a third of the terms are even. Odd ones may be none.
-    if (displayOption == 2)
+    if (option == DisplayOption::EvenOnly)
         listed = terms / 3;
     // Each listed term: one digit and ", ", the last one's separator being the "." instead.
     return listed == 0 ? 1 : 3 * listed - 1;

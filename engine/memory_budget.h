@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display_option.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -20,7 +22,7 @@ std::uint64_t TermListBytes(std::int32_t length);
 // every listed term takes at least one digit and two separator units. Odd-only may list
 // none (two even seeds); even-only lists at least one term in three, since the parities
 // of such a sequence repeat as odd, odd, even unless both seeds are even.
-std::uint64_t MinimumResultTextLength(std::int32_t length, int displayOption);
+std::uint64_t MinimumResultTextLength(std::int32_t length, DisplayOption option);
 
 // What this process can still allocate and touch: the least of MemAvailable, the memory
 // cgroup's remaining room, and the room left under RLIMIT_AS and RLIMIT_DATA.

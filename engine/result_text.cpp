@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 using engine_internal::DecimalDigitCount;
 using engine_internal::Magnitude;
@@ -20,18 +21,19 @@ struct Selection {
     bool none = false;
 };
 
-Selection SelectionFor(int displayOption)
+Selection SelectionFor(DisplayOption option)
 {
-    switch (displayOption) {
-    case 0:
+    switch (option) {
+    case DisplayOption::All:
         return {0u, 0u, false};
-    case 1:
+    case DisplayOption::OddOnly:
         return {1u, 1u, false}; // lowest two's complement bit set: negatives included
-    case 2:
+    case DisplayOption::EvenOnly:
         return {1u, 0u, false};
-    default:
-        return {0u, 0u, true};
+    case DisplayOption::NoneSelected:
+        break;
     }
+    return {0u, 0u, true};
 }
 
 inline bool IsSelected(Selection selection, std::int32_t term)
@@ -110,11 +112,33 @@ char16_t* WriteChunk(std::span<const std::int32_t> chunk, Selection selection, c
     return start;
 }
 
+// Writes every selected entry, each followed by ", ", in index order, handing the text to
+// sink(units, count) a chunk at a time; returns whether any entry was selected.
+template <typename Sink>
+bool WriteEntries(std::span<const std::int32_t> terms, Selection selection, Sink&& sink)
+{
+    if (selection.none)
+        return false;
+    bool any = false;
+    char16_t buffer[kChunkUnits];
+    char16_t* const bufferEnd = buffer + kChunkUnits;
+    for (std::size_t offset = 0; offset < terms.size(); offset += kChunkTerms) {
+        PrefetchTerms(terms, offset + 2 * kChunkTerms, kChunkTerms);
+        const std::span<const std::int32_t> chunk = terms.subspan(offset, std::min(kChunkTerms, terms.size() - offset));
+        const char16_t* start = WriteChunk(chunk, selection, bufferEnd);
+        if (start != bufferEnd) {
+            any = true;
+            sink(start, static_cast<std::size_t>(bufferEnd - start));
+        }
+    }
+    return any;
+}
+
 } // namespace
 
-std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, int displayOption)
+std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, DisplayOption option)
 {
-    const Selection selection = SelectionFor(displayOption);
+    const Selection selection = SelectionFor(option);
     if (selection.none)
         return 1;
     const EntryTotals totals = CountEntries(terms, selection);
@@ -122,32 +146,40 @@ std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, int displayO
     return totals.entries == 0 ? 1 : totals.units - 1;
 }
 
+void WriteResultText(std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out)
+{
+    // The length is the caller's, counted once: a wrong one would write past the text or leave
+    // units unwritten, so it is checked as the text is written.
+    const auto wrongSize = [] { throw std::length_error("result text buffer of the wrong size"); };
+    std::size_t written = 0;
+    const bool any = WriteEntries(terms, SelectionFor(option), [&](const char16_t* units, std::size_t count) {
+        // The final ", " is one unit longer than the "." that replaces it.
+        if (written + count > out.size() + 1)
+            wrongSize();
+        std::memcpy(out.data() + written, units, std::min(count, out.size() - written) * sizeof(char16_t));
+        written += count;
+    });
+    if (any ? written != out.size() + 1 : out.size() != 1)
+        wrongSize();
+    out[out.size() - 1] = u'.';
+}
+
 std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayOption)
 {
-    const Selection selection = SelectionFor(displayOption);
-    if (selection.none)
-        return u".";
-    const EntryTotals totals = CountEntries(terms, selection);
-    if (totals.entries == 0)
-        return u".";
-
+    const DisplayOption option = DisplayOptionFromItemIndex(displayOption);
+    const std::uint64_t length = ResultTextLength(terms, option);
     std::u16string text;
     // A text longer than the string can hold could not be allocated either.
-    if (totals.units > text.max_size())
+    if (length > text.max_size())
         throw std::bad_alloc();
     // Exact size up front: one allocation, and every page is touched once, by the text.
     // No huge-page advice: on this kind of virtual machine the host takes freed 2 MiB blocks
     // back, and faulting them in again was several times slower than 4 KiB pages.
-    text.reserve(static_cast<std::size_t>(totals.units));
-
-    char16_t buffer[kChunkUnits];
-    char16_t* const bufferEnd = buffer + kChunkUnits;
-    for (std::size_t offset = 0; offset < terms.size(); offset += kChunkTerms) {
-        PrefetchTerms(terms, offset + 2 * kChunkTerms, kChunkTerms);
-        const std::span<const std::int32_t> chunk = terms.subspan(offset, std::min(kChunkTerms, terms.size() - offset));
-        const char16_t* start = WriteChunk(chunk, selection, bufferEnd);
-        text.append(start, static_cast<std::size_t>(bufferEnd - start));
-    }
+    text.reserve(static_cast<std::size_t>(length) + 1);
+    const bool any = WriteEntries(
+        terms, SelectionFor(option), [&](const char16_t* units, std::size_t count) { text.append(units, count); });
+    if (!any)
+        return u".";
     text[text.size() - 2] = u'.';
     text.pop_back();
     return text;

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "display_option.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 
-// Display options: 0 lists every term, 1 the odd ones, 2 the even ones. Any other value
-// selects no term, so the text is the empty-result marker "." (the radio group can only
-// give 0 to 2; an impossible value must not invent a selection).
+// The result text: the selected terms in index order, decimal with "-" for negatives,
+// separated by ", " and ended by "."; "." alone when none is selected.
 
-// The selected terms in index order, decimal with "-" for negatives, separated by ", " and
-// ended by "."; "." alone when none is selected. Throws std::bad_alloc when the text cannot
-// be allocated; no partial text is returned.
+// The exact length of the result text in UTF-16 code units, counted without writing it.
+std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, DisplayOption option);
+
+// Writes the result text into out, which holds exactly ResultTextLength(terms, option) units:
+// the caller allocates the string that keeps the text (the pane's own), so that a huge text
+// is written once and never copied. Throws std::length_error when out has another size.
+void WriteResultText(std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out);
+
+// The result text for a display option given as a radio group item index (0 all, 1 odd,
+// 2 even, anything else none). Throws std::bad_alloc when the text cannot be allocated; no
+// partial text is returned.
 std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayOption);
-
-// The exact length, in UTF-16 code units, of BuildResultText(terms, displayOption),
-// counted without building the text.
-std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, int displayOption);

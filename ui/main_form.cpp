@@ -3,6 +3,7 @@
 #include "about_box.h"
 
 #include "engine/compute_checks.h"
+#include "engine/display_option.h"
 #include "engine/generate_terms.h"
 #include "engine/memory_budget.h"
 #include "engine/result_text.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -137,12 +139,11 @@ void TForm1::Button1Click()
         RESolution->RequireRoomForLine(resultLength);
         RequireMemory(resultLength * bytesPerResultChar, AvailableMemoryBytes());
 
-        QString resultText;
-        {
-            const std::u16string built = BuildResultText(terms, request.displayOption);
-            std::vector<std::int32_t>().swap(terms);
-            resultText = FromU16(built);
-        }
+        // The text is written straight into the string the pane takes: a huge one is never copied.
+        QString resultText(qsizetype(resultLength), Qt::Uninitialized);
+        WriteResultText(terms, request.displayOption,
+            std::span<char16_t>(reinterpret_cast<char16_t*>(resultText.data()), std::size_t(resultLength)));
+        std::vector<std::int32_t>().swap(terms);
         DisplayResults(Sender, resultText);
     });
 }
@@ -183,17 +184,17 @@ void TForm1::DisplayResults(QObject* /*Sender*/, const QString& Astring)
     pane.SetSelAttributesSize(BodySize);
     pane.SetSelText(QStringLiteral("Sequence Length : ") + Edit3->text() + LineBreak);
 
-    switch (RadioGroup1->ItemIndex()) {
-    case 0:
+    switch (DisplayOptionFromItemIndex(RadioGroup1->ItemIndex())) {
+    case DisplayOption::All:
         pane.SetSelText(QStringLiteral("Standard Sequence") + LineBreak);
         break;
-    case 1:
+    case DisplayOption::OddOnly:
         pane.SetSelText(QStringLiteral("Odd result in Sequence only") + LineBreak);
         break;
-    case 2:
+    case DisplayOption::EvenOnly:
         pane.SetSelText(QStringLiteral("Even result in Sequence only") + LineBreak);
         break;
-    default:
+    case DisplayOption::NoneSelected:
         break;
     }
     pane.SetSelText(LineBreak);

@@ -55,10 +55,11 @@ struct GoCase {
 TEST(CheckComputeRequest, PassesConvertedValues)
 {
     const GoCase cases[] = {
-        {u"1", u"2", u"4", 0, {1, 2, 4, 0}},
-        {u"+7", u" 12", u"0004", 1, {7, 12, 4, 1}},
-        {u"$FF", u"-$10", u"$10", 2, {255, -16, 16, 2}},
-        {u"-2147483648", u"2147483647", u"2147483647", 0, {-2147483647 - 1, 2147483647, 2147483647, 0}},
+        {u"1", u"2", u"4", 0, {1, 2, 4, DisplayOption::All}},
+        {u"+7", u" 12", u"0004", 1, {7, 12, 4, DisplayOption::OddOnly}},
+        {u"$FF", u"-$10", u"$10", 2, {255, -16, 16, DisplayOption::EvenOnly}},
+        {u"-2147483648", u"2147483647", u"2147483647", 0,
+            {-2147483647 - 1, 2147483647, 2147483647, DisplayOption::All}},
     };
     for (const GoCase& c : cases) {
         const ComputeCheckResult result = CheckComputeRequest(c.first, c.second, c.length, c.option);

@@ -20,7 +20,8 @@ constexpr std::uint64_t GiB = 1ull << 30;
 // What the Compute asks for before generating, with the pane's bytes per character.
 std::uint64_t EstimatedBytes(std::int32_t length, int option, std::uint64_t displayBytesPerChar)
 {
-    return TermListBytes(length) + MinimumResultTextLength(length, option) * (2 + displayBytesPerChar);
+    return TermListBytes(length)
+         + MinimumResultTextLength(length, DisplayOptionFromItemIndex(option)) * (2 + displayBytesPerChar);
 }
 
 TEST(MemoryBudget, TermListBytesHasNo32BitOverflow)
@@ -39,15 +40,18 @@ TEST(MemoryBudget, MinimumTextLengthIsALowerBound)
         for (std::int32_t length = 4; length <= 60; ++length) {
             const auto terms = GenerateTerms(seed[0], seed[1], length);
             for (int option = 0; option < 3; ++option) {
-                EXPECT_LE(MinimumResultTextLength(length, option), ResultTextLength(terms, option))
+                EXPECT_LE(MinimumResultTextLength(length, DisplayOptionFromItemIndex(option)),
+                    ResultTextLength(terms, DisplayOptionFromItemIndex(option)))
                     << seed[0] << ", " << seed[1] << " length " << length << " option " << option;
             }
         }
     }
     const auto zeros = GenerateTerms(0, 0, 9);
-    EXPECT_EQ(MinimumResultTextLength(9, 0), ResultTextLength(zeros, 0));
+    EXPECT_EQ(MinimumResultTextLength(9, DisplayOptionFromItemIndex(0)),
+        ResultTextLength(zeros, DisplayOptionFromItemIndex(0)));
     const auto fewestEven = GenerateTerms(1, 1, 5); // 1, 1, 2, 3, 5, 8
-    EXPECT_EQ(MinimumResultTextLength(5, 2), ResultTextLength(fewestEven, 2));
+    EXPECT_EQ(MinimumResultTextLength(5, DisplayOptionFromItemIndex(2)),
+        ResultTextLength(fewestEven, DisplayOptionFromItemIndex(2)));
 }
 
 TEST(MemoryBudget, EstimateAgainstABudget)
@@ -117,8 +121,8 @@ int RunUnderAddressSpaceLimit(std::uint64_t limitBytes)
     try {
         RequireMemory(EstimatedBytes(100000, 0, 40), available);
         const auto terms = GenerateTerms(1, 2, 100000);
-        RequireMemory(ResultTextLength(terms, 0) * 2, AvailableMemoryBytes());
-        if (BuildResultText(terms, 0).size() != ResultTextLength(terms, 0))
+        RequireMemory(ResultTextLength(terms, DisplayOption::All) * 2, AvailableMemoryBytes());
+        if (BuildResultText(terms, 0).size() != ResultTextLength(terms, DisplayOption::All))
             return SmallComputeFailed;
     } catch (...) {
         return SmallComputeFailed;

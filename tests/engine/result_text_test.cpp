@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ TEST(ResultText, SequenceTable)
         for (int option = 0; option < 3; ++option) {
             const std::u16string text = BuildResultText(terms, option);
             EXPECT_EQ(Narrow(text), expected[option]) << "option " << option;
-            EXPECT_EQ(ResultTextLength(terms, option), text.size()) << "option " << option;
+            EXPECT_EQ(ResultTextLength(terms, DisplayOptionFromItemIndex(option)), text.size()) << "option " << option;
         }
     }
 }
@@ -107,7 +108,7 @@ TEST(ResultText, ShortLengthsGiveTheTermsThatExist)
     EXPECT_EQ(GenerateTerms(7, 2, 0), std::vector<std::int32_t> {7});
     EXPECT_EQ(GenerateTerms(7, 2, 1), (std::vector<std::int32_t> {7, 2}));
     EXPECT_EQ(Narrow(BuildResultText({}, 0)), ".");
-    EXPECT_EQ(ResultTextLength({}, 0), 1u);
+    EXPECT_EQ(ResultTextLength({}, DisplayOptionFromItemIndex(0)), 1u);
 }
 
 TEST(ResultText, UnknownOptionSelectsNothing)
@@ -115,7 +116,7 @@ TEST(ResultText, UnknownOptionSelectsNothing)
     const std::vector<std::int32_t> terms = GenerateTerms(1, 2, 10);
     for (const int option : {-1, 3, 1000}) {
         EXPECT_EQ(Narrow(BuildResultText(terms, option)), ".") << option;
-        EXPECT_EQ(ResultTextLength(terms, option), 1u) << option;
+        EXPECT_EQ(ResultTextLength(terms, DisplayOptionFromItemIndex(option)), 1u) << option;
     }
 }
 
@@ -147,12 +148,42 @@ TEST(ResultText, MatchesPlainFormattingAcrossChunks)
     for (int option = 0; option < 3; ++option) {
         const std::u16string text = BuildResultText(terms, option);
         EXPECT_TRUE(SameText(text, ReferenceText(terms, option))) << "option " << option;
-        EXPECT_EQ(ResultTextLength(terms, option), text.size()) << "option " << option;
+        EXPECT_EQ(ResultTextLength(terms, DisplayOptionFromItemIndex(option)), text.size()) << "option " << option;
     }
-    const std::uint64_t odd = ResultTextLength(terms, 1);
-    const std::uint64_t even = ResultTextLength(terms, 2);
+    const std::uint64_t odd = ResultTextLength(terms, DisplayOptionFromItemIndex(1));
+    const std::uint64_t even = ResultTextLength(terms, DisplayOptionFromItemIndex(2));
     // Every term is in exactly one part; joined, one part's "." becomes ", ".
-    EXPECT_EQ(odd + even + 1, ResultTextLength(terms, 0));
+    EXPECT_EQ(odd + even + 1, ResultTextLength(terms, DisplayOptionFromItemIndex(0)));
+}
+
+// The caller's own storage receives the same text; a buffer of any other size is refused and
+// nothing is written beyond it.
+TEST(ResultText, WritesIntoTheCallersBuffer)
+{
+    const std::vector<std::int32_t> terms = GenerateTerms(-3, 1, 2000);
+    const std::vector<std::int32_t> evenSeeds = GenerateTerms(2, 4, 10); // no odd term
+    for (const auto* list : {&terms, &evenSeeds}) {
+        for (int option = -1; option < 3; ++option) {
+            SCOPED_TRACE(testing::Message() << "option " << option << ", " << list->size() << " terms");
+            const DisplayOption displayOption = DisplayOptionFromItemIndex(option);
+            const std::size_t length = static_cast<std::size_t>(ResultTextLength(*list, displayOption));
+            const std::u16string expected = BuildResultText(*list, option);
+            ASSERT_EQ(length, expected.size());
+
+            std::u16string out(length + 1, u'#'); // one guard unit after the text
+            WriteResultText(*list, displayOption, std::span<char16_t>(out.data(), length));
+            EXPECT_TRUE(SameText(out.substr(0, length), expected));
+            EXPECT_EQ(out.back(), u'#');
+
+            for (const std::size_t wrong : {length - 1, length + 1}) {
+                std::u16string buffer(length + 2, u'#');
+                EXPECT_THROW(
+                    WriteResultText(*list, displayOption, std::span<char16_t>(buffer.data(), wrong)), std::length_error)
+                    << "buffer of " << wrong;
+                EXPECT_EQ(buffer[wrong], u'#') << "written past a buffer of " << wrong;
+            }
+        }
+    }
 }
 
 // Big enough for the huge-page path of both the term list and the text.
@@ -171,7 +202,7 @@ TEST(ResultText, LargeSequenceMatchesPlainFormatting)
     for (int option = 0; option < 3; ++option) {
         const std::u16string text = BuildResultText(terms, option);
         EXPECT_TRUE(SameText(text, ReferenceText(terms, option))) << "option " << option;
-        EXPECT_EQ(ResultTextLength(terms, option), text.size());
+        EXPECT_EQ(ResultTextLength(terms, DisplayOptionFromItemIndex(option)), text.size());
     }
 }
 
