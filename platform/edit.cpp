@@ -4,7 +4,13 @@
 
 #include <QKeyEvent>
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+#include <limits>
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
+{
+    // QLineEdit cuts text at 32767 characters by default; the field itself sets no limit.
+    setMaxLength(std::numeric_limits<int>::max());
+}
 
 int TEdit::SelStart() const
 {

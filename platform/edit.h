@@ -7,7 +7,8 @@
 // A single-line edit whose key-press handler judges every typed character (one UTF-16
 // code unit) before the field receives it; setting the character to 0 swallows it.
 // Keys that produce no character are not shown to the handler, and text that arrives
-// by other ways (the context menu's paste) is not filtered.
+// by other ways (the context menu's paste) is not filtered. The field has no length limit
+// of its own.
 class TEdit : public QLineEdit {
     Q_OBJECT
 
