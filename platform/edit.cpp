@@ -2,6 +2,7 @@
 
 #include "handler_guard.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include <limits>
@@ -53,4 +54,40 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    if (!OnKeyPress || commit.isEmpty()) {
+        QLineEdit::inputMethodEvent(event); // composing only: the preedit text shows
+        return;
+    }
+    // The committed text is taken as if its characters were typed one after another: each
+    // is judged against the field as the characters before it left it, a swallowed one is
+    // dropped and the others go in. (A surrogate pair goes in only when both halves pass.)
+    // What the commit was to replace is replaced only by the first character that goes in,
+    // so a commit swallowed whole changes nothing.
+    int replacementStart = event->replacementStart();
+    int replacementLength = event->replacementLength();
+    for (qsizetype i = 0; i < commit.size(); ++i) {
+        const qsizetype length
+            = commit[i].isHighSurrogate() && i + 1 < commit.size() && commit[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString character = commit.mid(i, length);
+        bool passes = true;
+        for (QChar unit : character)
+            passes = Passes(unit.unicode()) && passes;
+        i += length - 1;
+        if (!passes)
+            continue;
+        QInputMethodEvent piece;
+        piece.setCommitString(character, replacementStart, replacementLength);
+        QLineEdit::inputMethodEvent(&piece);
+        replacementStart = 0;
+        replacementLength = 0;
+    }
+    // Whatever the input method is composing next still shows.
+    QInputMethodEvent rest(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&rest);
+    event->accept();
 }

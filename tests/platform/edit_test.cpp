@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -32,6 +33,13 @@ struct Field {
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
     {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(&edit, &event);
+    }
+
+    void Commit(const QString& commit, const QString& preedit = {}, int replaceFrom = 0, int replaceLength = 0)
+    {
+        QInputMethodEvent event(preedit, {});
+        event.setCommitString(commit, replaceFrom, replaceLength);
         QApplication::sendEvent(&edit, &event);
     }
 };
@@ -79,6 +87,67 @@ private slots:
             field.Press(Qt::Key_3, Qt::NoModifier, QStringLiteral("3"));
             QCOMPARE(field.edit.text(), QStringLiteral("13"));
             QCOMPARE(field.judged, QStringLiteral("\ba3"));
+        }
+    }
+
+    // A commit is taken as its characters typed one after another: each is judged against
+    // the field as the ones before left it, and swallowed ones are dropped.
+    void inputMethodCommitIsJudgedPerCharacter_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("judged");
+        QTest::newRow("dead acute and e") << "1" << QStringLiteral("\u00e9") << "1" << QStringLiteral("\u00e9");
+        QTest::newRow("digits pass") << "1"
+                                     << "23"
+                                     << "123"
+                                     << "23";
+        QTest::newRow("minus only first") << ""
+                                          << "-5-6"
+                                          << "-56"
+                                          << "-5-6";
+        QTest::newRow("letters dropped") << ""
+                                         << "4a2"
+                                         << "42"
+                                         << "4a2";
+        QTest::newRow("pair judged as one")
+            << "7" << QStringLiteral("\U0001F600") << "7" << QStringLiteral("\U0001F600");
+    }
+    void inputMethodCommitIsJudgedPerCharacter()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, commit);
+        QFETCH(QString, after);
+        QFETCH(QString, judged);
+        Field field(before);
+        field.edit.end(false);
+        field.Commit(commit);
+        QCOMPARE(field.edit.text(), after);
+        QCOMPARE(field.judged, judged);
+    }
+
+    // A commit that was to replace text replaces it only when something goes in; the
+    // preedit text of the next composition is passed on.
+    void inputMethodReplacementAndPreedit()
+    {
+        {
+            Field field(QStringLiteral("12"));
+            field.edit.end(false);
+            field.Commit(QStringLiteral("x"), {}, -1, 1);
+            QCOMPARE(field.edit.text(), QStringLiteral("12"));
+            field.Commit(QStringLiteral("x5"), {}, -1, 1);
+            QCOMPARE(field.edit.text(), QStringLiteral("15"));
+        }
+        {
+            Field field(QStringLiteral("1"));
+            field.edit.end(false);
+            field.Commit({}, QStringLiteral("\u00b4"));
+            QCOMPARE(field.edit.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("1"));
+            QVERIFY(field.judged.isEmpty()); // composing is not typing
+            field.Commit(QStringLiteral("2"), QStringLiteral("\u00b4"));
+            QCOMPARE(field.edit.text(), QStringLiteral("12"));
+            QVERIFY(field.edit.hasAcceptableInput());
         }
     }
 
