@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end run of the real program in a real X server (Xvfb) with real X input (xdotool):
 # type into the fields, Compute, read the pane back through the clipboard, Clear, Compute
-# again, edit a field with Delete, Shift+Delete and a dead key, Exit, and check that the
-# process ended with status 0.
+# again, press Enter on a button, edit a field with Delete, Shift+Delete and a dead key,
+# Exit, and check that the process ended with status 0.
 # Usage: run_in_x_server.sh <path to tarvolin>
 set -euo pipefail
 program=$1
@@ -69,6 +69,18 @@ compute
 text=$(pane_text)
 [ "$(grep -c '^Start of Fibonacci Sequence.$' <<<"$text")" = 1 ] \
   || fail "after Clear and Compute the pane should hold one block; it holds:"$'\n'"$text"
+
+# Enter on the focused button presses it, as Space does (clicking Compute gave it the
+# focus); in a field Enter presses nothing, since there is no default button.
+compute
+xdotool key Return
+sleep 0.2
+click 60 50
+xdotool key Return
+sleep 0.2
+text=$(pane_text)
+[ "$(grep -c '^Start of Fibonacci Sequence.$' <<<"$text")" = 3 ] \
+  || fail "Compute clicked once more and then Enter on it should give three blocks; the pane holds:"$'\n'"$text"
 
 # The fields under real keys. Under X11 Delete carries the text U+007F and Ctrl+letter its
 # control code: they must keep their ordinary effect in the filtered fields.
