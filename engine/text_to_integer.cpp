@@ -1,14 +1,12 @@
 #include "text_to_integer.h"
 
-#include "utf8_from_utf16.h"
-
 namespace {
 
-std::string ConversionMessage(std::u16string_view text)
+std::u16string ConversionMessage(std::u16string_view text)
 {
-    std::string message = "'";
-    message.append(engine_internal::Utf8FromUtf16(text));
-    message.append("' is not a valid integer value");
+    std::u16string message = u"'";
+    message.append(text);
+    message.append(u"' is not a valid integer value");
     return message;
 }
 
@@ -30,7 +28,7 @@ bool IsDecimalDigit(char16_t unit)
 
 } // namespace
 
-ConversionError::ConversionError(std::u16string_view text) : std::runtime_error(ConversionMessage(text)) {}
+ConversionError::ConversionError(std::u16string_view text) : Utf16Error(ConversionMessage(text)) {}
 
 std::int32_t TextToInteger(std::u16string_view text)
 {

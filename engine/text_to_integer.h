@@ -1,13 +1,15 @@
 #pragma once
 
+#include "utf16_error.h"
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-// A field text that is not a valid integer. what() is the UTF-8 message
-// "'<text>' is not a valid integer value" with the text exactly as it was given.
-class ConversionError : public std::runtime_error {
+// A field text that is not a valid integer. The message is
+// "'<text>' is not a valid integer value" with the whole text exactly as it was given
+// (Utf16Message; what() is its UTF-8 form).
+class ConversionError : public Utf16Error {
 public:
     explicit ConversionError(std::u16string_view text);
 };

@@ -1,6 +1,8 @@
 #include "form.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -59,4 +61,26 @@ void TForm::AlignChildren()
         if (child->property("align").toString() == QLatin1String("bottom"))
             child->setGeometry(0, height() - child->height(), width(), child->height());
     }
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    if (PressFocusedButton(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm::PressFocusedButton(const QKeyEvent& event)
+{
+    // A push button that is no default button leaves Enter unhandled, so it arrives here.
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (!enter || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button == nullptr || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->click();
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include "message_boxes.h"
 
+#include "engine/utf16_error.h"
+
 #include <new>
 
 namespace {
@@ -22,6 +24,11 @@ QString InnermostErrorMessage(const std::exception& error)
     }
     if (dynamic_cast<const std::bad_alloc*>(&error))
         return OutOfMemoryMessage();
+    // Preferred to what(), which ends at the first NUL of a quoted text.
+    if (const auto* utf16 = dynamic_cast<const Utf16Error*>(&error)) {
+        const std::u16string_view message = utf16->Utf16Message();
+        return QString(reinterpret_cast<const QChar*>(message.data()), qsizetype(message.size()));
+    }
     return QString::fromUtf8(error.what());
 }
 

@@ -1,11 +1,13 @@
 #include "report/file_replace.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <stdexcept>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -16,10 +18,29 @@ namespace {
     throw std::runtime_error(QStringLiteral("Cannot %1 \"%2\": %3").arg(what, path, cause).toStdString());
 }
 
+#ifdef Q_OS_UNIX
+// Renaming a new file over a FIFO or a device node would replace the node itself (as root,
+// /dev/null for everyone), so only a regular file, or nothing yet, may stand at the path.
+// stat follows symbolic links: a link to a regular file is written through as before, one
+// to a node is refused. Only the node's metadata is read: nothing opens it, so a FIFO
+// without a reader cannot block us.
+void RequireRegularFileOrNothing(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return; // nothing there yet (or unreachable, which creating the file will report)
+    if (!S_ISREG(info.st_mode))
+        Fail(path, QStringLiteral("replace"), QStringLiteral("it is not a regular file"));
+}
+#endif
+
 } // namespace
 
 void ReplaceFile(const QString& path, const QByteArray& contents)
 {
+#ifdef Q_OS_UNIX
+    RequireRegularFileOrNothing(path);
+#endif
     QSaveFile file(path);
     // Never fall back to writing in place: that could leave half a document under the name.
     file.setDirectWriteFallback(false);

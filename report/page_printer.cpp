@@ -1,6 +1,7 @@
 #include "report/page_printer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
@@ -87,6 +88,13 @@ int PrintDocumentPages(const QTextDocument& document, QPrinter& printer, const s
     const std::unique_ptr<QTextDocument> copy(document.clone());
     copy->setUndoRedoEnabled(false);
     printer.setFullPage(false); // page coordinates start at the printable area's corner
+    // Qt gives a printer margins of its own (10 pt on every side by default), and the print
+    // dialog may set others: the page is the printer's whole printable area, so the margins
+    // are those the printer cannot print in, and no more.
+    const QPageLayout layout = printer.pageLayout();
+    if (!printer.setPageMargins(layout.minimumMargins(), layout.units())) {
+        Fail(QStringLiteral("The printer \"%1\" refused its own minimum margins").arg(PrinterLabel(printer)));
+    }
 
     QPainter painter;
     if (!painter.begin(&printer)) {

@@ -56,8 +56,8 @@ public:
     // In a font table a ';' would end the name, so it is escaped there.
     void Text(QStringView text, bool inFontTable = false)
     {
-        for (const QChar ch : text) {
-            const char16_t unit = ch.unicode();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t unit = text[i].unicode();
             switch (unit) {
             case u'\\':
                 Raw("\\\\");
@@ -79,11 +79,13 @@ public:
                     Raw("\\'3b");
                 } else if (unit >= 0x20 && unit < 0x7f) {
                     Literal(static_cast<char>(unit));
+                } else if (QChar::isSurrogate(unit) && !IsPaired(text, i)) {
+                    // A lone surrogate (pasted in) is no character: readers show '?' for it and
+                    // drop what follows. The replacement character keeps every other one.
+                    Unicode(0xfffd);
                 } else {
-                    // One UTF-16 unit at a time, so a surrogate pair becomes two escapes. The
-                    // fallback is a hex escape: a literal '?' makes some readers eat what follows.
-                    Word("u", static_cast<std::int16_t>(unit));
-                    Raw("\\'3f");
+                    // One UTF-16 unit at a time, so a surrogate pair becomes two escapes.
+                    Unicode(unit);
                 }
             }
         }
@@ -92,6 +94,20 @@ public:
     const QByteArray& Result() const { return out_; }
 
 private:
+    static bool IsPaired(QStringView text, qsizetype i)
+    {
+        if (QChar::isHighSurrogate(text[i].unicode()))
+            return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode());
+        return i > 0 && QChar::isHighSurrogate(text[i - 1].unicode());
+    }
+
+    // The fallback is a hex escape: a literal '?' makes some readers eat what follows.
+    void Unicode(char16_t unit)
+    {
+        Word("u", static_cast<std::int16_t>(unit));
+        Raw("\\'3f");
+    }
+
     void Literal(char ch)
     {
         if (pendingDelimiter_)

@@ -27,6 +27,8 @@ if $tests; then
     libgtest-dev libbenchmark-dev clang-format
     # a real X server with a window manager and real input
     xvfb xauth openbox xdotool x11-utils xclip
+    # keyboard layouts with dead keys, and the compose tables Qt's input context reads
+    x11-xkb-utils xkb-data libx11-data
     # RTF and PDF readers, a print spooler
     unrtf poppler-utils
     # a second RTF reader: paragraphs, line breaks and exact sizes that unrtf blurs

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end run of the real program in a real X server (Xvfb) with real X input (xdotool):
 # type into the fields, Compute, read the pane back through the clipboard, Clear, Compute
-# again, Exit, and check that the process ended with status 0.
+# again, press Enter on a button, edit a field with Delete, Shift+Delete and a dead key,
+# Exit, and check that the process ended with status 0.
 # Usage: run_in_x_server.sh <path to tarvolin>
 set -euo pipefail
 program=$1
@@ -27,6 +28,8 @@ export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
 export QT_QPA_PLATFORM=xcb
 
+# Qt's own compose input context, whatever the environment names: dead keys go through it.
+export QT_IM_MODULE=compose
 "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolin$' | head -n1) \
@@ -66,6 +69,55 @@ compute
 text=$(pane_text)
 [ "$(grep -c '^Start of Fibonacci Sequence.$' <<<"$text")" = 1 ] \
   || fail "after Clear and Compute the pane should hold one block; it holds:"$'\n'"$text"
+
+# Enter on the focused button presses it, as Space does (clicking Compute gave it the
+# focus); in a field Enter presses nothing, since there is no default button.
+compute
+xdotool key Return
+sleep 0.2
+click 60 50
+xdotool key Return
+sleep 0.2
+text=$(pane_text)
+[ "$(grep -c '^Start of Fibonacci Sequence.$' <<<"$text")" = 3 ] \
+  || fail "Compute clicked once more and then Enter on it should give three blocks; the pane holds:"$'\n'"$text"
+
+# The fields under real keys. Under X11 Delete carries the text U+007F and Ctrl+letter its
+# control code: they must keep their ordinary effect in the filtered fields.
+edit1() { click 60 50; }
+field_text() {
+  xdotool key ctrl+a ctrl+c
+  sleep 0.2
+  xclip -o -selection clipboard 2>/dev/null || true
+}
+edit1
+xdotool key End BackSpace BackSpace BackSpace
+type_keys "123"
+xdotool key Home Delete
+sleep 0.2
+[ "$(field_text)" = 23 ] || fail "Delete at the start of '123' should leave '23'; the field holds '$(field_text)'"
+xdotool key Home shift+End shift+Delete   # cut
+sleep 0.2
+[ "$(xclip -o -selection clipboard 2>/dev/null)" = 23 ] || fail "Shift+Delete did not cut '23' to the clipboard"
+xdotool key End
+type_keys "7"
+[ "$(field_text)" = 7 ] || fail "after Shift+Delete the field should be empty; with 7 typed it holds '$(field_text)'"
+
+# A dead key through the input method: dead acute and e make an accented letter, which the
+# pane takes (so the composing works) and the first number field swallows.
+setxkbmap -layout us -variant intl
+sleep 0.3
+click 300 150
+xdotool key ctrl+End dead_acute e
+sleep 0.2
+text=$(pane_text)
+[ "${text: -1}" = "é" ] || fail "dead acute and e should put é into the pane; it ends with '${text: -5}'"
+edit1
+xdotool key End dead_acute e
+sleep 0.2
+edit_text=$(field_text)
+setxkbmap -layout us
+[ "$edit_text" = 7 ] || fail "the first number field should swallow the composed é; it holds '$edit_text'"
 
 exit_button
 status=0

@@ -129,6 +129,26 @@ TEST(TextToInteger, MessageQuotesTheWholeText)
             ADD_FAILURE() << "accepted " << Printable(c.text);
         } catch (const ConversionError& error) {
             EXPECT_STREQ(error.what(), c.message);
+            // The UTF-16 message holds the text unchanged, unpaired surrogates included.
+            EXPECT_EQ(error.Utf16Message(), u"'" + std::u16string(c.text) + u"' is not a valid integer value")
+                << Printable(c.text);
+        }
+    }
+}
+
+// A pasted text can hold NUL characters: what() ends at the first of them, the UTF-16
+// message keeps the whole text.
+TEST(TextToInteger, MessageKeepsTextWithNul)
+{
+    using namespace std::string_view_literals;
+    const std::u16string_view texts[] = {u"1\0 2"sv, u"\0"sv, u"12\0"sv, u"\0\0-5\0x"sv};
+    for (const std::u16string_view text : texts) {
+        try {
+            TextToInteger(text);
+            ADD_FAILURE() << "accepted " << Printable(text);
+        } catch (const ConversionError& error) {
+            const std::u16string message = u"'" + std::u16string(text) + u"' is not a valid integer value";
+            EXPECT_EQ(error.Utf16Message(), message) << Printable(text);
         }
     }
 }

@@ -11,6 +11,9 @@
 #include <QTest>
 
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,7 +32,7 @@ void WriteAll(const QString& path, const QByteArray& contents)
 
 QStringList Entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 // Returns the failure message, or a null string when nothing was thrown.
@@ -109,6 +112,61 @@ private slots:
         QVERIFY(QFileInfo(path).isDir());
         QCOMPARE(ReadAll(path + QStringLiteral("/inside")), QByteArray("kept"));
         QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
+    }
+
+    // A FIFO or a device node in the file's place (directly or behind a symbolic link) is
+    // refused and stays the very node it was; a link to a regular file is followed.
+    void nodeThatIsNoRegularFileIsLeftAlone_data()
+    {
+        QTest::addColumn<mode_t>("type"); // 0: a regular file
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("FIFO") << mode_t(S_IFIFO) << false;
+        QTest::newRow("character device") << mode_t(S_IFCHR) << false;
+        QTest::newRow("link to a FIFO") << mode_t(S_IFIFO) << true;
+        QTest::newRow("link to a character device") << mode_t(S_IFCHR) << true;
+        QTest::newRow("link to a regular file") << mode_t(0) << true;
+    }
+    void nodeThatIsNoRegularFileIsLeftAlone()
+    {
+        QFETCH(mode_t, type);
+        QFETCH(bool, throughLink);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString node = dir.filePath(QStringLiteral("node"));
+        const QByteArray nodeName = QFile::encodeName(node);
+        if (type == 0) {
+            WriteAll(node, "old contents");
+        } else {
+            // The same device numbers as /dev/null, so nothing happens should it be opened.
+            const dev_t device = type == S_IFCHR ? makedev(1, 3) : 0;
+            QVERIFY2(::mknod(nodeName.constData(), type | 0666, device) == 0, "mknod failed (needs root)");
+        }
+        QString path = node;
+        if (throughLink) {
+            path = dir.filePath(QStringLiteral("link.rtf"));
+            QVERIFY(QFile::link(node, path));
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(nodeName.constData(), &before), 0);
+
+        const QString message = FailureOf(path, Rtf);
+
+        struct stat after {};
+        QCOMPARE(::lstat(nodeName.constData(), &after), 0);
+        if (type == 0) {
+            QVERIFY2(message.isNull(), qPrintable(message));
+            QCOMPARE(ReadAll(node), Rtf);
+            QVERIFY(QFileInfo(path).isSymLink()); // the link stays a link
+            return;
+        }
+        QVERIFY2(!message.isNull(), "no error for a node that is no regular file");
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QCOMPARE(after.st_mode & S_IFMT, type);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_rdev, before.st_rdev);
+        if (throughLink)
+            QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(Entries(dir.path()).size(), throughLink ? 2 : 1); // no temporary file left
     }
 
     // The write breaks off part-way (the file size limit, as on a full disk): the old file

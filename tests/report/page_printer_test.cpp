@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -52,8 +55,7 @@ public:
         printer_.setOutputFormat(QPrinter::PdfFormat);
         printer_.setOutputFileName(dir_.filePath(QStringLiteral("job.pdf")));
         printer_.setDocName(JobTitle);
-        // A small page with uneven margins, so pages fill fast and the printable area's corner
-        // is not the paper's.
+        // A small page, so pages fill fast, with margins the page printer must not keep.
         printer_.setPageSize(QPageSize(QPageSize::A6));
         printer_.setPageMargins(QMarginsF(10, 15, 12, 18), QPageLayout::Millimeter);
     }
@@ -94,6 +96,28 @@ int LinesPerPage()
     return read.pages.isEmpty() ? 0 : static_cast<int>(job.PageLines(read).first().size());
 }
 
+// The bounding box, in points, of everything dark on a PDF's first page as poppler renders it.
+QRectF InkBox(const QString& pdf, const QString& prefix)
+{
+    constexpr int Dpi = 144;
+    const ToolRun run = RunTool(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
+    const QImage page(prefix + QStringLiteral(".pgm"));
+    if (!run.ok || page.isNull())
+        return {};
+    QRect box;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* row = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            if (row[x] < 128)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    const qreal pointsPerPixel = 72.0 / Dpi;
+    return QRectF(box.topLeft() * pointsPerPixel, box.size() * pointsPerPixel);
+}
+
 } // namespace
 
 class PagePrinterTest : public QObject {
@@ -103,7 +127,7 @@ private slots:
     void longPaneFillsWholePagesInOrder()
     {
         PdfJob job;
-        const auto pane = NumberedPane(70, 3);
+        const auto pane = NumberedPane(100, 3);
         int between = 0;
         const int pages = PrintDocumentPages(*pane, job.Printer(), [&] { ++between; });
 
@@ -149,7 +173,7 @@ private slots:
             }
         }
         // Each page starts with the first line the page before could not take, none twice.
-        QCOMPARE(printed, NumberedLines(70));
+        QCOMPARE(printed, NumberedLines(100));
     }
 
     // Empty lines at the end never start a sheet of their own; text does.
@@ -177,6 +201,91 @@ private slots:
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pageCount, expectedPages);
         QCOMPARE(Texts(job.PageLines(read).last()).first(), NumberedLine((expectedPages - 1) * perPage + 1));
+    }
+
+    // The page is the printer's whole printable area from its top-left corner: neither Qt's
+    // default margins nor margins set on the printer are kept. On a PDF job and on the
+    // spooler's PDF queue (whose own minimum margins are 0) the first word starts at the
+    // paper's corner.
+    void pageIsTheWholePrintableArea_data()
+    {
+        QTest::addColumn<QString>("queue"); // empty: a PDF job
+        QTest::addColumn<bool>("marginsSet");
+        QTest::newRow("PDF job, Qt's default margins") << QString() << false;
+        QTest::newRow("PDF job, margins set") << QString() << true;
+        QTest::newRow("CUPS queue, Qt's default margins") << QStringLiteral("TarvolinPDF") << false;
+        QTest::newRow("CUPS queue, margins set") << QStringLiteral("TarvolinPDF") << true;
+    }
+    void pageIsTheWholePrintableArea()
+    {
+        QFETCH(QString, queue);
+        QFETCH(bool, marginsSet);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        std::unique_ptr<QPrinter> printer;
+        // cups-pdf names its file after the job title: one of our own finds it.
+        const QString title = QStringLiteral("Tarvolin margins %1 %2")
+                                  .arg(QCoreApplication::applicationPid())
+                                  .arg(QTest::currentDataTag())
+                                  .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        if (queue.isEmpty()) {
+            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(dir.filePath(QStringLiteral("job.pdf")));
+        } else {
+            QVERIFY2(RunTool(QStringLiteral("lpstat"), {QStringLiteral("-r")}).output.contains("is running"),
+                "the CUPS daemon is not running (tools/start-print-spooler.sh)");
+            const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
+            QVERIFY2(!info.isNull(), "no CUPS queue TarvolinPDF (tools/start-print-spooler.sh)");
+            printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        }
+        printer->setDocName(title);
+        const QMarginsF least = printer->pageLayout().minimumMargins();
+        const QPageLayout::Unit unit = printer->pageLayout().units();
+        if (marginsSet)
+            QVERIFY(printer->setPageMargins(QMarginsF(10, 15, 12, 18), QPageLayout::Millimeter));
+        QVERIFY(printer->pageLayout().margins(unit) != least); // so the test can fail
+
+        const auto pane = BuildPane({{QStringLiteral("Corner word\r\n"), 11}, {NumberedLine(2), 10}});
+        QCOMPARE(PrintDocumentPages(*pane, *printer, [] {}), 1);
+
+        QString path = printer->outputFileName();
+        if (!queue.isEmpty()) {
+            const QDir output(QDir::homePath() + QStringLiteral("/PDF"));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    const QStringList found = output.entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
+                    path = found.isEmpty() ? QString() : output.filePath(found.first());
+                    return !path.isEmpty() && ReadPdf(path).error.isEmpty();
+                }(),
+                60000);
+        }
+        const PdfRead read = ReadPdf(path);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(read.pageCount, 1);
+        QVERIFY(!read.pages.first().words.isEmpty());
+        const QPointF corner
+            = QPageLayout(printer->pageLayout().pageSize(), printer->pageLayout().orientation(), least, unit)
+                  .paintRect(QPageLayout::Point)
+                  .topLeft();
+        // The ink's top-left corner on the rendered page: the spooler's PDF holds Type 3 fonts,
+        // whose word boxes pdftotext cannot give exactly. A 10 pt margin puts it past 10 pt.
+        const QRectF ink = InkBox(path, dir.filePath(QStringLiteral("page")));
+        QVERIFY2(!ink.isEmpty(), "nothing printed on the page");
+        QVERIFY2(ink.left() >= corner.x() - 0.5 && ink.left() - corner.x() < 3.0 && ink.top() >= corner.y() - 0.5
+                     && ink.top() - corner.y() < 5.0,
+            qPrintable(QStringLiteral("the ink starts at %1, the printable area at %2")
+                           .arg(QDebug::toString(ink.topLeft()), QDebug::toString(corner))));
+        if (queue.isEmpty()) {
+            // pdftotext lists words in reading order: the first is the pane's first.
+            const QRectF first = read.pages.first().words.first().box;
+            QVERIFY2(qAbs(first.left() - corner.x()) < 1.0 && first.top() >= corner.y() - 0.5
+                         && first.top() - corner.y() < 4.0,
+                qPrintable(QStringLiteral("the first word stands at %1, the printable area starts at %2")
+                               .arg(QDebug::toString(first.topLeft()), QDebug::toString(corner))));
+        }
+        if (!queue.isEmpty())
+            QFile::remove(path);
     }
 
     void emptyPanePrintsOneEmptyPage()
@@ -245,7 +354,7 @@ private slots:
     // The job prints the pane as it was when printing began.
     void changesDuringTheJobDoNotReachIt()
     {
-        auto pane = NumberedPane(80, 1);
+        auto pane = NumberedPane(100, 1);
         PdfJob job;
         int between = 0;
         const int pages = PrintDocumentPages(*pane, job.Printer(), [&] {
@@ -260,7 +369,7 @@ private slots:
         QStringList printed;
         for (const QList<PdfLine>& lines : job.PageLines(read))
             printed += Texts(lines);
-        QCOMPARE(printed, NumberedLines(80));
+        QCOMPARE(printed, NumberedLines(100));
     }
 
     // A second Print while a job is still being sent is refused; the running job goes on.

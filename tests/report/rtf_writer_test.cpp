@@ -76,7 +76,32 @@ QList<Fixture> Fixtures()
                 {QStringLiteral(" and back\r\n"), 10},
             }},
         {QStringLiteral("empty document"), {}},
+        // Pasted text can hold surrogates without their partner; the letters after them
+        // must survive, and pairs next to them stay one character.
+        {QStringLiteral("lone surrogates"),
+            {
+                {QStringLiteral("a") + QChar(0xd800) + QStringLiteral("b ") + QChar(0xdc00) + QStringLiteral("c ")
+                        + QChar(0xd83d) + QStringLiteral("😀d ") + QChar(0xde00) + QChar(0xde00)
+                        + QStringLiteral("e\r\n"),
+                    10},
+                {QStringLiteral("end") + QChar(0xdbff)},
+            }},
     };
+}
+
+// A reader shows a surrogate without its partner as the replacement character.
+QList<Paragraph> AsReadersShowThem(QList<Paragraph> paragraphs)
+{
+    for (Paragraph& paragraph : paragraphs) {
+        QString& text = paragraph.text;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                text[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return paragraphs;
 }
 
 bool UsesColour(const Fixture& fixture)
@@ -181,7 +206,7 @@ private slots:
         QVERIFY2(run.ok, qPrintable(run.error));
         const ReadBack read = ParseUnrtfHtml(run.output);
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        const QList<Paragraph> expected = AsUnrtfShowsThem(ExpectedParagraphs(fixture.insertions));
+        const QList<Paragraph> expected = AsUnrtfShowsThem(AsReadersShowThem(ExpectedParagraphs(fixture.insertions)));
         const QList<Paragraph> got = AsUnrtfShowsThem(read.paragraphs);
         QStringList gotLines, expectedLines;
         for (const Paragraph& line : got)
@@ -203,7 +228,7 @@ private slots:
         const ReadBack read = ParseFlatOdt(file.readAll());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
 
-        const QList<Paragraph> expected = ExpectedParagraphs(Fixtures()[index].insertions);
+        const QList<Paragraph> expected = AsReadersShowThem(ExpectedParagraphs(Fixtures()[index].insertions));
         QStringList gotTexts, expectedTexts;
         for (const Paragraph& paragraph : read.paragraphs)
             gotTexts.append(paragraph.text);
