@@ -37,8 +37,8 @@ void WarmUp(std::uint64_t bytes)
     benchmark::DoNotOptimize(block.get());
 }
 
-constexpr std::int32_t kFirst = 1;
-constexpr std::int32_t kSecond = 2;
+constexpr std::int32_t FirstSeed = 1;
+constexpr std::int32_t SecondSeed = 2;
 
 // The terms for one length, made once per run so that only the measured step is timed.
 const std::vector<std::int32_t>& TermsFor(std::int32_t length)
@@ -47,7 +47,7 @@ const std::vector<std::int32_t>& TermsFor(std::int32_t length)
     auto found = cache.find(length);
     if (found == cache.end()) {
         cache.clear(); // keep at most one big list alive
-        found = cache.emplace(length, GenerateTerms(kFirst, kSecond, length)).first;
+        found = cache.emplace(length, GenerateTerms(FirstSeed, SecondSeed, length)).first;
     }
     return found->second;
 }
@@ -85,7 +85,7 @@ void BM_Compute(benchmark::State& state)
     WarmUp(TermBytes(LengthOf(state)) + TextBytes(LengthOf(state), OptionOf(state)));
     std::uint64_t characters = 0;
     for (auto _ : state) {
-        const std::vector<std::int32_t> terms = GenerateTerms(kFirst, kSecond, LengthOf(state));
+        const std::vector<std::int32_t> terms = GenerateTerms(FirstSeed, SecondSeed, LengthOf(state));
         const std::u16string text = BuildResultText(terms, OptionOf(state));
         benchmark::DoNotOptimize(text.data());
         characters = text.size();
@@ -97,7 +97,7 @@ void BM_GenerateTerms(benchmark::State& state)
 {
     WarmUp(TermBytes(LengthOf(state)));
     for (auto _ : state) {
-        const std::vector<std::int32_t> terms = GenerateTerms(kFirst, kSecond, LengthOf(state));
+        const std::vector<std::int32_t> terms = GenerateTerms(FirstSeed, SecondSeed, LengthOf(state));
         benchmark::DoNotOptimize(terms.data());
     }
     state.counters["terms_per_second"]
@@ -154,10 +154,10 @@ void BM_NaiveResultText(benchmark::State& state)
 // Asks for transparent huge pages on the 2 MiB-aligned interior of a buffer.
 void AdviseHugePages(void* begin, std::uint64_t bytes)
 {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t {2} << 20;
+    constexpr std::uintptr_t HugePage = std::uintptr_t {2} << 20;
     const auto start = reinterpret_cast<std::uintptr_t>(begin);
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
+    const std::uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(HugePage - 1);
     if (last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }

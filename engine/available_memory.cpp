@@ -18,10 +18,10 @@
 
 namespace {
 
-using engine_internal::kUnlimitedBytes;
+using engine_internal::UnlimitedBytes;
 
 // When nothing can be read, a modest figure: it still lets ordinary sequences through.
-constexpr std::uint64_t kFallbackBytes = 256ull << 20;
+constexpr std::uint64_t FallbackBytes = 256ull << 20;
 
 #if defined(__linux__)
 
@@ -40,7 +40,7 @@ std::optional<std::uint64_t> MemAvailableBytes()
         const auto kib = engine_internal::ParseLeadingNumber(line.substr(13));
         if (!kib)
             return std::nullopt;
-        return *kib > kUnlimitedBytes / 1024 ? kUnlimitedBytes : *kib * 1024;
+        return *kib > UnlimitedBytes / 1024 ? UnlimitedBytes : *kib * 1024;
     }
     return std::nullopt;
 }
@@ -50,7 +50,7 @@ std::uint64_t RlimitRemainingBytes(int resource, std::size_t statmField)
 {
     rlimit limit {};
     if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return kUnlimitedBytes;
+        return UnlimitedBytes;
     std::ifstream statm("/proc/self/statm");
     std::vector<std::uint64_t> fields;
     std::uint64_t value = 0;
@@ -71,7 +71,7 @@ std::uint64_t RlimitRemainingBytes(int resource, std::size_t statmField)
 std::uint64_t AvailableMemoryBytes()
 {
 #if defined(__linux__)
-    std::uint64_t available = kFallbackBytes;
+    std::uint64_t available = FallbackBytes;
     if (const auto memAvailable = MemAvailableBytes()) {
         available = *memAvailable;
     } else {
@@ -86,6 +86,6 @@ std::uint64_t AvailableMemoryBytes()
     available = std::min(available, RlimitRemainingBytes(RLIMIT_DATA, 5)); // data and stack
     return available;
 #else
-    return kFallbackBytes;
+    return FallbackBytes;
 #endif
 }

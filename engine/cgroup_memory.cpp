@@ -79,7 +79,7 @@ std::uint64_t LeastRoomUpTo(std::string directory, const std::string& top, bool 
 {
     const char* limitFile = unified ? "/memory.max" : "/memory.limit_in_bytes";
     const char* usageFile = unified ? "/memory.current" : "/memory.usage_in_bytes";
-    std::uint64_t least = kUnlimitedBytes;
+    std::uint64_t least = UnlimitedBytes;
     while (true) {
         const auto limitText = ReadFirstLine(directory + limitFile);
         const auto usageText = ReadFirstLine(directory + usageFile);
@@ -106,7 +106,7 @@ std::uint64_t CgroupRemainingBytes(const CgroupSources& sources)
 {
     std::ifstream membership(sources.membership);
     std::string line;
-    std::uint64_t least = kUnlimitedBytes;
+    std::uint64_t least = UnlimitedBytes;
     // Lines are "hierarchy:controllers:path"; the unified one is "0::path".
     while (std::getline(membership, line)) {
         const std::size_t colon1 = line.find(':');

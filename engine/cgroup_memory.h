@@ -16,7 +16,7 @@ struct CgroupSources {
 // Memory this process's cgroup can still charge: the least of limit minus usage over its
 // memory cgroup and every ancestor up to the mount, for the unified hierarchy (memory.max,
 // memory.current) and for a v1 memory hierarchy (memory.limit_in_bytes,
-// memory.usage_in_bytes). kUnlimitedBytes when no limit applies or nothing can be read.
+// memory.usage_in_bytes). UnlimitedBytes when no limit applies or nothing can be read.
 std::uint64_t CgroupRemainingBytes(const CgroupSources& sources = {});
 
 } // namespace engine_internal

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::int32_t kMinimumLength = 4;
+constexpr std::int32_t MinimumLength = 4;
 
 ComputeCheckResult Stop(ComputeStop stop, std::u16string_view message)
 {
@@ -32,7 +32,7 @@ ComputeCheckResult CheckComputeRequest(
     result.request.second = TextToInteger(secondText);
     result.request.length = TextToInteger(lengthText);
     result.request.displayOption = DisplayOptionFromItemIndex(displayItemIndex);
-    if (result.request.length < kMinimumLength) {
+    if (result.request.length < MinimumLength) {
         result.stop = ComputeStop::LengthBelowMinimum;
         result.message = u"Minimum Sequence Length required is 4";
     }

@@ -101,7 +101,7 @@ constexpr TopDigitPairs MakeTopDigitPairs()
         pairs.units[i] = (u'0' + i / 10) | ((u'0' + i % 10) << 16);
     return pairs;
 }
-inline constexpr TopDigitPairs kTopDigitPairs = MakeTopDigitPairs();
+inline constexpr TopDigitPairs TopDigitPairs = MakeTopDigitPairs();
 
 // Writes the decimal digits of `value` so that they end just before `end` and returns the
 // first digit. Stores whole digit blocks, so it may write anywhere in the 10 units before
@@ -111,7 +111,7 @@ inline char16_t* WriteDigitsBefore(char16_t* end, std::uint32_t value) noexcept
     if (value >= 100000000u) {
         const std::uint32_t top = value / 100000000u; // 1 to 42
         StoreEightDigits(end - 8, value - top * 100000000u);
-        std::memcpy(end - 10, &kTopDigitPairs.units[top], sizeof(std::uint32_t)); // "0d" when one digit
+        std::memcpy(end - 10, &TopDigitPairs.units[top], sizeof(std::uint32_t)); // "0d" when one digit
         return end - 9 - (top >= 10u ? 1 : 0);
     }
     StoreEightDigits(end - 8, value);

@@ -11,8 +11,8 @@ std::string FormatBytes(std::uint64_t bytes)
         std::uint64_t size;
         const char* name;
     };
-    static constexpr std::array<Unit, 3> kUnits {{{1ull << 30, "GiB"}, {1ull << 20, "MiB"}, {1ull << 10, "KiB"}}};
-    for (const Unit& unit : kUnits) {
+    static constexpr std::array<Unit, 3> Units {{{1ull << 30, "GiB"}, {1ull << 20, "MiB"}, {1ull << 10, "KiB"}}};
+    for (const Unit& unit : Units) {
         if (bytes < unit.size)
             continue;
         std::uint64_t whole = bytes / unit.size;

@@ -14,8 +14,8 @@ std::optional<std::uint64_t> ParseLeadingNumber(const std::string& text)
     std::uint64_t value = 0;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
         const auto digit = static_cast<std::uint64_t>(text[at] - '0');
-        if (value > (kUnlimitedBytes - digit) / 10)
-            return kUnlimitedBytes;
+        if (value > (UnlimitedBytes - digit) / 10)
+            return UnlimitedBytes;
         value = value * 10 + digit;
     }
     return value;

@@ -9,7 +9,7 @@
 
 namespace engine_internal {
 
-inline constexpr std::uint64_t kUnlimitedBytes = std::numeric_limits<std::uint64_t>::max();
+inline constexpr std::uint64_t UnlimitedBytes = std::numeric_limits<std::uint64_t>::max();
 
 // The decimal number at the start of `text` after blanks; saturates instead of wrapping.
 std::optional<std::uint64_t> ParseLeadingNumber(const std::string& text);

@@ -45,9 +45,9 @@ inline bool IsSelected(Selection selection, std::int32_t term)
 // hardware prefetcher alone left the passes over a big term list about twice as slow.
 void PrefetchTerms(std::span<const std::int32_t> terms, std::size_t from, std::size_t count)
 {
-    constexpr std::size_t kTermsPerLine = 64 / sizeof(std::int32_t);
+    constexpr std::size_t TermsPerLine = 64 / sizeof(std::int32_t);
     const std::size_t end = std::min(terms.size(), from + count);
-    for (std::size_t i = from; i < end; i += kTermsPerLine)
+    for (std::size_t i = from; i < end; i += TermsPerLine)
         __builtin_prefetch(terms.data() + i);
 }
 
@@ -63,12 +63,12 @@ __attribute__((target_clones("avx2", "default"))) EntryTotals CountEntries(
 {
     // Blocks with 32-bit sums (at most 13 units an entry) keep the inner loop vectorisable;
     // each block asks for the one four blocks ahead.
-    constexpr std::size_t kBlock = 256;
-    constexpr std::size_t kAhead = 4 * kBlock;
+    constexpr std::size_t Block = 256;
+    constexpr std::size_t Ahead = 4 * Block;
     EntryTotals totals;
-    for (std::size_t offset = 0; offset < terms.size(); offset += kBlock) {
-        PrefetchTerms(terms, offset + kAhead, kBlock);
-        const std::size_t end = std::min(terms.size(), offset + kBlock);
+    for (std::size_t offset = 0; offset < terms.size(); offset += Block) {
+        PrefetchTerms(terms, offset + Ahead, Block);
+        const std::size_t end = std::min(terms.size(), offset + Block);
         std::uint32_t entries = 0;
         std::uint32_t units = 0;
         for (std::size_t i = offset; i < end; ++i) {
@@ -86,9 +86,9 @@ __attribute__((target_clones("avx2", "default"))) EntryTotals CountEntries(
 
 // The text is written in chunks into a small buffer that stays in the first-level cache and
 // then appended: the big string is written once, with no zero-fill and no regrowth.
-constexpr std::size_t kChunkTerms = 512;
-constexpr std::size_t kLongestEntry = 13; // "-2147483648, "
-constexpr std::size_t kChunkUnits = kChunkTerms * kLongestEntry + 16;
+constexpr std::size_t ChunkTerms = 512;
+constexpr std::size_t LongestEntry = 13; // "-2147483648, "
+constexpr std::size_t ChunkUnits = ChunkTerms * LongestEntry + 16;
 
 // Writes the selected entries of `chunk`, each followed by ", ", so that they end at `end`.
 // Works back to front: the digit blocks may spill below an entry, and there they only hit
@@ -97,14 +97,14 @@ constexpr std::size_t kChunkUnits = kChunkTerms * kLongestEntry + 16;
 // them), so the selection test is a branch the processor predicts.
 char16_t* WriteChunk(std::span<const std::int32_t> chunk, Selection selection, char16_t* end)
 {
-    static constexpr char16_t kSeparator[2] = {u',', u' '};
+    static constexpr char16_t Separator[2] = {u',', u' '};
     char16_t* start = end;
     for (std::size_t i = chunk.size(); i-- > 0;) {
         const std::int32_t term = chunk[i];
         if (!IsSelected(selection, term))
             continue;
         start -= 2;
-        std::memcpy(start, kSeparator, sizeof kSeparator);
+        std::memcpy(start, Separator, sizeof Separator);
         start = WriteDigitsBefore(start, Magnitude(term));
         start[-1] = u'-';
         start -= term < 0 ? 1 : 0;
@@ -120,11 +120,11 @@ bool WriteEntries(std::span<const std::int32_t> terms, Selection selection, Sink
     if (selection.none)
         return false;
     bool any = false;
-    char16_t buffer[kChunkUnits];
-    char16_t* const bufferEnd = buffer + kChunkUnits;
-    for (std::size_t offset = 0; offset < terms.size(); offset += kChunkTerms) {
-        PrefetchTerms(terms, offset + 2 * kChunkTerms, kChunkTerms);
-        const std::span<const std::int32_t> chunk = terms.subspan(offset, std::min(kChunkTerms, terms.size() - offset));
+    char16_t buffer[ChunkUnits];
+    char16_t* const bufferEnd = buffer + ChunkUnits;
+    for (std::size_t offset = 0; offset < terms.size(); offset += ChunkTerms) {
+        PrefetchTerms(terms, offset + 2 * ChunkTerms, ChunkTerms);
+        const std::span<const std::int32_t> chunk = terms.subspan(offset, std::min(ChunkTerms, terms.size() - offset));
         const char16_t* start = WriteChunk(chunk, selection, bufferEnd);
         if (start != bufferEnd) {
             any = true;

@@ -72,16 +72,16 @@ std::int32_t TextToInteger(std::u16string_view text)
 
     // Accumulates at most up to one past the range's limit, so leading zeros of any number
     // are fine and the 64-bit value never overflows.
-    constexpr std::uint64_t kLimit = 2147483648u;
+    constexpr std::uint64_t Limit = 2147483648u;
     std::uint64_t magnitude = 0;
     for (; at < size; ++at) {
         if (!IsDecimalDigit(text[at]))
             throw ConversionError(text);
         magnitude = magnitude * 10u + static_cast<std::uint64_t>(text[at] - u'0');
-        if (magnitude > kLimit)
+        if (magnitude > Limit)
             throw ConversionError(text);
     }
-    if (!negative && magnitude == kLimit)
+    if (!negative && magnitude == Limit)
         throw ConversionError(text);
     const auto bits = static_cast<std::uint32_t>(magnitude);
     return static_cast<std::int32_t>(negative ? 0u - bits : bits);

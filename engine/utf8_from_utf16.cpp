@@ -39,7 +39,7 @@ bool IsLowSurrogate(char16_t unit)
 
 std::string Utf8FromUtf16(std::u16string_view text)
 {
-    constexpr std::uint32_t kReplacement = 0xFFFDu;
+    constexpr std::uint32_t Replacement = 0xFFFDu;
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -50,7 +50,7 @@ std::string Utf8FromUtf16(std::u16string_view text)
             AppendCodePoint(out, 0x10000u + (high << 10) + low);
             ++i;
         } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-            AppendCodePoint(out, kReplacement);
+            AppendCodePoint(out, Replacement);
         } else {
             AppendCodePoint(out, unit);
         }

@@ -80,9 +80,9 @@ TEST_F(FakeCgroupTree, NoLimitOrNothingReadable)
 {
     Write("sys/fs/cgroup v2/app/memory.max", "max\n");
     Write("sys/fs/cgroup v2/app/memory.current", "400000\n");
-    EXPECT_EQ(Remaining("0::/app\n", UnifiedMount), engine_internal::kUnlimitedBytes);
-    EXPECT_EQ(Remaining("0::/elsewhere\n", UnifiedMount), engine_internal::kUnlimitedBytes);
-    EXPECT_EQ(Remaining("0::/app\n", ""), engine_internal::kUnlimitedBytes);
+    EXPECT_EQ(Remaining("0::/app\n", UnifiedMount), engine_internal::UnlimitedBytes);
+    EXPECT_EQ(Remaining("0::/elsewhere\n", UnifiedMount), engine_internal::UnlimitedBytes);
+    EXPECT_EQ(Remaining("0::/app\n", ""), engine_internal::UnlimitedBytes);
 }
 
 } // namespace
