@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QFont;
 class QPainter;
 class QPaintDevice;
 class QTextDocument;
@@ -18,8 +19,10 @@ namespace layout {
 // Line breaks and line heights of a whole QTextDocument at one available width, kept up to
 // date as the document is edited, without Qt's per-paragraph layout.
 //
-// The document stays the model: this class only listens to QTextDocument::contentsChange
-// and never writes to the document or to its QTextBlock layouts. Lines are broken as
+// The document stays the model and this class never writes to its text. It does take the
+// document's layout slot (QTextDocument::setDocumentLayout) for a small listener of its own,
+// shared by every DocumentLayout of that document: a document reports its edits only to its
+// layout, and Qt's own one would lay every paragraph out again, which is what this avoids. Lines are broken as
 // QTextLayout breaks them with QTextOption::WrapAtWordBoundaryOrAnywhere: after blanks (which
 // hang past the edge), a word wider than the line at the last character that fits, each
 // piece measured in its own character format's font. Line heights are ascent + descent +
@@ -96,7 +99,9 @@ private:
     struct FontMetrics;
     struct BlockLines;
     class Breaker;
+    class ChangeListener;
 
+    int FontIndex(const QFont& font);
     void OnContentsChange(int from, int removed, int added);
     void LayoutBlockFully(int block);
     bool LayoutBlockIncrementally(int block, int changeStart, int removedChars, int addedChars);

@@ -1,0 +1,290 @@
+#include "layout_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <random>
+
+using layout::DocumentLayout;
+
+namespace {
+
+// A whole number in [0, n).
+int Roll(std::mt19937& random, int n)
+{
+    return int(random() % std::mt19937::result_type(n));
+}
+
+// Line height as QTextEdit stacks lines of one font: ascent + descent + leading (if any), up.
+qreal LineHeight(int points)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(points);
+    const QFontMetricsF metrics(font);
+    return std::ceil(metrics.ascent() + metrics.descent() + std::max<qreal>(0, metrics.leading()));
+}
+
+struct Piece {
+    QString text;
+    int points;
+};
+
+struct BreakCase {
+    const char* name;
+    std::vector<Piece> pieces;
+    // The width is the width of this text at this size, plus extra pixels.
+    QString widthOf;
+    int widthPoints;
+    qreal extra;
+    std::vector<int> starts;
+    std::vector<int> heightPoints; // the size whose font gives each line's height
+};
+
+TEST(LineBreaks, FollowWidthsBlanksAndFormats)
+{
+    const std::vector<BreakCase> cases = {
+        {"blank hangs past the edge", {{"aaa bbb ccc", 10}}, "aaa bbb", 10, 0, {0, 8}, {10, 10}},
+        {"one unit less moves the word", {{"aaa bbb aaa", 10}}, "aaa bbb", 10, -1.0 / 64, {0, 4, 8}, {10, 10, 10}},
+        {"several blanks hang", {{"aaa    aaa", 10}}, "aaa", 10, 0, {0, 7}, {10, 10}},
+        {"word wider than the line", {{"abcdefghij", 10}}, "abcd", 10, 0.5, {0, 4, 8}, {10, 10, 10}},
+        {"long word after a short one", {{"aa abcdefghij", 10}}, "abcd", 10, 0.5, {0, 3, 7, 11}, {10, 10, 10, 10}},
+        // 'y' draws past its advance: the word must fit with that overhang.
+        {"overhang of the last glyph", {{"aaa fly bb", 10}}, "aaa fly", 10, 0, {0, 4}, {10, 10}},
+        {"overhang that fits", {{"aaa fly bb", 10}}, "aaa fly", 10, 2, {0, 8}, {10, 10}},
+        {"numbers break after their comma's blank", {{"1, 2, 3, 5, 8.", 10}}, "1, 2, 3,", 10, 0, {0, 9}, {10, 10}},
+        // A word split across sizes is one word; each line is as tall as its largest font.
+        {"mixed sizes", {{"aaaa ", 8}, {"Bb", 11}, {"bb cc", 8}}, "Bbbb", 11, 0.5, {0, 5, 10}, {8, 11, 8}},
+        {"larger size on the second line only", {{"aaaa bbbb ", 10}, {"cccc", 11}}, "aaaa bbbb", 10, 1, {0, 10},
+            {10, 11}},
+        {"empty paragraph", {}, "x", 10, 0, {0}, {8}},
+    };
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = PaneDocument();
+        for (const Piece& piece : c.pieces)
+            Append(*document, piece.text, piece.points);
+        const qreal width = TextWidth(c.widthOf, c.widthPoints) + c.extra;
+        DocumentLayout layout(document.get(), width);
+        ASSERT_EQ(layout.LineCount(), int(c.starts.size())) << Describe(ShapeOf(layout, *document)) << width;
+        qreal top = 0;
+        for (int i = 0; i < layout.LineCount(); ++i) {
+            const DocumentLayout::Line line = layout.LineAt(i);
+            EXPECT_EQ(line.position, c.starts[std::size_t(i)]) << "line " << i;
+            EXPECT_EQ(line.height, LineHeight(c.heightPoints[std::size_t(i)])) << "line " << i;
+            EXPECT_EQ(line.top, top);
+            top += line.height;
+        }
+        EXPECT_EQ(layout.Height(), top);
+        // And QTextLayout agrees, whatever the fixture above says.
+        EXPECT_EQ(ShapeOf(layout, *document), QtShapeOf(*document, width));
+    }
+}
+
+TEST(LineBreaks, EmptyParagraphTakesItsMarksSize)
+{
+    auto document = PaneDocument();
+    Append(*document, QStringLiteral("Heading\n"), 11);
+    Append(*document, QStringLiteral("\n"), 11);
+    Append(*document, QStringLiteral("body"), 10);
+    DocumentLayout layout(document.get(), 300);
+    ASSERT_EQ(layout.LineCount(), 3);
+    EXPECT_EQ(layout.LineAt(1).height, LineHeight(11));
+    // Qt's own document layout (of a copy: ours holds the original's) stacks the same heights.
+    const std::unique_ptr<QTextDocument> copy(document->clone());
+    copy->setDocumentMargin(0);
+    copy->setTextWidth(300);
+    QAbstractTextDocumentLayout* qt = copy->documentLayout();
+    for (int b = 0; b < 3; ++b) {
+        const QRectF rect = qt->blockBoundingRect(copy->findBlockByNumber(b));
+        EXPECT_EQ(layout.LineAt(b).top, rect.top()) << "block " << b;
+        EXPECT_EQ(layout.LineAt(b).height, rect.height()) << "block " << b;
+    }
+}
+
+// The pane's width in the main window, with and without its scroll bar, and narrower ones.
+TEST(QtComparison, ReportBlockBreaksAsQTextLayout)
+{
+    auto document = PaneDocument();
+    AppendReportBlock(*document, ResultLine(60));
+    AppendReportBlock(*document, ResultLine(3000));
+    AppendReportBlock(*document, QStringLiteral("No result to be diplayed."));
+    for (const qreal width : {439.0, 423.0, 300.0, 101.5, 40.0, 7.0}) {
+        SCOPED_TRACE(width);
+        DocumentLayout layout(document.get(), width);
+        const auto ours = ShapeOf(layout, *document);
+        const auto qt = QtShapeOf(*document, width);
+        EXPECT_EQ(ours, qt) << "ours:\n" << Describe(ours) << "Qt:\n" << Describe(qt);
+    }
+}
+
+// Random Latin text in random sizes and widths: words, punctuation, runs of blanks, glyphs that
+// overhang, sizes changing inside words.
+TEST(QtComparison, RandomLatinParagraphsBreakAsQTextLayout)
+{
+    std::mt19937 random(20261215);
+    const QString alphabet
+        = QStringLiteral("abcdefghijklmnopqrstuvwxyzLYfkvtxyABC0123456789,.:;-!?()/'\"%$&+=#@[]*<>_~|\\{}`^"
+                         "\u00e9\u00fc\u00c0\u00ff");
+    for (int round = 0; round < 300; ++round) {
+        auto document = PaneDocument();
+        const int paragraphs = 1 + Roll(random, 3);
+        for (int p = 0; p < paragraphs; ++p) {
+            const int pieces = 1 + Roll(random, 4);
+            for (int k = 0; k < pieces; ++k) {
+                QString text;
+                const int length = Roll(random, 120);
+                for (int i = 0; i < length; ++i) {
+                    text += Roll(random, 6) == 0 ? QChar(u' ') : alphabet.at(Roll(random, int(alphabet.size())));
+                }
+                Append(*document, text, 7 + Roll(random, 8));
+            }
+            if (p + 1 < paragraphs)
+                Append(*document, QStringLiteral("\n"), 0);
+        }
+        const qreal width = qreal(5 + Roll(random, 400)) + qreal(Roll(random, 64)) / 64;
+        SCOPED_TRACE(testing::Message() << "round " << round << " width " << width);
+        DocumentLayout layout(document.get(), width);
+        const auto ours = ShapeOf(layout, *document);
+        const auto qt = QtShapeOf(*document, width);
+        ASSERT_EQ(ours, qt) << "text: " << document->toPlainText().toStdString();
+    }
+}
+
+// Text that needs shaping goes through QTextLayout a slice at a time: the slices join up.
+TEST(QtComparison, ShapedParagraphLongerThanASlice)
+{
+    auto document = PaneDocument();
+    QString text = ResultLine(9000);
+    text.insert(5000, QStringLiteral("\u0416\u0436 \u05e9\u05dc\u05d5\u05dd e\u0301 \t"));
+    Append(*document, text, 10);
+    ASSERT_GT(text.size(), 70000);
+    for (const qreal width : {423.0, 33.0}) {
+        DocumentLayout layout(document.get(), width);
+        EXPECT_EQ(ShapeOf(layout, *document), QtShapeOf(*document, width)) << width;
+    }
+}
+
+TEST(Queries, AgreeWithTheLines)
+{
+    auto document = PaneDocument();
+    AppendReportBlock(*document, ResultLine(800));
+    DocumentLayout layout(document.get(), 423);
+    qreal top = 0;
+    for (int i = 0; i < layout.LineCount(); ++i) {
+        const DocumentLayout::Line line = layout.LineAt(i);
+        ASSERT_EQ(line.top, top);
+        EXPECT_EQ(layout.LineIndexAtY(top), i);
+        EXPECT_EQ(layout.LineIndexAtY(top + line.height - 0.5), i);
+        EXPECT_EQ(layout.LineIndexForPosition(line.position), i);
+        if (line.length > 1) {
+            // A caret placed at a character's x is hit again by a click there.
+            const int position = line.position + line.length / 2;
+            const qreal x = layout.XForPosition(position);
+            EXPECT_GT(x, 0);
+            EXPECT_EQ(layout.PositionAt(QPointF(x, top + 1)), position) << "line " << i;
+        }
+        top += line.height;
+    }
+    EXPECT_EQ(layout.Height(), top);
+    EXPECT_EQ(layout.LineIndexAtY(-5), 0);
+    EXPECT_EQ(layout.LineIndexAtY(top + 100), layout.LineCount() - 1);
+}
+
+TEST(Width, NewWidthGivesAFreshLayout)
+{
+    auto document = PaneDocument();
+    AppendReportBlock(*document, ResultLine(2000));
+    DocumentLayout layout(document.get(), 439);
+    int changes = 0;
+    QObject::connect(&layout, &DocumentLayout::Changed, [&](int) { ++changes; });
+    layout.SetWidth(423);
+    EXPECT_EQ(changes, 1);
+    DocumentLayout fresh(document.get(), 423);
+    EXPECT_EQ(ShapeOf(layout, *document), ShapeOf(fresh, *document));
+    EXPECT_EQ(layout.Height(), fresh.Height());
+}
+
+// After each random edit the incrementally kept layout equals a fresh one of the same text.
+TEST(Incremental, RandomEditsMatchAFreshLayout)
+{
+    std::mt19937 random(7);
+    auto document = PaneDocument();
+    AppendReportBlock(*document, ResultLine(1500));
+    AppendReportBlock(*document, ResultLine(40));
+    const qreal width = 423;
+    DocumentLayout layout(document.get(), width);
+    const QStringList snippets = {QStringLiteral("7"), QStringLiteral(" "), QStringLiteral(", 13"),
+        QStringLiteral("Wolf y"), QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("\u0416"),
+        QStringLiteral("\t"), QStringLiteral("  ")};
+    for (int edit = 0; edit < 400; ++edit) {
+        const int length = document->characterCount() - 1;
+        QTextCursor cursor(document.get());
+        const int at = Roll(random, length + 1);
+        const int kind = Roll(random, 10);
+        if (kind < 4) {
+            cursor.setPosition(at);
+            cursor.insertText(snippets.at(Roll(random, int(snippets.size()))));
+        } else if (kind < 7 && length > 0) {
+            cursor.setPosition(std::min(at, length - 1));
+            cursor.setPosition(std::min(length, at + 1 + Roll(random, 30)), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else if (kind < 8) {
+            cursor.setPosition(at);
+            cursor.insertText(QString(QChar::ParagraphSeparator));
+        } else {
+            cursor.setPosition(at);
+            cursor.setPosition(std::min(length, at + Roll(random, 200)), QTextCursor::KeepAnchor);
+            QTextCharFormat format;
+            format.setFontPointSize(8 + Roll(random, 6));
+            cursor.mergeCharFormat(format);
+        }
+        DocumentLayout fresh(document.get(), width);
+        const auto kept = ShapeOf(layout, *document);
+        const auto expected = ShapeOf(fresh, *document);
+        ASSERT_EQ(kept, expected) << "after edit " << edit << " (kind " << kind << " at " << at << ")\nkept:\n"
+                                  << Describe(kept) << "fresh:\n"
+                                  << Describe(expected);
+        ASSERT_EQ(layout.Height(), fresh.Height());
+    }
+}
+
+// A keystroke inside a long line moves the lines after it by one character; only the line
+// holding it (and perhaps its neighbour) breaks differently.
+TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
+{
+    auto document = PaneDocument();
+    AppendReportBlock(*document, ResultLine(20000));
+    DocumentLayout layout(document.get(), 423);
+    const int block = 9;
+    const int offset = 100000;
+    const std::vector<int> before = layout.BlockLineStarts(block);
+    ASSERT_GT(before.size(), 1000U);
+    QTextCursor cursor(document.get());
+    cursor.setPosition(document->findBlockByNumber(block).position() + offset);
+    cursor.insertText(QStringLiteral("1"));
+    const std::vector<int> after = layout.BlockLineStarts(block);
+    ASSERT_EQ(after.size(), before.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const int shifted = before[i] > offset ? before[i] + 1 : before[i];
+        if (after[i] != shifted)
+            ++differing;
+    }
+    EXPECT_LE(differing, 2);
+    DocumentLayout fresh(document.get(), 423);
+    EXPECT_EQ(ShapeOf(layout, *document), ShapeOf(fresh, *document));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
