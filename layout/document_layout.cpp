@@ -25,6 +25,11 @@ constexpr int TopStride = 256;
 // layout keeps going, so that a keystroke reads a few lines and a full pass reads big slices.
 constexpr int FirstReadSize = 2048;
 constexpr int LargestReadSize = 1 << 16;
+// Text around a pair of characters given to QTextBoundaryFinder to decide a break between.
+constexpr int ContextBefore = 32;
+constexpr int ContextAfter = 8;
+constexpr int ContextBeyond = 4;
+constexpr int LongestContext = 4096;
 // Characters given to one QTextLayout for a paragraph that needs shaping.
 constexpr int SliceSize = 1 << 15;
 
@@ -39,67 +44,42 @@ qreal FromUnits(std::int64_t units)
     return qreal(units) / qreal(Unit);
 }
 
-// Characters whose lines are broken from cached advances: printable ASCII and the Latin-1
-// letters. None of them needs shaping, and between two of them Qt's line-break rules depend
-// on that pair alone, whatever stands before it. A few ASCII signs are left out because the
-// rules look further back around them ("!", "?", "|", "}" after some characters; "<", "=",
-// ">" after a "-" at the start of a paragraph); a paragraph holding one goes through Qt.
-bool IsPlainLatin(char16_t c)
+// What a character is to the cached-advance breaker. Printable ASCII and the Latin-1 letters
+// need no shaping; tabs, no-break spaces and everything else go through QTextLayout.
+enum class Kind : std::uint8_t { Shaped, Blank, Letter, Digit, Infix, Hyphen, Sign };
+
+Kind KindOf(char16_t c)
 {
-    switch (c) {
-    case u'!':
-    case u'?':
-    case u'|':
-    case u'}':
-    case u'<':
-    case u'=':
-    case u'>':
-        return false;
-    default:
-        return (c >= 0x20 && c <= 0x7e) || (c >= 0xc0 && c <= 0xff && c != 0xd7 && c != 0xf7);
-    }
+    if (c == u' ')
+        return Kind::Blank;
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xc0 && c <= 0xff && c != 0xd7 && c != 0xf7))
+        return Kind::Letter;
+    if (c >= u'0' && c <= u'9')
+        return Kind::Digit;
+    if (c == u',' || c == u'.' || c == u':' || c == u';')
+        return Kind::Infix;
+    if (c == u'-')
+        return Kind::Hyphen;
+    if (c > 0x20 && c < 0x7f)
+        return Kind::Sign;
+    return Kind::Shaped;
 }
 
-// Whether Qt's line breaking finds a break opportunity between two plain Latin non-blank
-// characters: built once from QTextBoundaryFinder, one pair per line of a probe text.
-class PairBreaks {
-public:
-    PairBreaks() : table_(256 * 256, 0)
-    {
-        std::vector<char16_t> chars;
-        for (char16_t c = 0x21; c <= 0xff; ++c) {
-            if (IsPlainLatin(c))
-                chars.push_back(c);
-        }
-        QString probe;
-        probe.reserve(qsizetype(chars.size() * chars.size() * 3));
-        for (char16_t a : chars) {
-            for (char16_t b : chars) {
-                probe.append(QChar(a));
-                probe.append(QChar(b));
-                probe.append(QChar(u'\n'));
-            }
-        }
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, probe);
-        qsizetype at = 1;
-        for (char16_t a : chars) {
-            for (char16_t b : chars) {
-                finder.setPosition(at);
-                table_[std::size_t(a) * 256 + b] = finder.isAtBoundary() ? 1 : 0;
-                at += 3;
-            }
-        }
-    }
-    bool BreakBetween(char16_t a, char16_t b) const { return table_[std::size_t(a) * 256 + b] != 0; }
+// Whether Qt's line-break rules allow a break between two characters of one word, where the
+// answer does not depend on what came before: letters and digits hold together, nothing
+// breaks before a comma, stop, colon, semicolon or hyphen, a hyphen holds to a digit, and
+// a comma or stop to a letter. Other pairs (a digit after a comma depends on the number
+// before it, signs follow many rules) are left to QTextBoundaryFinder.
+enum class PairBreak : std::uint8_t { Never, Ask };
 
-private:
-    std::vector<std::uint8_t> table_;
-};
-
-const PairBreaks& Breaks()
+PairBreak BreakBetween(Kind a, Kind b)
 {
-    static const PairBreaks breaks;
-    return breaks;
+    const bool alnumA = a == Kind::Letter || a == Kind::Digit;
+    const bool alnumB = b == Kind::Letter || b == Kind::Digit;
+    if (b == Kind::Infix || b == Kind::Hyphen || (alnumA && alnumB) || (a == Kind::Hyphen && b == Kind::Digit)
+        || (a == Kind::Infix && b == Kind::Letter))
+        return PairBreak::Never;
+    return PairBreak::Ask;
 }
 
 struct Metric {
@@ -127,6 +107,21 @@ struct LineBox {
         return {(total + Unit - 1) / Unit * Unit, ascent};
     }
 };
+
+// The text between two document positions, copied from the document's buffer alone.
+// Outside an edit block QTextCursor::setPosition asks the paragraph's own QTextLayout where the
+// caret is, and Qt itemizes the whole paragraph for that (0.4 s for 10^7 characters, after
+// every edit); inside one it does not, and an edit block that changes nothing adds no undo step.
+QString ReadRange(const QTextDocument& document, int from, int to)
+{
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    cursor.beginEditBlock();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    cursor.endEditBlock();
+    return text;
+}
 
 // A paragraph's text, read from the document a slice at a time: a 10^7-character paragraph
 // is never copied whole, and an edit reads only the lines it lays out again.
@@ -157,10 +152,7 @@ private:
     void Read(int from, int to)
     {
         to = std::min(to, blockLength_);
-        QTextCursor cursor(const_cast<QTextDocument*>(&document_));
-        cursor.setPosition(blockPosition_ + from);
-        cursor.setPosition(blockPosition_ + to, QTextCursor::KeepAnchor);
-        text_ = cursor.selectedText();
+        text_ = ReadRange(document_, blockPosition_ + from, blockPosition_ + to);
         start_ = from;
     }
 
@@ -172,14 +164,6 @@ private:
     int keepFrom_ = 0;
     int readSize_ = FirstReadSize;
 };
-
-QString ReadRange(const QTextDocument& document, int from, int to)
-{
-    QTextCursor cursor(const_cast<QTextDocument*>(&document));
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    return cursor.selectedText();
-}
 
 // Thrown by the cached-advance breaker when the paragraph holds something it cannot measure.
 struct NeedsShaping {};
@@ -209,7 +193,7 @@ struct DocumentLayout::FontMetrics {
                             || (font.letterSpacingType() == QFont::PercentageSpacing && font.letterSpacing() == 100))
                         && font.capitalization() == QFont::MixedCase;
         for (char16_t c = 0x20; c <= 0xff; ++c) {
-            if (!IsPlainLatin(c) || !metrics.inFont(QChar(c)))
+            if (KindOf(c) == Kind::Shaped || !metrics.inFont(QChar(c)))
                 continue;
             advance[c] = std::int32_t(ToUnits(metrics.horizontalAdvance(QChar(c))));
             rightBearing[c] = std::int32_t(std::min<std::int64_t>(0, ToUnits(metrics.rightBearing(QChar(c)))));
@@ -290,7 +274,7 @@ public:
     int Length() const { return length_; }
 
     // Length of the line starting at from (trailing blanks included) and its metric.
-    int BreakCached(int from, Metric& metric) { return BreakCached(from, false, metric); }
+    int BreakCached(int from, Metric& metric) { return BreakCached(from, false, LineBox {}, metric); }
 
     int BreakShaped(int from, Metric& metric)
     {
@@ -335,18 +319,47 @@ private:
         return c;
     }
 
+    // Whether a word may break before offset, between the characters a and b.
+    bool IsBreak(int offset, char16_t a, char16_t b)
+    {
+        const Kind kindB = KindOf(b);
+        if (kindB == Kind::Shaped)
+            return false; // the paragraph goes to QTextLayout when the breaker reaches it
+        if (BreakBetween(KindOf(a), kindB) == PairBreak::Never)
+            return false;
+        // The rules look back over the word (a number's digits and stops) and ahead over
+        // blanks (a currency sign holds to a bracket when a number follows): give the finder
+        // the whole word, the blanks before and after it and a few characters beyond.
+        int from = std::max(0, offset - ContextBefore);
+        while (from > 0 && offset - from < LongestContext && window_.At(from) != u' ')
+            --from;
+        while (from > 0 && offset - from < LongestContext && window_.At(from - 1) == u' ')
+            --from;
+        from = std::max(0, from - ContextBeyond);
+        int to = std::min(length_, offset + ContextAfter);
+        while (to < length_ && to - offset < LongestContext && window_.At(to - 1) == u' ')
+            ++to;
+        to = std::min(length_, to + ContextBeyond);
+        QString context;
+        context.reserve(to - from);
+        for (int i = from; i < to; ++i)
+            context.append(QChar(window_.At(i)));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, context);
+        finder.setPosition(offset - from);
+        return finder.isAtBoundary();
+    }
+
     // Follows QTextLine's breaking for text whose glyphs are its characters: words (up to a
     // blank or a break opportunity) are taken while the line, the blanks before the word and
     // the word with its last glyph's overhang fit; blanks at the end of a line hang; a line
-    // whose first word alone is too wide is broken again at the last character that fits.
-    int BreakCached(int from, bool anywhere, Metric& metric)
+    // whose first word alone is too wide is broken again at the last character that fits,
+    // keeping the height that whole word gave it (as QTextLine does).
+    int BreakCached(int from, bool anywhere, LineBox line, Metric& metric)
     {
         constexpr std::int64_t NotMeasured = 1;
-        const PairBreaks& breaks = Breaks();
         const std::int64_t width = owner_.width64_;
         window_.KeepFrom(from);
 
-        LineBox line;
         LineBox pending;
         std::int64_t lineWidth = 0, wordWidth = 0, blankWidth = 0;
         int lineLength = 0, wordLength = 0, blankLength = 0;
@@ -423,7 +436,7 @@ private:
                     break;
                 }
                 const char16_t next = window_.At(pos);
-                if (next == u' ' || (next <= 0xff && IsPlainLatin(next) && breaks.BreakBetween(c, next))) {
+                if (next == u' ' || (next <= 0xff && IsBreak(pos, c, next))) {
                     atBreak = true;
                     break;
                 }
@@ -455,7 +468,7 @@ private:
             textWidth += wordWidth;
         }
         if (!anywhere && textWidth > width)
-            return BreakCached(from, true, metric);
+            return BreakCached(from, true, line, metric);
         metric = line.ToMetric();
         return lineLength + blankLength;
     }
@@ -503,8 +516,8 @@ private:
     bool sliceReachesEnd_ = false;
 };
 
-// Sits in the document's layout slot, so that the document reports its edits, and passes
-// them on. It lays out and paints nothing: the DocumentLayouts listening to it do.
+// Sits in the document's layout slot, so that the document reports its edits (it emits
+// contentsChange only while it has a layout). It lays out and paints nothing.
 class DocumentLayout::ChangeListener : public QAbstractTextDocumentLayout {
     Q_OBJECT
 
@@ -518,11 +531,8 @@ public:
     QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
     QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
 
-signals:
-    void Edited(int from, int removed, int added);
-
 protected:
-    void documentChanged(int from, int removed, int added) override { emit Edited(from, removed, added); }
+    void documentChanged(int, int, int) override {}
 };
 
 DocumentLayout::DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device)
@@ -533,7 +543,8 @@ DocumentLayout::DocumentLayout(QTextDocument* document, qreal width, QPaintDevic
         listener = new ChangeListener(document_);
         document_->setDocumentLayout(listener);
     }
-    connect(listener, &ChangeListener::Edited, this, &DocumentLayout::OnContentsChange);
+    // Handled inside contentsChange, where the document keeps QTextCursor from laying out.
+    connect(document_, &QTextDocument::contentsChange, this, &DocumentLayout::OnContentsChange);
     Relayout();
 }
 

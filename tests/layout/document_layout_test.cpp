@@ -122,31 +122,32 @@ TEST(QtComparison, ReportBlockBreaksAsQTextLayout)
     }
 }
 
-// Random Latin text in random sizes and widths: words, punctuation, runs of blanks, glyphs that
-// overhang, sizes changing inside words.
+// Random Latin text in random sizes and widths: words, punctuation of every kind, runs of
+// blanks, glyphs that overhang, sizes changing inside words, widths down to a character.
 TEST(QtComparison, RandomLatinParagraphsBreakAsQTextLayout)
 {
     std::mt19937 random(20261215);
     const QString alphabet
         = QStringLiteral("abcdefghijklmnopqrstuvwxyzLYfkvtxyABC0123456789,.:;-!?()/'\"%$&+=#@[]*<>_~|\\{}`^"
                          "\u00e9\u00fc\u00c0\u00ff");
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
         auto document = PaneDocument();
         const int paragraphs = 1 + Roll(random, 3);
         for (int p = 0; p < paragraphs; ++p) {
-            const int pieces = 1 + Roll(random, 4);
+            const int pieces = 1 + Roll(random, 5);
             for (int k = 0; k < pieces; ++k) {
                 QString text;
-                const int length = Roll(random, 120);
-                for (int i = 0; i < length; ++i) {
-                    text += Roll(random, 6) == 0 ? QChar(u' ') : alphabet.at(Roll(random, int(alphabet.size())));
-                }
-                Append(*document, text, 7 + Roll(random, 8));
+                const int length = Roll(random, 250);
+                const int blankEvery = 2 + Roll(random, 10);
+                for (int i = 0; i < length; ++i)
+                    text += Roll(random, blankEvery) == 0 ? QChar(u' ')
+                                                          : alphabet.at(Roll(random, int(alphabet.size())));
+                Append(*document, text, 6 + Roll(random, 16));
             }
             if (p + 1 < paragraphs)
                 Append(*document, QStringLiteral("\n"), 0);
         }
-        const qreal width = qreal(5 + Roll(random, 400)) + qreal(Roll(random, 64)) / 64;
+        const qreal width = qreal(1 + Roll(random, 500)) + qreal(Roll(random, 64)) / 64;
         SCOPED_TRACE(testing::Message() << "round " << round << " width " << width);
         DocumentLayout layout(document.get(), width);
         const auto ours = ShapeOf(layout, *document);
@@ -278,6 +279,36 @@ TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
     EXPECT_LE(differing, 2);
     DocumentLayout fresh(document.get(), 423);
     EXPECT_EQ(ShapeOf(layout, *document), ShapeOf(fresh, *document));
+}
+
+// Reading the text for a query leaves the user's undo history as it was: the same typing and
+// undos give the same texts with and without queries in between.
+TEST(Incremental, QueriesLeaveTheUndoHistoryAlone)
+{
+    auto typeAndUndo = [](bool query) {
+        auto document = PaneDocument();
+        document->setUndoRedoEnabled(true);
+        DocumentLayout layout(document.get(), 200);
+        QTextCursor cursor(document.get());
+        QStringList texts;
+        for (const QString& word : {QStringLiteral("one "), QStringLiteral("two"), QStringLiteral("\nthree")}) {
+            for (const QChar c : word) {
+                cursor.insertText(QString(c));
+                if (query) {
+                    layout.XForPosition(cursor.position());
+                    layout.ShapeLine(layout.LineCount() - 1);
+                }
+            }
+        }
+        while (document->isUndoAvailable()) {
+            document->undo();
+            texts << document->toPlainText();
+        }
+        document->redo();
+        texts << document->toPlainText();
+        return texts;
+    };
+    EXPECT_EQ(typeAndUndo(true), typeAndUndo(false));
 }
 
 } // namespace
