@@ -221,13 +221,34 @@ struct DocumentLayout::BlockLines {
         return std::uint16_t(metrics.size() - 1);
     }
     std::int64_t LineHeight(std::size_t line) const { return metrics[metric[line]].height; }
-    void UpdateTops(std::size_t fromLine)
+    // Lines [from, to) changed heights by heightDelta in all, their number did not.
+    void ShiftTops(std::size_t from, std::size_t to, std::int64_t heightDelta)
     {
         const std::size_t stride = TopStride;
-        std::size_t k = fromLine / stride;
-        strideTop.resize(k);
-        std::int64_t top = k == 0 ? 0 : strideTop.back();
-        std::size_t line = k == 0 ? 0 : (k - 1) * stride;
+        for (std::size_t k = from / stride + 1; k < strideTop.size(); ++k) {
+            if (k * stride >= to) {
+                strideTop[k] += heightDelta;
+                continue;
+            }
+            std::int64_t top = strideTop[k - 1];
+            for (std::size_t line = (k - 1) * stride; line < k * stride; ++line)
+                top += LineHeight(line);
+            strideTop[k] = top;
+        }
+        height += heightDelta;
+    }
+    void UpdateTops(std::size_t fromLine)
+    {
+        // The running tops up to the line changed first stay right: nothing above it moved.
+        const std::size_t stride = TopStride;
+        const std::size_t kept = std::min(fromLine / stride, strideTop.size());
+        std::int64_t top = 0;
+        std::size_t line = 0;
+        if (kept > 0) {
+            top = strideTop[kept - 1];
+            line = (kept - 1) * stride;
+        }
+        strideTop.resize(kept > 0 ? kept - 1 : 0);
         for (; line < starts.size(); ++line) {
             if (line % stride == 0)
                 strideTop.push_back(top);
@@ -676,13 +697,25 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int re
     std::vector<std::uint16_t>& m = lines.metric;
     for (std::size_t i = resume; i < s.size(); ++i)
         s[i] = std::uint32_t(std::int64_t(s[i]) + delta);
+    lines.length = newLength;
+    if (resume - first == newStarts.size()) {
+        // As many lines as before (typing mostly): replaced in place, and the running tops
+        // after them move by the height difference; no pass over the paragraph's lines.
+        std::int64_t heightDelta = 0;
+        for (std::size_t i = 0; i < newStarts.size(); ++i) {
+            heightDelta += lines.metrics[newMetric[i]].height - lines.LineHeight(first + i);
+            s[first + i] = newStarts[i];
+            m[first + i] = newMetric[i];
+        }
+        lines.ShiftTops(first, resume, heightDelta);
+        return true;
+    }
     const auto kept = std::ptrdiff_t(first);
     const auto tail = std::ptrdiff_t(resume);
     s.erase(s.begin() + kept, s.begin() + tail);
     m.erase(m.begin() + kept, m.begin() + tail);
     s.insert(s.begin() + kept, newStarts.begin(), newStarts.end());
     m.insert(m.begin() + kept, newMetric.begin(), newMetric.end());
-    lines.length = newLength;
     lines.UpdateTops(first);
     return true;
 }

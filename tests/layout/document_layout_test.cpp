@@ -106,14 +106,15 @@ TEST(LineBreaks, EmptyParagraphTakesItsMarksSize)
     }
 }
 
-// The pane's width in the main window, with and without its scroll bar, and narrower ones.
+// The pane's line width in the main window (449 pixels less frame and margins), without and
+// with its scroll bar, and narrower ones.
 TEST(QtComparison, ReportBlockBreaksAsQTextLayout)
 {
     auto document = PaneDocument();
     AppendReportBlock(*document, ResultLine(60));
     AppendReportBlock(*document, ResultLine(3000));
     AppendReportBlock(*document, QStringLiteral("No result to be diplayed."));
-    for (const qreal width : {439.0, 423.0, 300.0, 101.5, 40.0, 7.0}) {
+    for (const qreal width : {439.0, 425.0, 300.0, 101.5, 40.0, 7.0}) {
         SCOPED_TRACE(width);
         DocumentLayout layout(document.get(), width);
         const auto ours = ShapeOf(layout, *document);
@@ -164,7 +165,7 @@ TEST(QtComparison, ShapedParagraphLongerThanASlice)
     text.insert(5000, QStringLiteral("\u0416\u0436 \u05e9\u05dc\u05d5\u05dd e\u0301 \t"));
     Append(*document, text, 10);
     ASSERT_GT(text.size(), 70000);
-    for (const qreal width : {423.0, 33.0}) {
+    for (const qreal width : {425.0, 33.0}) {
         DocumentLayout layout(document.get(), width);
         EXPECT_EQ(ShapeOf(layout, *document), QtShapeOf(*document, width)) << width;
     }
@@ -174,7 +175,7 @@ TEST(Queries, AgreeWithTheLines)
 {
     auto document = PaneDocument();
     AppendReportBlock(*document, ResultLine(800));
-    DocumentLayout layout(document.get(), 423);
+    DocumentLayout layout(document.get(), 425);
     qreal top = 0;
     for (int i = 0; i < layout.LineCount(); ++i) {
         const DocumentLayout::Line line = layout.LineAt(i);
@@ -203,9 +204,9 @@ TEST(Width, NewWidthGivesAFreshLayout)
     DocumentLayout layout(document.get(), 439);
     int changes = 0;
     QObject::connect(&layout, &DocumentLayout::Changed, [&](int) { ++changes; });
-    layout.SetWidth(423);
+    layout.SetWidth(425);
     EXPECT_EQ(changes, 1);
-    DocumentLayout fresh(document.get(), 423);
+    DocumentLayout fresh(document.get(), 425);
     EXPECT_EQ(ShapeOf(layout, *document), ShapeOf(fresh, *document));
     EXPECT_EQ(layout.Height(), fresh.Height());
 }
@@ -215,9 +216,9 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
 {
     std::mt19937 random(7);
     auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(1500));
+    AppendReportBlock(*document, ResultLine(4000));
     AppendReportBlock(*document, ResultLine(40));
-    const qreal width = 423;
+    const qreal width = 425;
     DocumentLayout layout(document.get(), width);
     const QStringList snippets = {QStringLiteral("7"), QStringLiteral(" "), QStringLiteral(", 13"),
         QStringLiteral("Wolf y"), QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("\u0416"),
@@ -251,6 +252,8 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
                                   << Describe(kept) << "fresh:\n"
                                   << Describe(expected);
         ASSERT_EQ(layout.Height(), fresh.Height());
+        for (int i = 0; i < fresh.LineCount(); ++i)
+            ASSERT_EQ(layout.LineAt(i).top, fresh.LineAt(i).top) << "line " << i << " after edit " << edit;
     }
 }
 
@@ -260,7 +263,7 @@ TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
 {
     auto document = PaneDocument();
     AppendReportBlock(*document, ResultLine(20000));
-    DocumentLayout layout(document.get(), 423);
+    DocumentLayout layout(document.get(), 425);
     const int block = 9;
     const int offset = 100000;
     const std::vector<int> before = layout.BlockLineStarts(block);
@@ -277,7 +280,7 @@ TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
             ++differing;
     }
     EXPECT_LE(differing, 2);
-    DocumentLayout fresh(document.get(), 423);
+    DocumentLayout fresh(document.get(), 425);
     EXPECT_EQ(ShapeOf(layout, *document), ShapeOf(fresh, *document));
 }
 
