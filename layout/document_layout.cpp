@@ -30,8 +30,10 @@ constexpr int ContextBefore = 32;
 constexpr int ContextAfter = 8;
 constexpr int ContextBeyond = 4;
 constexpr int LongestContext = 4096;
-// Characters given to one QTextLayout for a paragraph that needs shaping.
-constexpr int SliceSize = 1 << 15;
+// Characters given to one QTextLayout for a paragraph that needs shaping: few for an edit,
+// more as the layout goes on.
+constexpr int FirstSliceSize = 2048;
+constexpr int LargestSliceSize = 1 << 15;
 
 std::int64_t ToUnits(qreal pixels)
 {
@@ -301,7 +303,7 @@ public:
     {
         for (;;) {
             for (std::size_t i = 0; i < slice_.size(); ++i) {
-                if (slice_[i].start == from && (i + 1 < slice_.size() || sliceReachesEnd_)) {
+                if (slice_[i].start == from && (i + 2 < slice_.size() || sliceReachesEnd_)) {
                     metric = slice_[i].metric;
                     return slice_[i].length;
                 }
@@ -501,7 +503,8 @@ private:
         QTextOption option = document.defaultTextOption();
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTextDirection(block_.textDirection());
-        for (int size = SliceSize;; size *= 4) {
+        for (int size = sliceSize_;; size *= 4) {
+            sliceSize_ = std::min(LargestSliceSize, size * 4);
             const int to = int(std::min<std::int64_t>(length_, std::int64_t(from) + size));
             const QString text = ReadRange(document, block_.position() + from, block_.position() + to);
             QList<QTextLayout::FormatRange> formats;
@@ -523,7 +526,9 @@ private:
             }
             layout.endLayout();
             sliceReachesEnd_ = to >= length_;
-            if (sliceReachesEnd_ || slice_.size() >= 2)
+            // The last line may end where the slice cuts a word, and the line before it
+            // depends on that word: both are laid out again by the next slice.
+            if (sliceReachesEnd_ || slice_.size() >= 3)
                 return;
         }
     }
@@ -535,6 +540,7 @@ private:
     std::vector<Run> runs_;
     std::vector<SliceLine> slice_;
     bool sliceReachesEnd_ = false;
+    int sliceSize_ = FirstSliceSize;
 };
 
 // Sits in the document's layout slot, so that the document reports its edits (it emits
@@ -642,15 +648,17 @@ void DocumentLayout::LayoutBlockFully(int block)
 bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int removedChars, int addedChars)
 {
     BlockLines& lines = blocks_[std::size_t(block)];
-    if (!lines.cached || lines.length == 0)
+    if (lines.length == 0)
         return false;
     const QTextBlock textBlock = document_->findBlockByNumber(block);
     Breaker breaker(*this, textBlock);
     const int newLength = breaker.Length();
     const int delta = newLength - lines.length;
+    // A paragraph that needs shaping stays with QTextLayout; one that was plain is laid out
+    // fully again when the edit brings in what the cached advances cannot measure.
     if (newLength == 0 || delta != addedChars - removedChars || changeStart < 0
         || changeStart + removedChars > lines.length || changeStart + addedChars > newLength
-        || !breaker.AllRunsCached())
+        || (lines.cached && !breaker.AllRunsCached()))
         return false;
 
     // A change can move the break at the end of the line before it (its last word may now fit
@@ -673,7 +681,7 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int re
         Metric metric;
         std::size_t old = first + 1;
         for (int from = int(starts[first]); from < newLength;) {
-            const int length = breaker.BreakCached(from, metric);
+            const int length = lines.cached ? breaker.BreakCached(from, metric) : breaker.BreakShaped(from, metric);
             newStarts.push_back(std::uint32_t(from));
             newMetric.push_back(lines.MetricIndex(metric));
             from += std::max(1, length);

@@ -165,7 +165,7 @@ TEST(QtComparison, ShapedParagraphLongerThanASlice)
     text.insert(5000, QStringLiteral("\u0416\u0436 \u05e9\u05dc\u05d5\u05dd e\u0301 \t"));
     Append(*document, text, 10);
     ASSERT_GT(text.size(), 70000);
-    for (const qreal width : {425.0, 33.0}) {
+    for (const qreal width : {425.0, 300.0, 33.0, 7.0}) {
         DocumentLayout layout(document.get(), width);
         EXPECT_EQ(ShapeOf(layout, *document), QtShapeOf(*document, width)) << width;
     }
