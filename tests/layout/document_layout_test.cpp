@@ -5,9 +5,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <cmath>
+#include <cstdlib>
 #include <random>
 
 using layout::DocumentLayout;
@@ -195,6 +199,45 @@ TEST(Queries, AgreeWithTheLines)
     EXPECT_EQ(layout.Height(), top);
     EXPECT_EQ(layout.LineIndexAtY(-5), 0);
     EXPECT_EQ(layout.LineIndexAtY(top + 100), layout.LineCount() - 1);
+}
+
+// Lines painted one by one from our layout give the picture Qt's own document layout paints.
+TEST(Painting, LinesDrawnOneByOneMatchQtsPicture)
+{
+    auto document = PaneDocument();
+    AppendReportBlock(*document, ResultLine(300));
+    Append(*document, QStringLiteral("Wolf & fly: (y)"), 14);
+    const qreal width = 425;
+    DocumentLayout layout(document.get(), width);
+    const QSize size(int(width) + 8, int(std::ceil(layout.Height())));
+    QImage ours(size, QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        QPainter painter(&ours);
+        for (int i = 0; i < layout.LineCount(); ++i)
+            layout.DrawLine(painter, i, QPointF(0, layout.LineAt(i).top));
+    }
+    const std::unique_ptr<QTextDocument> copy(document->clone());
+    copy->setDocumentMargin(0);
+    copy->setTextWidth(width);
+    QImage qt(size, QImage::Format_RGB32);
+    qt.fill(Qt::white);
+    {
+        QPainter painter(&qt);
+        copy->drawContents(&painter);
+    }
+    if (const char* dir = std::getenv("TARVOLIN_LAYOUT_PICTURES")) {
+        ours.save(QString::fromLocal8Bit(dir) + QStringLiteral("/ours.png"));
+        qt.save(QString::fromLocal8Bit(dir) + QStringLiteral("/qt.png"));
+    }
+    EXPECT_EQ(copy->size().height(), layout.Height());
+    int inked = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            inked += qGray(ours.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 5000);
+    EXPECT_TRUE(ours == qt);
 }
 
 TEST(Width, NewWidthGivesAFreshLayout)
