@@ -1,5 +1,6 @@
 // The result pane's line layout alone, on a report's result line: laying out a paragraph of
-// 10^6 and 10^7 characters at the pane's width, a change of width, and one character typed in
+// 10^6 and 10^7 characters at the pane's width, a whole report block written into a pane that
+// lays itself out, a change of width, and one character typed in
 // the middle of the paragraph next to one typed in a one-line document. Qt's own QTextLayout
 // of the same paragraph is measured at 10^6 for reference.
 
@@ -86,6 +87,48 @@ void NewWidth(benchmark::State& state)
     state.counters["chars/s"] = benchmark::Counter(characters, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A whole report block written at the end of a pane that lays itself out: its pieces, the
+// result line and the three closing breaks, each insertion in an edit block of its own.
+void WriteReportBlock(benchmark::State& state)
+{
+    const QString result = ResultLine(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = ResultDocument(1);
+        QTextCursor cursor(document.get());
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
+        state.ResumeTiming();
+        auto insert = [&](const QString& text, int points) {
+            QTextCharFormat format;
+            if (points > 0)
+                format.setFontPointSize(points);
+            cursor.beginEditBlock();
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(text, format);
+            cursor.endEditBlock();
+        };
+        const QChar breakChar = QChar::ParagraphSeparator;
+        insert(QStringLiteral("Start of Fibonacci Sequence.") + breakChar, 11);
+        insert(QStringLiteral("1st Number : 1") + breakChar + QStringLiteral("2nd Number : 2") + breakChar, 10);
+        insert(breakChar, 10);
+        insert(QStringLiteral("Condition for the Sequence.") + breakChar, 11);
+        insert(QStringLiteral("Sequence Length : 4") + breakChar + QStringLiteral("Standard Sequence") + breakChar, 10);
+        insert(breakChar, 10);
+        insert(QStringLiteral("Sequence generated result : ") + breakChar, 11);
+        insert(result, 10);
+        for (int i = 0; i < 3; ++i)
+            insert(breakChar, 0);
+        benchmark::DoNotOptimize(layout.Height());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.counters["chars/s"]
+        = benchmark::Counter(double(result.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // One character typed and deleted again in the middle of the paragraph, each edit laid out.
 void TypeInMiddle(benchmark::State& state)
 {
@@ -151,6 +194,7 @@ void QtLayoutReference(benchmark::State& state)
 }
 
 BENCHMARK(LayOutResultLine)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteReportBlock)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewWidth)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypeInMiddle)->Arg(20)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StockCursorEdit)->Arg(20)->Arg(10'000'000)->Iterations(3)->Unit(benchmark::kMicrosecond);

@@ -752,9 +752,23 @@ void DocumentLayout::OnContentsChange(int from, int removed, int added)
         emit Changed(first);
         return;
     }
-    blocks_.erase(blocks_.begin() + first, blocks_.begin() + (lastOld + 1));
-    blocks_.insert(blocks_.begin() + first, std::size_t(lastNew - first + 1), BlockLines {});
-    for (int b = first; b <= lastNew; ++b)
+    // Paragraphs were split, joined or changed across breaks. The first one keeps its text
+    // up to the change, as if everything after it had been replaced: a break added at the end
+    // of a long result line costs a line or two, not the line again. The others are new.
+    if (lastOld >= first) {
+        blocks_.erase(blocks_.begin() + (first + 1), blocks_.begin() + (lastOld + 1));
+        blocks_.insert(blocks_.begin() + (first + 1), std::size_t(lastNew - first), BlockLines {});
+        const int changeStart = from - firstBlock.position();
+        const int oldLength = blocks_[std::size_t(first)].length;
+        const int newLength = firstBlock.length() - 1;
+        if (changeStart > oldLength || changeStart > newLength
+            || !LayoutBlockIncrementally(first, changeStart, oldLength - changeStart, newLength - changeStart))
+            LayoutBlockFully(first);
+    } else {
+        blocks_.insert(blocks_.begin() + first, std::size_t(lastNew - first + 1), BlockLines {});
+        LayoutBlockFully(first);
+    }
+    for (int b = first + 1; b <= lastNew; ++b)
         LayoutBlockFully(b);
     dirtyFrom_ = std::min(dirtyFrom_, std::size_t(first));
     emit Changed(first);
