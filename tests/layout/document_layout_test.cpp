@@ -240,6 +240,37 @@ TEST(Painting, LinesDrawnOneByOneMatchQtsPicture)
     EXPECT_TRUE(ours == qt);
 }
 
+// On paper: fonts measured at the printer's resolution, lines broken as Qt's document layout
+// breaks them for that device (plain Latin lines and a paragraph that needs shaping).
+TEST(Printing, BreaksAtThePrintersResolutionAsQtsDocumentLayout)
+{
+    QImage page(10, 10, QImage::Format_RGB32);
+    page.setDotsPerMeterX(11811); // 300 dots per inch
+    page.setDotsPerMeterY(11811);
+    auto document = PaneDocument();
+    AppendReportBlock(*document, ResultLine(400));
+    Append(*document, QStringLiteral("\u0416\u0436 ") + ResultLine(100), 10);
+    const qreal width = 1700;
+    DocumentLayout layout(document.get(), width, &page);
+    const std::unique_ptr<QTextDocument> copy(document->clone());
+    copy->documentLayout()->setPaintDevice(&page);
+    copy->setDocumentMargin(0);
+    copy->setTextWidth(width);
+    EXPECT_EQ(copy->size().height(), layout.Height());
+    std::vector<BlockShape> qt;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        BlockShape shape;
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            shape.starts.push_back(block.layout()->lineAt(i).textStart());
+            shape.heights.push_back(block.layout()->lineAt(i).height());
+        }
+        qt.push_back(shape);
+    }
+    const auto ours = ShapeOf(layout, *document);
+    EXPECT_EQ(ours, qt) << "ours:\n" << Describe(ours) << "Qt:\n" << Describe(qt);
+    EXPECT_GT(layout.LineCount(), 20);
+}
+
 TEST(Width, NewWidthGivesAFreshLayout)
 {
     auto document = PaneDocument();
