@@ -302,8 +302,10 @@ public:
     int BreakShaped(int from, Metric& metric)
     {
         for (;;) {
-            for (std::size_t i = 0; i < slice_.size(); ++i) {
+            // Lines are asked for in order: look from the one given last.
+            for (std::size_t i = sliceNext_; i < slice_.size(); ++i) {
                 if (slice_[i].start == from && (i + 2 < slice_.size() || sliceReachesEnd_)) {
+                    sliceNext_ = i + 1;
                     metric = slice_[i].metric;
                     return slice_[i].length;
                 }
@@ -518,6 +520,7 @@ private:
             layout.setFormats(formats);
             layout.setCacheEnabled(false);
             slice_.clear();
+            sliceNext_ = 0;
             layout.beginLayout();
             for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
                 l.setLineWidth(owner_.width_);
@@ -541,6 +544,7 @@ private:
     std::vector<SliceLine> slice_;
     bool sliceReachesEnd_ = false;
     int sliceSize_ = FirstSliceSize;
+    std::size_t sliceNext_ = 0;
 };
 
 // Sits in the document's layout slot, so that the document reports its edits (it emits
