@@ -125,6 +125,46 @@ QString ReadRange(const QTextDocument& document, int from, int to)
     return text;
 }
 
+// The paragraph's direction as QTextBlock::textDirection gives it (the format's, the
+// document's, else the first strong character's, else left to right), and the offset of the
+// character that decided it (the length when none did). Reads only up to that character:
+// QTextBlock::textDirection scans the whole of a paragraph of digits on every call.
+Qt::LayoutDirection ScanDirection(const QTextDocument& document, const QTextBlock& block, bool readText, int& decidedAt)
+{
+    const int length = block.length() - 1;
+    decidedAt = length;
+    Qt::LayoutDirection direction = block.blockFormat().layoutDirection();
+    if (direction == Qt::LayoutDirectionAuto)
+        direction = document.defaultTextOption().textDirection();
+    if (direction != Qt::LayoutDirectionAuto) {
+        decidedAt = -1;
+        return direction;
+    }
+    if (!readText)
+        return Qt::LeftToRight;
+    for (int from = 0; from < length; from += LargestReadSize) {
+        const QString text
+            = ReadRange(document, block.position() + from, block.position() + std::min(length, from + LargestReadSize));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t c = text.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
+            switch (QChar::direction(c)) {
+            case QChar::DirL:
+                decidedAt = from + int(i);
+                return Qt::LeftToRight;
+            case QChar::DirR:
+            case QChar::DirAL:
+                decidedAt = from + int(i);
+                return Qt::RightToLeft;
+            default:
+                break;
+            }
+        }
+    }
+    return Qt::LeftToRight;
+}
+
 // A paragraph's text, read from the document a slice at a time: a 10^7-character paragraph
 // is never copied whole, and an edit reads only the lines it lays out again.
 class TextWindow {
@@ -212,6 +252,8 @@ struct DocumentLayout::BlockLines {
     std::int64_t height = 0;
     int length = 0; // characters, separator excluded
     bool cached = false; // broken from cached advances
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    int directionDecidedAt = -1; // offset of the character that decided it, -1 for the format
 
     std::uint16_t MetricIndex(const Metric& m)
     {
@@ -289,6 +331,9 @@ public:
         if (runs_.empty())
             runs_.push_back({0, owner_.FontIndex(block.charFormat().font()), true, block.charFormat()});
     }
+
+    // Needed by the shaped path only: plain Latin text has no right-to-left characters.
+    void SetDirection(Qt::LayoutDirection direction) { direction_ = direction; }
 
     bool AllRunsCached() const
     {
@@ -504,7 +549,7 @@ private:
         QFont defaultFont = document.defaultFont();
         QTextOption option = document.defaultTextOption();
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTextDirection(block_.textDirection());
+        option.setTextDirection(direction_);
         for (int size = sliceSize_;; size *= 4) {
             sliceSize_ = std::min(LargestSliceSize, size * 4);
             const int to = int(std::min<std::int64_t>(length_, std::int64_t(from) + size));
@@ -545,6 +590,7 @@ private:
     bool sliceReachesEnd_ = false;
     int sliceSize_ = FirstSliceSize;
     std::size_t sliceNext_ = 0;
+    Qt::LayoutDirection direction_ = Qt::LeftToRight;
 };
 
 // Sits in the document's layout slot, so that the document reports its edits (it emits
@@ -628,7 +674,18 @@ void DocumentLayout::LayoutBlockFully(int block)
         lines.UpdateTops(0);
         return;
     }
+    // Plain Latin text holds no right-to-left character: left to right unless its format
+    // says otherwise, with no need to read it for that.
+    auto useShaping = [&] {
+        lines.cached = false;
+        lines.direction = ScanDirection(*document_, textBlock, true, lines.directionDecidedAt);
+        breaker.SetDirection(lines.direction);
+    };
     lines.cached = breaker.AllRunsCached();
+    if (lines.cached)
+        lines.direction = ScanDirection(*document_, textBlock, false, lines.directionDecidedAt);
+    else
+        useShaping();
     for (;;) {
         try {
             Metric metric;
@@ -643,7 +700,7 @@ void DocumentLayout::LayoutBlockFully(int block)
             lines.starts.clear();
             lines.metric.clear();
             lines.metrics.clear();
-            lines.cached = false;
+            useShaping();
         }
     }
     lines.UpdateTops(0);
@@ -664,6 +721,12 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int re
         || changeStart + removedChars > lines.length || changeStart + addedChars > newLength
         || (lines.cached && !breaker.AllRunsCached()))
         return false;
+
+    if (!lines.cached) {
+        if (lines.directionDecidedAt >= changeStart)
+            lines.direction = ScanDirection(*document_, textBlock, true, lines.directionDecidedAt);
+        breaker.SetDirection(lines.direction);
+    }
 
     // A change can move the break at the end of the line before it (its last word may now fit
     // or not), and a word running over several lines decides the lines it started on.
@@ -902,7 +965,7 @@ std::unique_ptr<QTextLayout> DocumentLayout::ShapeLine(int index) const
     }
     QTextOption option = document_->defaultTextOption();
     option.setWrapMode(QTextOption::ManualWrap);
-    option.setTextDirection(block.textDirection());
+    option.setTextDirection(blocks_[std::size_t(line.block)].direction);
     option.setAlignment(block.blockFormat().alignment());
     shaped->setTextOption(option);
     shaped->setFormats(formats);

@@ -168,6 +168,8 @@ TEST(QtComparison, ShapedParagraphLongerThanASlice)
     QString text = ResultLine(9000);
     text.insert(5000, QStringLiteral("\u0416\u0436 \u05e9\u05dc\u05d5\u05dd e\u0301 \t"));
     Append(*document, text, 10);
+    // A right-to-left paragraph: its direction is decided by its first letter, for every slice.
+    Append(*document, QStringLiteral("\n\u05e9\u05dc\u05d5\u05dd ") + ResultLine(4000), 10);
     ASSERT_GT(text.size(), 70000);
     for (const qreal width : {425.0, 300.0, 33.0, 7.0}) {
         DocumentLayout layout(document.get(), width);
