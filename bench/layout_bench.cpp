@@ -1,8 +1,8 @@
 // The result pane's line layout alone, on a report's result line: laying out a paragraph of
-// 10^6 and 10^7 characters at the pane's width, a whole report block written into a pane that
-// lays itself out, a change of width, and one character typed in
-// the middle of the paragraph next to one typed in a one-line document. Qt's own QTextLayout
-// of the same paragraph is measured at 10^6 for reference.
+// 10^6 and 10^7 characters at the pane's width, the same line with one letter that needs
+// shaping, a whole report block written into a pane that lays itself out, a change of width,
+// and one character typed in the middle of the paragraph next to one typed in a one-line
+// document. Qt's own QTextLayout of the same paragraph is measured at 10^6 for reference.
 
 #include "layout/document_layout.h"
 
@@ -43,7 +43,7 @@ QString ResultLine(qsizetype length)
     return text;
 }
 
-std::unique_ptr<QTextDocument> ResultDocument(qsizetype length)
+std::unique_ptr<QTextDocument> ResultDocument(qsizetype length, bool withCyrillic = false)
 {
     auto document = std::make_unique<QTextDocument>();
     QFont font(QStringLiteral("Tahoma"));
@@ -54,7 +54,10 @@ std::unique_ptr<QTextDocument> ResultDocument(qsizetype length)
     QTextCursor cursor(document.get());
     QTextCharFormat format;
     format.setFontPointSize(10);
-    cursor.insertText(ResultLine(length), format);
+    QString text = ResultLine(length);
+    if (withCyrillic)
+        text[length / 2] = QChar(0x416);
+    cursor.insertText(text, format);
     return document;
 }
 
@@ -69,6 +72,18 @@ void LayOutResultLine(benchmark::State& state)
         benchmark::DoNotOptimize(lines);
     }
     state.counters["lines"] = lines;
+    state.counters["chars/s"] = benchmark::Counter(characters, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same line with one Cyrillic letter in it: laid out by QTextLayout, a slice at a time.
+void LayOutShapedLine(benchmark::State& state)
+{
+    const auto document = ResultDocument(state.range(0), true);
+    const double characters = double(document->characterCount() - 1);
+    for (auto _ : state) {
+        layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
+        benchmark::DoNotOptimize(layout.LineCount());
+    }
     state.counters["chars/s"] = benchmark::Counter(characters, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -194,6 +209,7 @@ void QtLayoutReference(benchmark::State& state)
 }
 
 BENCHMARK(LayOutResultLine)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LayOutShapedLine)->Arg(10'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteReportBlock)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewWidth)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypeInMiddle)->Arg(20)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
