@@ -21,13 +21,16 @@ namespace layout {
 //
 // The document stays the model and this class never writes to its text. It does take the
 // document's layout slot (QTextDocument::setDocumentLayout) for a small listener of its own,
-// shared by every DocumentLayout of that document: a document reports its edits only to its
-// layout, and Qt's own one would lay every paragraph out again, which is what this avoids. Lines are broken as
-// QTextLayout breaks them with QTextOption::WrapAtWordBoundaryOrAnywhere: after blanks (which
-// hang past the edge), a word wider than the line at the last character that fits, each
-// piece measured in its own character format's font. Line heights are ascent + descent +
-// leading (never negative) of the fonts on the line, rounded up, as QTextEdit stacks them;
-// a paragraph with no text is one line of its block character format's font.
+// shared by every DocumentLayout of that document: a document reports its edits only while
+// it has a layout, and Qt's own one would lay every paragraph out again, which is what this
+// avoids. So a document laid out here cannot also be shown by a QTextEdit.
+//
+// Lines are broken as QTextLayout breaks them with QTextOption::WrapAtWordBoundaryOrAnywhere:
+// after blanks (which hang past the edge), a word wider than the line at the last character
+// that fits, each piece measured in its own character format's font. Line heights are
+// ascent + descent + leading (never negative) of the fonts on the line, rounded up, as
+// QTextEdit stacks them; a paragraph with no text is one line of its block character
+// format's font.
 //
 // Paragraphs of plain Latin text in fonts that need no shaping (QFont::PreferNoShaping) are
 // measured from per-font cached character advances; any other paragraph goes through
@@ -39,10 +42,15 @@ namespace layout {
 // and stops as soon as a line starts where an old line started (shifted by the length the
 // edit added), keeping the old lines from there on.
 //
+// Text is read through QTextCursor inside edit blocks. Callers editing a long paragraph
+// should do the same: outside an edit block every QTextCursor move or insertion makes Qt
+// itemize the whole paragraph to place the caret (0.4 s for 10^7 characters).
+//
 // Coordinates: x and y are in the paint device's pixels, relative to the top left corner of
 // the first line; the caller adds its own margins and scroll offset. Positions are
 // QTextDocument positions (each paragraph separator counts one). Not handled yet: block
-// margins, indents and line-height settings of QTextBlockFormat, frames, tables and lists.
+// margins, indents and line-height settings of QTextBlockFormat, frames, tables, lists and
+// inline objects (images).
 class DocumentLayout : public QObject {
     Q_OBJECT
 
@@ -65,7 +73,8 @@ public:
     // A new available width: one more pass of line breaking over every paragraph.
     void SetWidth(qreal width);
     qreal Width() const { return width_; }
-    // Lays everything out again from scratch, e.g. after the document's default font changed.
+    // Lays everything out again from scratch: needed after the document's default font or
+    // default text option changed, which the document does not report as an edit.
     void Relayout();
 
     // Exact height of all lines: a view needs a scroll bar exactly while this exceeds it.
