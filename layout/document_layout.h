@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QTextLayout>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QFont;
+class QPainter;
+class QPaintDevice;
+class QTextDocument;
+
+namespace layout {
+
+// Line breaks and line heights of a whole QTextDocument at one available width, kept up to
+// date as the document is edited, without Qt's per-paragraph layout.
+//
+// The document stays the model and this class never writes to its text. It does take the
+// document's layout slot (QTextDocument::setDocumentLayout) for a small listener of its own,
+// shared by every DocumentLayout of that document: a document reports its edits only while
+// it has a layout, and Qt's own one would lay every paragraph out again, which is what this
+// avoids. So a document laid out here cannot also be shown by a QTextEdit.
+//
+// Lines are broken as QTextLayout breaks them with QTextOption::WrapAtWordBoundaryOrAnywhere:
+// after blanks (which hang past the edge), a word wider than the line at the last character
+// that fits, each piece measured in its own character format's font. Line heights are
+// ascent + descent + leading (never negative) of the fonts on the line, rounded up, as
+// QTextEdit stacks them; a paragraph with no text is one line of its block character
+// format's font.
+//
+// Paragraphs of plain Latin text in fonts that need no shaping (QFont::PreferNoShaping) are
+// measured from per-font cached character advances; any other paragraph goes through
+// QTextLayout, a slice at a time, so that it costs memory for a slice, not for the paragraph.
+//
+// Storage is a block-relative uint32 start offset and a uint16 metric index per line, so a
+// paragraph of 10^7 characters costs about 0.1 byte per character. An edit lays out again
+// only the paragraphs it touched; inside a paragraph it starts a few lines before the change
+// and stops as soon as a line starts where an old line started (shifted by the length the
+// edit added), keeping the old lines from there on.
+//
+// Text is read through QTextCursor inside edit blocks. Callers editing a long paragraph
+// should do the same: outside an edit block every QTextCursor move or insertion makes Qt
+// itemize the whole paragraph to place the caret (0.4 s for 10^7 characters).
+//
+// Coordinates: x and y are in the paint device's pixels, relative to the top left corner of
+// the first line; the caller adds its own margins and scroll offset. Positions are
+// QTextDocument positions (each paragraph separator counts one). Not handled yet: block
+// margins, indents and line-height settings of QTextBlockFormat, frames, tables, lists and
+// inline objects (images).
+class DocumentLayout : public QObject {
+    Q_OBJECT
+
+public:
+    struct Line {
+        int block = 0; // paragraph (block number)
+        int position = 0; // document position of the line's first character
+        int length = 0; // characters on the line, trailing blanks included, separator not
+        qreal top = 0; // y of the line's top edge
+        qreal height = 0; // whole pixels
+        qreal ascent = 0; // baseline below the top edge
+    };
+
+    // Lays out the whole document at width (pixels available to a line). With a device (a
+    // printer), fonts are measured at its resolution, as QTextDocument does for one. The
+    // document (and the device) must outlive this object.
+    DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device = nullptr);
+    ~DocumentLayout() override;
+
+    // A new available width: one more pass of line breaking over every paragraph.
+    void SetWidth(qreal width);
+    qreal Width() const { return width_; }
+    // Lays everything out again from scratch: needed after the document's default font or
+    // default text option changed, which the document does not report as an edit.
+    void Relayout();
+
+    // Exact height of all lines: a view needs a scroll bar exactly while this exceeds it.
+    qreal Height() const;
+    int LineCount() const;
+    Line LineAt(int index) const;
+    // Index of the line whose band holds y; clamped to the first or last line.
+    int LineIndexAtY(qreal y) const;
+    // Index of the line that holds position; a position where a wrapped line ends belongs
+    // to the next line, as the caret shows it there.
+    int LineIndexForPosition(int position) const;
+    // Offsets, relative to the paragraph's start, of the lines of one paragraph.
+    std::vector<int> BlockLineStarts(int block) const;
+
+    // x of the caret before position, within its line.
+    qreal XForPosition(int position) const;
+    // Document position nearest to point (caret placement and mouse hit testing).
+    int PositionAt(const QPointF& point) const;
+
+    // A QTextLayout holding just the given line, shaped with its formats and laid out as one
+    // line of the available width at (0, 0). Only lines in view need this.
+    std::unique_ptr<QTextLayout> ShapeLine(int index) const;
+    // Paints one line with its top left corner at origin; selections are in document positions.
+    void DrawLine(QPainter& painter, int index, const QPointF& origin,
+        const QList<QTextLayout::FormatRange>& selections = {}) const;
+
+signals:
+    // The lines of the paragraphs from firstBlock on may have moved or changed.
+    void Changed(int firstBlock);
+
+private:
+    struct FontMetrics;
+    struct BlockLines;
+    class Breaker;
+    class ChangeListener;
+
+    int FontIndex(const QFont& font);
+    void OnContentsChange(int from, int removed, int added);
+    void LayoutBlockFully(int block);
+    bool LayoutBlockIncrementally(int block, int changeStart, int removedChars, int addedChars);
+    void UpdateSums() const;
+    std::int64_t LineTop64(const BlockLines& lines, int line) const;
+    int FindBlockOfLine(int index) const;
+
+    QTextDocument* document_;
+    QPaintDevice* device_;
+    qreal width_;
+    std::int64_t width64_;
+    std::vector<std::unique_ptr<FontMetrics>> fonts_;
+    std::vector<BlockLines> blocks_;
+    // Running sums over paragraphs, valid before dirtyFrom_.
+    mutable std::vector<std::int64_t> blockTop64_;
+    mutable std::vector<int> blockFirstLine_;
+    mutable std::size_t dirtyFrom_ = 0;
+};
+
+} // namespace layout
