@@ -5,6 +5,8 @@
 #   ...
 #   x_session_stop               # ends openbox and Xvfb; call it from the caller's EXIT trap
 #
+# x_session_openbox_extra, when set before the start, is added to openbox's configuration
+# (for example <margins>, which shrink the work area).
 # DIR is a scratch directory of the caller's that holds the display number and the logs.
 # Xvfb picks a free display number itself (-displayfd), so tests running side by side never
 # share a server. x_session_start returns non-zero, with the reason on stderr, when the server
@@ -35,21 +37,22 @@ x_session_start() {
 
   [ "$wm" = --wm ] || return 0
   # A configuration of our own: no user's or system's menus, autostart or session.
-  cat >"$dir/openbox-rc.xml" <<'EOF'
+  cat >"$dir/openbox-rc.xml" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy></placement>
   <desktops><number>1</number></desktops>
+  ${x_session_openbox_extra:-}
 </openbox_config>
 EOF
-  openbox --config-file "$dir/openbox-rc.xml" --sm-disable >"$dir/openbox.log" 2>&1 &
+  # Openbox runs the --startup command once it manages windows; its name on the root
+  # window (the supporting-WM check) comes earlier, before it has taken over the screen.
+  openbox --config-file "$dir/openbox-rc.xml" --sm-disable --startup "touch $dir/openbox.ready" \
+    >"$dir/openbox.log" 2>&1 &
   x_session_wm_pid=$!
-  # Openbox is ready once it names itself on the root window (EWMH's supporting-WM check).
   for _ in $(seq 1 200); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-      return 0
-    fi
+    [ -e "$dir/openbox.ready" ] && return 0
     kill -0 "$x_session_wm_pid" 2>/dev/null || break
     sleep 0.05
   done
