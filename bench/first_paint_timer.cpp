@@ -1,5 +1,7 @@
 // Launches a program and reports, in milliseconds, how long it took until the first pixels of
-// one of its top-level windows reached the X server; then ends the program.
+// one of its top-level windows reached the X server, and how much processor time the program
+// had used by then (all its threads; less disturbed by other load than the wall time); then
+// ends the program. Prints "WALL CPU".
 //
 // Usage: tarvolin_first_paint_timer PROGRAM [ARGS...]
 //
@@ -15,7 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +48,27 @@ pid_t WindowPid(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t pi
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
         return 0;
     return static_cast<pid_t>(*static_cast<const uint32_t*>(xcb_get_property_value(reply.get())));
+}
+
+// Processor time used so far by all threads of a process, in milliseconds, from the
+// scheduler's own account (the first field of each thread's schedstat, in nanoseconds).
+double CpuMilliseconds(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return -1;
+    double total = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        double nanoseconds = 0;
+        if (stat >> nanoseconds)
+            total += nanoseconds / 1e6;
+    }
+    closedir(dir);
+    return total;
 }
 
 } // namespace
@@ -96,7 +122,7 @@ int main(int argc, char** argv)
             const auto* damaged = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
             if (WindowPid(connection, damaged->drawable, pidAtom) == child) {
                 const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-                std::printf("%.1f\n", elapsed.count());
+                std::printf("%.1f %.1f\n", elapsed.count(), CpuMilliseconds(child));
                 status = 0;
                 break;
             }

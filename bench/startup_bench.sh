@@ -2,7 +2,8 @@
 # Start-up time of Tarvolin against a bare Qt window of the same size and font: from launch
 # to the first pixels of the window in the X server, under a private Xvfb with openbox.
 # Launches the two alternately (after one unmeasured launch of each, which warms the caches)
-# and prints every time, the medians and their ratio.
+# and prints every time, the medians and their ratio: for the wall time, and for the processor
+# time that the program used until then, which other load on the machine disturbs less.
 # Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]   (default: build, 9)
 # Build first: cmake --build BUILD_DIR --target tarvolin tarvolin_bare_window tarvolin_first_paint_timer
 set -euo pipefail
@@ -27,17 +28,23 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 "$timer" "$bare" >/dev/null
 "$timer" "$program" >/dev/null
-: >"$work/bare.ms"
-: >"$work/program.ms"
+: >"$work/bare"
+: >"$work/program"
 for _ in $(seq 1 "$runs"); do
-  "$timer" "$bare" >>"$work/bare.ms"
-  "$timer" "$program" >>"$work/program.ms"
+  "$timer" "$bare" >>"$work/bare"
+  "$timer" "$program" >>"$work/program"
 done
 
-bare_median=$(median <"$work/bare.ms")
-program_median=$(median <"$work/program.ms")
-echo "bare window (ms):  $(tr '\n' ' ' <"$work/bare.ms")"
-echo "tarvolin (ms):     $(tr '\n' ' ' <"$work/program.ms")"
-echo "median bare window: $bare_median ms"
-echo "median tarvolin:    $program_median ms"
-awk -v p="$program_median" -v b="$bare_median" 'BEGIN { printf "ratio: %.2f\n", p / b }'
+# Each line of a record is "wall cpu", in milliseconds.
+report() {
+  local what=$1 column=$2 bare_median program_median
+  bare_median=$(cut -d' ' -f"$column" "$work/bare" | median)
+  program_median=$(cut -d' ' -f"$column" "$work/program" | median)
+  echo "$what, bare window (ms): $(cut -d' ' -f"$column" "$work/bare" | tr '\n' ' ')"
+  echo "$what, tarvolin (ms):    $(cut -d' ' -f"$column" "$work/program" | tr '\n' ' ')"
+  awk -v p="$program_median" -v b="$bare_median" -v w="$what" \
+    'BEGIN { printf "%s: median bare window %.1f ms, median tarvolin %.1f ms, ratio %.2f\n", w, b, p, p / b }'
+}
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+report "launch to first paint" 1
+report "processor time to first paint" 2
