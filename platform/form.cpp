@@ -6,7 +6,38 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Runs an action at the first exposure of a window, then goes. It belongs to the window, so
+// it goes with it too.
+class FirstExposure : public QObject {
+public:
+    FirstExposure(QWindow* window, std::function<void()> action) : QObject(window), action_(std::move(action))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            action_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+} // namespace
 
 TForm::TForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
 {
@@ -28,7 +59,7 @@ void TForm::PlaceOnFirstShow()
     QRect desktop;
     for (const QScreen* screen : QGuiApplication::screens())
         desktop = desktop.united(screen->geometry());
-    move(DesktopCentre(desktop, frameGeometry().size()));
+    MoveFrameTo(DesktopCentre(desktop, OuterSize()));
 }
 
 void TForm::showEvent(QShowEvent* event)
@@ -38,15 +69,49 @@ void TForm::showEvent(QShowEvent* event)
         return;
     shown_ = true;
     PlaceOnFirstShow();
-    // A window manager adds its frame only once the window is mapped: place again by the
-    // real outer size as soon as it is known.
-    if (isWindow()) {
-        const QSize guessed = frameGeometry().size();
-        QTimer::singleShot(0, this, [this, guessed] {
-            if (frameGeometry().size() != guessed)
-                PlaceOnFirstShow();
-        });
-    }
+    if (isWindow())
+        PlaceAgainWhenFramed();
+}
+
+void TForm::PlaceAgainWhenFramed()
+{
+    // A window manager frames the window only once it is asked to map it, so the outer size
+    // used above is a guess. A reparenting manager frames the window before mapping it, so
+    // at the first exposure the frame is known: place again by it, once. Later changes of
+    // the frame (a maximized window losing its border) are no first showing.
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    const QMargins guessed = FrameMargins();
+    new FirstExposure(handle, [this, guessed] {
+        if (FrameMargins() != guessed)
+            PlaceOnFirstShow();
+    });
+}
+
+QMargins TForm::FrameMargins() const
+{
+    // The window's own answer, not the widget's copy of it: that copy is refreshed only when
+    // the window moves or resizes, and may hold what a half-built frame measured.
+    const QWindow* handle = windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+void TForm::MoveFrameTo(const QPoint& topLeft)
+{
+    // Once the window is on screen, the widget's copy of the frame can lag behind the frame
+    // that the window manager has just drawn, and QWidget::move goes by that copy; the
+    // window itself goes by the real frame.
+    QWindow* handle = windowHandle();
+    if (handle && handle->isExposed())
+        handle->setFramePosition(topLeft);
+    else
+        move(topLeft);
+}
+
+QSize TForm::OuterSize() const
+{
+    return size().grownBy(FrameMargins());
 }
 
 void TForm::resizeEvent(QResizeEvent* event)

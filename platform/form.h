@@ -27,11 +27,19 @@ protected:
 
     // Places the window when it is shown for the first time.
     virtual void PlaceOnFirstShow();
+    // The window's size with the window manager's frame, as far as that is known yet.
+    QSize OuterSize() const;
+    // Moves the window so that its outer frame's top-left corner stands at topLeft.
+    void MoveFrameTo(const QPoint& topLeft);
 
 private:
     void AlignChildren();
     // Presses the focused push button for Enter; false when the key is left to others.
     bool PressFocusedButton(const QKeyEvent& event);
+    // Places the window again by the window manager's frame once that is known.
+    void PlaceAgainWhenFramed();
+    // The frame's widths around the client area: none while no window manager framed it.
+    QMargins FrameMargins() const;
 
     bool shown_ = false;
 };

@@ -7,9 +7,28 @@ TImage::TImage(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+QPixmap TImage::Picture() const
+{
+    if (!decoded_) {
+        picture_.load(pictureFile_);
+        decoded_ = true;
+    }
+    return picture_;
+}
+
 void TImage::setPicture(const QPixmap& picture)
 {
     picture_ = picture;
+    pictureFile_.clear();
+    decoded_ = true;
+    update();
+}
+
+void TImage::setPictureFile(const QString& fileName)
+{
+    picture_ = QPixmap();
+    pictureFile_ = fileName;
+    decoded_ = fileName.isEmpty();
     update();
 }
 
@@ -27,22 +46,24 @@ void TImage::setProportional(bool proportional)
 
 QRect TImage::PictureRect() const
 {
-    if (picture_.isNull())
+    const QPixmap picture = Picture();
+    if (picture.isNull())
         return {};
     if (!stretch_)
-        return {QPoint(0, 0), picture_.deviceIndependentSize().toSize()};
+        return {QPoint(0, 0), picture.deviceIndependentSize().toSize()};
     if (!proportional_)
         return rect();
-    return {QPoint(0, 0), picture_.deviceIndependentSize().toSize().scaled(size(), Qt::KeepAspectRatio)};
+    return {QPoint(0, 0), picture.deviceIndependentSize().toSize().scaled(size(), Qt::KeepAspectRatio)};
 }
 
 void TImage::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
+    const QPixmap picture = Picture();
+    if (picture.isNull())
         return;
     QPainter painter(this);
     const QRect target = PictureRect();
-    if (target.size() != picture_.size())
+    if (target.size() != picture.size())
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(target, picture_);
+    painter.drawPixmap(target, picture);
 }

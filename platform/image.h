@@ -6,17 +6,25 @@
 // A picture box: shows one picture from its top-left corner, either at the picture's own
 // size (cut off by the box) or stretched to the box, optionally keeping its proportions.
 // It paints no background of its own, so transparent pixels show whatever lies beneath.
+// A picture named by its file is read only when it is first drawn or asked for, so a window
+// that is built but not yet shown decodes none of its pictures.
 class TImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QPixmap picture READ Picture WRITE setPicture)
+    Q_PROPERTY(QString pictureFile READ PictureFile WRITE setPictureFile)
     Q_PROPERTY(bool stretch READ Stretch WRITE setStretch)
     Q_PROPERTY(bool proportional READ Proportional WRITE setProportional)
 
 public:
     explicit TImage(QWidget* parent = nullptr);
 
-    QPixmap Picture() const { return picture_; }
+    QPixmap Picture() const;
     void setPicture(const QPixmap& picture);
+
+    QString PictureFile() const { return pictureFile_; }
+    void setPictureFile(const QString& fileName);
+    // Whether the picture is in memory: false while a named file has not been read yet.
+    bool PictureDecoded() const { return decoded_; }
 
     bool Stretch() const { return stretch_; }
     void setStretch(bool stretch);
@@ -31,7 +39,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap picture_;
+    // Decoded from pictureFile_ at first need.
+    mutable QPixmap picture_;
+    QString pictureFile_;
+    mutable bool decoded_ = true;
     bool stretch_ = false;
     bool proportional_ = false;
 };

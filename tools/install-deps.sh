@@ -25,6 +25,8 @@ packages=(
 if $tests; then
   packages+=(
     libgtest-dev libbenchmark-dev clang-format
+    # the start-up benchmark watches the first drawing into a window through X DAMAGE
+    libxcb-damage0-dev
     # a real X server with a window manager and real input
     xvfb xauth openbox xdotool x11-utils xclip
     # keyboard layouts with dead keys, and the compose tables Qt's input context reads

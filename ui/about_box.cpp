@@ -73,7 +73,7 @@ void TAboutBox::PlaceOnFirstShow()
         placementScreen_ = active ? active->screen() : QGuiApplication::primaryScreen();
     }
     if (placementScreen_)
-        move(DesktopCentre(placementScreen_->availableGeometry(), frameGeometry().size()));
+        MoveFrameTo(DesktopCentre(placementScreen_->availableGeometry(), OuterSize()));
 }
 
 void TAboutBox::showEvent(QShowEvent* event)

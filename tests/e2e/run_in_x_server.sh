@@ -17,16 +17,10 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Xvfb picks a free display number and writes it to the given descriptor.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-exec 3>&-
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
-export QT_QPA_PLATFORM=xcb
+# A private Xvfb on a free display; DISPLAY and the xcb platform are set by the helper.
+source "$(dirname "$0")/x_session.sh"
+x_session_start "$work" || fail "no X server"
+xvfb_pid=$x_session_xvfb_pid
 
 # Qt's own compose input context, whatever the environment names: dead keys go through it.
 export QT_IM_MODULE=compose

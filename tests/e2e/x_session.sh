@@ -1,0 +1,74 @@
+# A private X server for one test, sourced by the end-to-end scripts and the start-up benchmark.
+#
+#   source x_session.sh
+#   x_session_start DIR [--wm]   # Xvfb on a free display, DISPLAY exported; --wm adds openbox
+#   ...
+#   x_session_stop               # ends openbox and Xvfb; call it from the caller's EXIT trap
+#
+# x_session_openbox_extra, when set before the start, is added to openbox's configuration
+# (for example <margins>, which shrink the work area).
+# DIR is a scratch directory of the caller's that holds the display number and the logs.
+# Xvfb picks a free display number itself (-displayfd), so tests running side by side never
+# share a server. x_session_start returns non-zero, with the reason on stderr, when the server
+# or the window manager does not come up.
+
+x_session_xvfb_pid=
+x_session_wm_pid=
+
+x_session_start() {
+  local dir=$1 wm=${2:-}
+  # Xvfb writes the display number it chose to the descriptor once it accepts connections.
+  exec 3>"$dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  x_session_xvfb_pid=$!
+  exec 3>&-
+  local _
+  for _ in $(seq 1 200); do
+    [ -s "$dir/display" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$dir/display" ]; then
+    echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$dir/display")"
+  unset QT_QPA_PLATFORMTHEME
+  export QT_QPA_PLATFORM=xcb
+
+  [ "$wm" = --wm ] || return 0
+  # A configuration of our own: no user's or system's menus, autostart or session.
+  cat >"$dir/openbox-rc.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  ${x_session_openbox_extra:-}
+</openbox_config>
+EOF
+  # Openbox runs the --startup command once it manages windows; its name on the root
+  # window (the supporting-WM check) comes earlier, before it has taken over the screen.
+  openbox --config-file "$dir/openbox-rc.xml" --sm-disable --startup "touch $dir/openbox.ready" \
+    >"$dir/openbox.log" 2>&1 &
+  x_session_wm_pid=$!
+  for _ in $(seq 1 200); do
+    [ -e "$dir/openbox.ready" ] && return 0
+    kill -0 "$x_session_wm_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "openbox did not start: $(cat "$dir/openbox.log")" >&2
+  return 1
+}
+
+x_session_stop() {
+  if [ -n "$x_session_wm_pid" ]; then
+    kill "$x_session_wm_pid" 2>/dev/null || true
+    wait "$x_session_wm_pid" 2>/dev/null || true
+    x_session_wm_pid=
+  fi
+  if [ -n "$x_session_xvfb_pid" ]; then
+    kill "$x_session_xvfb_pid" 2>/dev/null || true
+    wait "$x_session_xvfb_pid" 2>/dev/null || true
+    x_session_xvfb_pid=
+  fi
+}

@@ -1,0 +1,66 @@
+// What building the windows at start-up leaves for later: the About box is built, hidden, with
+// none of its pictures decoded, so no picture decoder is even loaded before the main window
+// first shows; the box's first showing decodes and draws them.
+//
+// Its own program: whether a decoder is loaded is a fact about the whole process, which any
+// earlier test that draws a picture would settle.
+
+#include "platform/image.h"
+#include "resources/picture_paths.h"
+#include "ui/about_box.h"
+#include "ui/main_form.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Whether Qt's JPEG decoder (an image format plugin) is mapped into this process.
+bool JpegDecoderLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/maps");
+    return maps.readAll().contains("imageformats/libqjpeg");
+}
+
+} // namespace
+
+class StartupDeferralTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aboutBoxPicturesWaitForItsFirstShowing()
+    {
+        QVERIFY(!JpegDecoderLoaded());
+        // As at start-up: both windows are built before anything shows.
+        auto form = std::make_unique<TForm1>();
+        auto* box = new TAboutBox(form.get());
+        const QList<TImage*> images = box->findChildren<TImage*>();
+        QCOMPARE(images.size(), 3);
+        for (const TImage* image : images) {
+            QVERIFY2(!image->PictureFile().isEmpty(), qPrintable(image->objectName()));
+            QVERIFY2(!image->PictureDecoded(), qPrintable(image->objectName()));
+        }
+        QVERIFY(!JpegDecoderLoaded());
+
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        box->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        // Painting the box is what reads them.
+        for (const TImage* image : images)
+            QTRY_VERIFY2(image->PictureDecoded(), qPrintable(image->objectName()));
+        QVERIFY(JpegDecoderLoaded());
+        QCOMPARE(box->ProgramIcon->PictureFile(), QString::fromLatin1(tarvolin::pictures::aboutPortrait));
+        QCOMPARE(box->ProgramIcon->Picture().size(), QSize(72, 72));
+        QCOMPARE(box->Image1->Picture().size(), QSize(285, 177));
+        QCOMPARE(box->Image2->Picture().size(), QSize(48, 48));
+    }
+};
+
+QTEST_MAIN(StartupDeferralTest)
+#include "startup_deferral_test.moc"
