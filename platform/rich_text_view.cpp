@@ -176,6 +176,14 @@ void RichTextView::Init()
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
 
+    // Paragraphs run in the view's direction unless their own format says otherwise. Left to
+    // Auto, Qt would find each paragraph's direction by scanning it for its first strong
+    // character, and a result line of digits has none: every query would read all of it.
+    QTextOption option = document_->defaultTextOption();
+    if (option.textDirection() == Qt::LayoutDirectionAuto) {
+        option.setTextDirection(layoutDirection());
+        document_->setDefaultTextOption(option);
+    }
     layout_ = std::make_unique<layout::DocumentLayout>(
         document_, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
     connect(document_, &QTextDocument::contentsChange, this, &RichTextView::OnContentsChange);
