@@ -188,6 +188,7 @@ void RichTextView::Init()
         document_, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
     connect(document_, &QTextDocument::contentsChange, this, &RichTextView::OnContentsChange);
     connect(layout_.get(), &layout::DocumentLayout::Changed, this, &RichTextView::OnLayoutChanged);
+    blockCount_ = document_->blockCount();
     UpdateScrollRange();
 }
 
@@ -378,7 +379,12 @@ void RichTextView::OnContentsChange(int from, int removed, int added)
     // The layout has not seen this change yet: remember the lines in view to compare.
     if (changePending_)
         viewport()->update();
-    linesBeforeChange_ = LinesInView();
+    // The layout's old lines name their paragraphs by number, and read positions from the
+    // changed document: comparable only while the paragraph count stays the same.
+    if (document_->blockCount() == blockCount_)
+        linesBeforeChange_ = LinesInView();
+    else
+        linesBeforeChange_.clear();
     changeFrom_ = from;
     changeRemoved_ = removed;
     changeAdded_ = added;
@@ -417,8 +423,10 @@ void RichTextView::OnContentsChange(int from, int removed, int added)
 
 void RichTextView::OnLayoutChanged(int /*firstBlock*/)
 {
+    blockCount_ = document_->blockCount();
     UpdateScrollRange();
-    if (!changePending_) {
+    if (!changePending_ || linesBeforeChange_.empty()) {
+        changePending_ = false;
         viewport()->update();
         return;
     }

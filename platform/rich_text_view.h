@@ -184,6 +184,7 @@ private:
     int changeRemoved_ = 0;
     int changeAdded_ = 0;
     bool changePending_ = false;
+    int blockCount_ = 0;
     // Where the caret goes after an undo or redo: the end of the change it made.
     bool caretFollowsChange_ = false;
 };
