@@ -368,7 +368,8 @@ std::vector<RichTextView::ViewLine> RichTextView::LinesInView() const
     const int last = layout_->LineIndexAtY(top + viewport()->height());
     for (int i = first; i <= last; ++i) {
         const layout::DocumentLayout::Line line = layout_->LineAt(i);
-        lines.push_back({line.position, line.length, line.top, line.height});
+        const int blockStart = document_->findBlockByNumber(line.block).position();
+        lines.push_back({line.block, line.position - blockStart, line.length, line.top, line.height});
     }
     return lines;
 }
@@ -431,14 +432,22 @@ void RichTextView::OnLayoutChanged(int /*firstBlock*/)
         return;
     }
     changePending_ = false;
-    const int from = changeFrom_;
+    const QTextBlock changed = document_->findBlock(changeFrom_);
+    if (changed != document_->findBlock(changeFrom_ + changeAdded_)) {
+        viewport()->update();
+        linesBeforeChange_.clear();
+        return;
+    }
+    // In the changed paragraph, offsets after the change moved by what it added.
+    const int block = changed.blockNumber();
+    const int from = changeFrom_ - changed.position();
     const int removed = changeRemoved_;
     const int added = changeAdded_;
-    const auto mapOld = [&](int p) {
-        if (p < from)
-            return p;
-        if (p >= from + removed)
-            return p + added - removed;
+    const auto mapOld = [&](const ViewLine& line) {
+        if (line.block != block || line.start < from)
+            return line.start;
+        if (line.start >= from + removed)
+            return line.start + added - removed;
         return -1;
     };
     // Repaint only the lines in view whose text or place the change touched.
@@ -451,9 +460,9 @@ void RichTextView::OnLayoutChanged(int /*firstBlock*/)
         bool same = old < linesBeforeChange_.size();
         if (same) {
             const ViewLine& before = linesBeforeChange_[old];
-            same = before.top == line.top && before.height == line.height && before.length == line.length
-                && mapOld(before.position) == line.position
-                && (line.position + line.length < from || line.position > from + added);
+            same = before.block == line.block && before.top == line.top && before.height == line.height
+                && before.length == line.length && mapOld(before) == line.start
+                && (line.block != block || line.start + line.length < from || line.start > from + added);
         }
         if (!same)
             viewport()->update(QRectF(0, originY + line.top, viewport()->width(), line.height).toAlignedRect());

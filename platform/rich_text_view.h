@@ -121,7 +121,8 @@ private:
     // Which run of edits one undo step may gather, as the stock pane merges typing.
     enum class EditKind { Other, Typing, Backspace, Delete };
     struct ViewLine {
-        int position;
+        int block;
+        int start; // offset in the paragraph
         int length;
         qreal top;
         qreal height;

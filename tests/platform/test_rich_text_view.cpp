@@ -125,6 +125,9 @@ private slots:
     void InputMethod();
     void Accessibility();
     void HugeParagraphEditsAndShows();
+    void TypingRepaintsOnlyTheChangedLine();
+    void DropInsertsAtThePointWithSizes();
+    void WheelScrolls();
 };
 
 void TestRichTextView::Keys_data()
@@ -484,6 +487,81 @@ void TestRichTextView::HugeParagraphEditsAndShows()
     QVERIFY(CountPixels(image, w.view->palette().color(QPalette::Base)) < image.width() * image.height());
     Press(w.view, "Ctrl+Z");
     QCOMPARE(w.view->TextLength(), text.size());
+}
+
+namespace {
+
+// Collects the regions the viewport paints.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void TestRichTextView::TypingRepaintsOnlyTheChangedLine()
+{
+    QString text;
+    for (int i = 0; i < 8; ++i)
+        text += QStringLiteral("paragraph %1").arg(i) + Break;
+    Window w(text);
+    const layout::DocumentLayout& layout = w.view->Layout();
+    const int position = w.view->Document()->findBlockByNumber(4).position() + 3;
+    w.view->SetPosition(position);
+    QApplication::processEvents();
+    PaintRecorder recorder;
+    w.view->viewport()->installEventFilter(&recorder);
+    Press(w.view, "=x");
+    QTRY_VERIFY(!recorder.painted.isEmpty());
+    const layout::DocumentLayout::Line line = layout.LineAt(layout.LineIndexForPosition(position));
+    const QRect bounds = recorder.painted.boundingRect();
+    const qreal margin = w.view->Document()->documentMargin();
+    // The edited line only (the caret is on it), not its neighbours.
+    QVERIFY2(bounds.top() >= int(margin + line.top) - 1 && bounds.bottom() <= int(margin + line.top + line.height) + 1,
+        qPrintable(QStringLiteral("%1..%2 for line %3..%4")
+                       .arg(bounds.top())
+                       .arg(bounds.bottom())
+                       .arg(margin + line.top)
+                       .arg(margin + line.top + line.height)));
+}
+
+void TestRichTextView::DropInsertsAtThePointWithSizes()
+{
+    Window w(QStringLiteral("left right"));
+    QMimeData data;
+    data.setHtml(QStringLiteral("<span style=\"font-size:20pt\">BIG</span>"));
+    // Qt delivers a drop to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(w.PointBefore(5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(w.PointBefore(5)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(w.Text(), QStringLiteral("left BIGright"));
+    QCOMPARE(w.view->SelectedText(), QStringLiteral("BIG"));
+    QCOMPARE(w.view->CharFormatAt(6).fontPointSize(), 20.0); // the format of the B
+}
+
+void TestRichTextView::WheelScrolls()
+{
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("line") + Break;
+    Window w(text);
+    QCOMPARE(w.view->verticalScrollBar()->value(), 0);
+    const QPointF inside(20, 20);
+    QWheelEvent wheel(inside, w.view->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.view->viewport(), &wheel);
+    QVERIFY(w.view->verticalScrollBar()->value() > 0);
 }
 
 QTEST_MAIN(TestRichTextView)
