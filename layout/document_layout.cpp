@@ -25,8 +25,15 @@ constexpr int TopStride = 256;
 // layout keeps going, so that a keystroke reads a few lines and a full pass reads big slices.
 constexpr int FirstReadSize = 2048;
 constexpr int LargestReadSize = 1 << 16;
-// Characters given to one QTextLayout for a paragraph that needs shaping.
-constexpr int SliceSize = 1 << 15;
+// Text around a pair of characters given to QTextBoundaryFinder to decide a break between.
+constexpr int ContextBefore = 32;
+constexpr int ContextAfter = 8;
+constexpr int ContextBeyond = 4;
+constexpr int LongestContext = 4096;
+// Characters given to one QTextLayout for a paragraph that needs shaping: few for an edit,
+// more as the layout goes on.
+constexpr int FirstSliceSize = 2048;
+constexpr int LargestSliceSize = 1 << 15;
 
 std::int64_t ToUnits(qreal pixels)
 {
@@ -39,67 +46,42 @@ qreal FromUnits(std::int64_t units)
     return qreal(units) / qreal(Unit);
 }
 
-// Characters whose lines are broken from cached advances: printable ASCII and the Latin-1
-// letters. None of them needs shaping, and between two of them Qt's line-break rules depend
-// on that pair alone, whatever stands before it. A few ASCII signs are left out because the
-// rules look further back around them ("!", "?", "|", "}" after some characters; "<", "=",
-// ">" after a "-" at the start of a paragraph); a paragraph holding one goes through Qt.
-bool IsPlainLatin(char16_t c)
+// What a character is to the cached-advance breaker. Printable ASCII and the Latin-1 letters
+// need no shaping; tabs, no-break spaces and everything else go through QTextLayout.
+enum class Kind : std::uint8_t { Shaped, Blank, Letter, Digit, Infix, Hyphen, Sign };
+
+Kind KindOf(char16_t c)
 {
-    switch (c) {
-    case u'!':
-    case u'?':
-    case u'|':
-    case u'}':
-    case u'<':
-    case u'=':
-    case u'>':
-        return false;
-    default:
-        return (c >= 0x20 && c <= 0x7e) || (c >= 0xc0 && c <= 0xff && c != 0xd7 && c != 0xf7);
-    }
+    if (c == u' ')
+        return Kind::Blank;
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xc0 && c <= 0xff && c != 0xd7 && c != 0xf7))
+        return Kind::Letter;
+    if (c >= u'0' && c <= u'9')
+        return Kind::Digit;
+    if (c == u',' || c == u'.' || c == u':' || c == u';')
+        return Kind::Infix;
+    if (c == u'-')
+        return Kind::Hyphen;
+    if (c > 0x20 && c < 0x7f)
+        return Kind::Sign;
+    return Kind::Shaped;
 }
 
-// Whether Qt's line breaking finds a break opportunity between two plain Latin non-blank
-// characters: built once from QTextBoundaryFinder, one pair per line of a probe text.
-class PairBreaks {
-public:
-    PairBreaks() : table_(256 * 256, 0)
-    {
-        std::vector<char16_t> chars;
-        for (char16_t c = 0x21; c <= 0xff; ++c) {
-            if (IsPlainLatin(c))
-                chars.push_back(c);
-        }
-        QString probe;
-        probe.reserve(qsizetype(chars.size() * chars.size() * 3));
-        for (char16_t a : chars) {
-            for (char16_t b : chars) {
-                probe.append(QChar(a));
-                probe.append(QChar(b));
-                probe.append(QChar(u'\n'));
-            }
-        }
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, probe);
-        qsizetype at = 1;
-        for (char16_t a : chars) {
-            for (char16_t b : chars) {
-                finder.setPosition(at);
-                table_[std::size_t(a) * 256 + b] = finder.isAtBoundary() ? 1 : 0;
-                at += 3;
-            }
-        }
-    }
-    bool BreakBetween(char16_t a, char16_t b) const { return table_[std::size_t(a) * 256 + b] != 0; }
+// Whether Qt's line-break rules allow a break between two characters of one word, where the
+// answer does not depend on what came before: letters and digits hold together, nothing
+// breaks before a comma, stop, colon, semicolon or hyphen, a hyphen holds to a digit, and
+// a comma or stop to a letter. Other pairs (a digit after a comma depends on the number
+// before it, signs follow many rules) are left to QTextBoundaryFinder.
+enum class PairBreak : std::uint8_t { Never, Ask };
 
-private:
-    std::vector<std::uint8_t> table_;
-};
-
-const PairBreaks& Breaks()
+PairBreak BreakBetween(Kind a, Kind b)
 {
-    static const PairBreaks breaks;
-    return breaks;
+    const bool alnumA = a == Kind::Letter || a == Kind::Digit;
+    const bool alnumB = b == Kind::Letter || b == Kind::Digit;
+    if (b == Kind::Infix || b == Kind::Hyphen || (alnumA && alnumB) || (a == Kind::Hyphen && b == Kind::Digit)
+        || (a == Kind::Infix && b == Kind::Letter))
+        return PairBreak::Never;
+    return PairBreak::Ask;
 }
 
 struct Metric {
@@ -127,6 +109,61 @@ struct LineBox {
         return {(total + Unit - 1) / Unit * Unit, ascent};
     }
 };
+
+// The text between two document positions, copied from the document's buffer alone.
+// Outside an edit block QTextCursor::setPosition asks the paragraph's own QTextLayout where the
+// caret is, and Qt itemizes the whole paragraph for that (0.4 s for 10^7 characters, after
+// every edit); inside one it does not, and an edit block that changes nothing adds no undo step.
+QString ReadRange(const QTextDocument& document, int from, int to)
+{
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    cursor.beginEditBlock();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    cursor.endEditBlock();
+    return text;
+}
+
+// The paragraph's direction as QTextBlock::textDirection gives it (the format's, the
+// document's, else the first strong character's, else left to right), and the offset of the
+// character that decided it (the length when none did). Reads only up to that character:
+// QTextBlock::textDirection scans the whole of a paragraph of digits on every call.
+Qt::LayoutDirection ScanDirection(const QTextDocument& document, const QTextBlock& block, bool readText, int& decidedAt)
+{
+    const int length = block.length() - 1;
+    decidedAt = length;
+    Qt::LayoutDirection direction = block.blockFormat().layoutDirection();
+    if (direction == Qt::LayoutDirectionAuto)
+        direction = document.defaultTextOption().textDirection();
+    if (direction != Qt::LayoutDirectionAuto) {
+        decidedAt = -1;
+        return direction;
+    }
+    if (!readText)
+        return Qt::LeftToRight;
+    for (int from = 0; from < length; from += LargestReadSize) {
+        const QString text
+            = ReadRange(document, block.position() + from, block.position() + std::min(length, from + LargestReadSize));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t c = text.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
+            switch (QChar::direction(c)) {
+            case QChar::DirL:
+                decidedAt = from + int(i);
+                return Qt::LeftToRight;
+            case QChar::DirR:
+            case QChar::DirAL:
+                decidedAt = from + int(i);
+                return Qt::RightToLeft;
+            default:
+                break;
+            }
+        }
+    }
+    return Qt::LeftToRight;
+}
 
 // A paragraph's text, read from the document a slice at a time: a 10^7-character paragraph
 // is never copied whole, and an edit reads only the lines it lays out again.
@@ -157,10 +194,7 @@ private:
     void Read(int from, int to)
     {
         to = std::min(to, blockLength_);
-        QTextCursor cursor(const_cast<QTextDocument*>(&document_));
-        cursor.setPosition(blockPosition_ + from);
-        cursor.setPosition(blockPosition_ + to, QTextCursor::KeepAnchor);
-        text_ = cursor.selectedText();
+        text_ = ReadRange(document_, blockPosition_ + from, blockPosition_ + to);
         start_ = from;
     }
 
@@ -172,14 +206,6 @@ private:
     int keepFrom_ = 0;
     int readSize_ = FirstReadSize;
 };
-
-QString ReadRange(const QTextDocument& document, int from, int to)
-{
-    QTextCursor cursor(const_cast<QTextDocument*>(&document));
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    return cursor.selectedText();
-}
 
 // Thrown by the cached-advance breaker when the paragraph holds something it cannot measure.
 struct NeedsShaping {};
@@ -209,7 +235,7 @@ struct DocumentLayout::FontMetrics {
                             || (font.letterSpacingType() == QFont::PercentageSpacing && font.letterSpacing() == 100))
                         && font.capitalization() == QFont::MixedCase;
         for (char16_t c = 0x20; c <= 0xff; ++c) {
-            if (!IsPlainLatin(c) || !metrics.inFont(QChar(c)))
+            if (KindOf(c) == Kind::Shaped || !metrics.inFont(QChar(c)))
                 continue;
             advance[c] = std::int32_t(ToUnits(metrics.horizontalAdvance(QChar(c))));
             rightBearing[c] = std::int32_t(std::min<std::int64_t>(0, ToUnits(metrics.rightBearing(QChar(c)))));
@@ -226,6 +252,8 @@ struct DocumentLayout::BlockLines {
     std::int64_t height = 0;
     int length = 0; // characters, separator excluded
     bool cached = false; // broken from cached advances
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    int directionDecidedAt = -1; // offset of the character that decided it, -1 for the format
 
     std::uint16_t MetricIndex(const Metric& m)
     {
@@ -237,13 +265,34 @@ struct DocumentLayout::BlockLines {
         return std::uint16_t(metrics.size() - 1);
     }
     std::int64_t LineHeight(std::size_t line) const { return metrics[metric[line]].height; }
-    void UpdateTops(std::size_t fromLine)
+    // Lines [from, to) changed heights by heightDelta in all, their number did not.
+    void ShiftTops(std::size_t from, std::size_t to, std::int64_t heightDelta)
     {
         const std::size_t stride = TopStride;
-        std::size_t k = fromLine / stride;
-        strideTop.resize(k);
-        std::int64_t top = k == 0 ? 0 : strideTop.back();
-        std::size_t line = k == 0 ? 0 : (k - 1) * stride;
+        for (std::size_t k = from / stride + 1; k < strideTop.size(); ++k) {
+            if (k * stride >= to) {
+                strideTop[k] += heightDelta;
+                continue;
+            }
+            std::int64_t top = strideTop[k - 1];
+            for (std::size_t line = (k - 1) * stride; line < k * stride; ++line)
+                top += LineHeight(line);
+            strideTop[k] = top;
+        }
+        height += heightDelta;
+    }
+    void UpdateTops(std::size_t fromLine)
+    {
+        // The running tops up to the line changed first stay right: nothing above it moved.
+        const std::size_t stride = TopStride;
+        const std::size_t kept = std::min(fromLine / stride, strideTop.size());
+        std::int64_t top = 0;
+        std::size_t line = 0;
+        if (kept > 0) {
+            top = strideTop[kept - 1];
+            line = (kept - 1) * stride;
+        }
+        strideTop.resize(kept > 0 ? kept - 1 : 0);
         for (; line < starts.size(); ++line) {
             if (line % stride == 0)
                 strideTop.push_back(top);
@@ -283,6 +332,9 @@ public:
             runs_.push_back({0, owner_.FontIndex(block.charFormat().font()), true, block.charFormat()});
     }
 
+    // Needed by the shaped path only: plain Latin text has no right-to-left characters.
+    void SetDirection(Qt::LayoutDirection direction) { direction_ = direction; }
+
     bool AllRunsCached() const
     {
         return std::all_of(runs_.begin(), runs_.end(), [](const Run& r) { return r.cached; });
@@ -290,13 +342,15 @@ public:
     int Length() const { return length_; }
 
     // Length of the line starting at from (trailing blanks included) and its metric.
-    int BreakCached(int from, Metric& metric) { return BreakCached(from, false, metric); }
+    int BreakCached(int from, Metric& metric) { return BreakCached(from, false, LineBox {}, metric); }
 
     int BreakShaped(int from, Metric& metric)
     {
         for (;;) {
-            for (std::size_t i = 0; i < slice_.size(); ++i) {
-                if (slice_[i].start == from && (i + 1 < slice_.size() || sliceReachesEnd_)) {
+            // Lines are asked for in order: look from the one given last.
+            for (std::size_t i = sliceNext_; i < slice_.size(); ++i) {
+                if (slice_[i].start == from && (i + 2 < slice_.size() || sliceReachesEnd_)) {
+                    sliceNext_ = i + 1;
                     metric = slice_[i].metric;
                     return slice_[i].length;
                 }
@@ -335,18 +389,47 @@ private:
         return c;
     }
 
+    // Whether a word may break before offset, between the characters a and b.
+    bool IsBreak(int offset, char16_t a, char16_t b)
+    {
+        const Kind kindB = KindOf(b);
+        if (kindB == Kind::Shaped)
+            return false; // the paragraph goes to QTextLayout when the breaker reaches it
+        if (BreakBetween(KindOf(a), kindB) == PairBreak::Never)
+            return false;
+        // The rules look back over the word (a number's digits and stops) and ahead over
+        // blanks (a currency sign holds to a bracket when a number follows): give the finder
+        // the whole word, the blanks before and after it and a few characters beyond.
+        int from = std::max(0, offset - ContextBefore);
+        while (from > 0 && offset - from < LongestContext && window_.At(from) != u' ')
+            --from;
+        while (from > 0 && offset - from < LongestContext && window_.At(from - 1) == u' ')
+            --from;
+        from = std::max(0, from - ContextBeyond);
+        int to = std::min(length_, offset + ContextAfter);
+        while (to < length_ && to - offset < LongestContext && window_.At(to - 1) == u' ')
+            ++to;
+        to = std::min(length_, to + ContextBeyond);
+        QString context;
+        context.reserve(to - from);
+        for (int i = from; i < to; ++i)
+            context.append(QChar(window_.At(i)));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, context);
+        finder.setPosition(offset - from);
+        return finder.isAtBoundary();
+    }
+
     // Follows QTextLine's breaking for text whose glyphs are its characters: words (up to a
     // blank or a break opportunity) are taken while the line, the blanks before the word and
     // the word with its last glyph's overhang fit; blanks at the end of a line hang; a line
-    // whose first word alone is too wide is broken again at the last character that fits.
-    int BreakCached(int from, bool anywhere, Metric& metric)
+    // whose first word alone is too wide is broken again at the last character that fits,
+    // keeping the height that whole word gave it (as QTextLine does).
+    int BreakCached(int from, bool anywhere, LineBox line, Metric& metric)
     {
         constexpr std::int64_t NotMeasured = 1;
-        const PairBreaks& breaks = Breaks();
         const std::int64_t width = owner_.width64_;
         window_.KeepFrom(from);
 
-        LineBox line;
         LineBox pending;
         std::int64_t lineWidth = 0, wordWidth = 0, blankWidth = 0;
         int lineLength = 0, wordLength = 0, blankLength = 0;
@@ -423,7 +506,7 @@ private:
                     break;
                 }
                 const char16_t next = window_.At(pos);
-                if (next == u' ' || (next <= 0xff && IsPlainLatin(next) && breaks.BreakBetween(c, next))) {
+                if (next == u' ' || (next <= 0xff && IsBreak(pos, c, next))) {
                     atBreak = true;
                     break;
                 }
@@ -455,7 +538,7 @@ private:
             textWidth += wordWidth;
         }
         if (!anywhere && textWidth > width)
-            return BreakCached(from, true, metric);
+            return BreakCached(from, true, line, metric);
         metric = line.ToMetric();
         return lineLength + blankLength;
     }
@@ -466,8 +549,9 @@ private:
         QFont defaultFont = document.defaultFont();
         QTextOption option = document.defaultTextOption();
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTextDirection(block_.textDirection());
-        for (int size = SliceSize;; size *= 4) {
+        option.setTextDirection(direction_);
+        for (int size = sliceSize_;; size *= 4) {
+            sliceSize_ = std::min(LargestSliceSize, size * 4);
             const int to = int(std::min<std::int64_t>(length_, std::int64_t(from) + size));
             const QString text = ReadRange(document, block_.position() + from, block_.position() + to);
             QList<QTextLayout::FormatRange> formats;
@@ -481,6 +565,7 @@ private:
             layout.setFormats(formats);
             layout.setCacheEnabled(false);
             slice_.clear();
+            sliceNext_ = 0;
             layout.beginLayout();
             for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
                 l.setLineWidth(owner_.width_);
@@ -489,7 +574,9 @@ private:
             }
             layout.endLayout();
             sliceReachesEnd_ = to >= length_;
-            if (sliceReachesEnd_ || slice_.size() >= 2)
+            // The last line may end where the slice cuts a word, and the line before it
+            // depends on that word: both are laid out again by the next slice.
+            if (sliceReachesEnd_ || slice_.size() >= 3)
                 return;
         }
     }
@@ -501,10 +588,13 @@ private:
     std::vector<Run> runs_;
     std::vector<SliceLine> slice_;
     bool sliceReachesEnd_ = false;
+    int sliceSize_ = FirstSliceSize;
+    std::size_t sliceNext_ = 0;
+    Qt::LayoutDirection direction_ = Qt::LeftToRight;
 };
 
-// Sits in the document's layout slot, so that the document reports its edits, and passes
-// them on. It lays out and paints nothing: the DocumentLayouts listening to it do.
+// Sits in the document's layout slot, so that the document reports its edits (it emits
+// contentsChange only while it has a layout). It lays out and paints nothing.
 class DocumentLayout::ChangeListener : public QAbstractTextDocumentLayout {
     Q_OBJECT
 
@@ -518,11 +608,8 @@ public:
     QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
     QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
 
-signals:
-    void Edited(int from, int removed, int added);
-
 protected:
-    void documentChanged(int from, int removed, int added) override { emit Edited(from, removed, added); }
+    void documentChanged(int, int, int) override {}
 };
 
 DocumentLayout::DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device)
@@ -533,7 +620,8 @@ DocumentLayout::DocumentLayout(QTextDocument* document, qreal width, QPaintDevic
         listener = new ChangeListener(document_);
         document_->setDocumentLayout(listener);
     }
-    connect(listener, &ChangeListener::Edited, this, &DocumentLayout::OnContentsChange);
+    // Handled inside contentsChange, where the document keeps QTextCursor from laying out.
+    connect(document_, &QTextDocument::contentsChange, this, &DocumentLayout::OnContentsChange);
     Relayout();
 }
 
@@ -586,7 +674,18 @@ void DocumentLayout::LayoutBlockFully(int block)
         lines.UpdateTops(0);
         return;
     }
+    // Plain Latin text holds no right-to-left character: left to right unless its format
+    // says otherwise, with no need to read it for that.
+    auto useShaping = [&] {
+        lines.cached = false;
+        lines.direction = ScanDirection(*document_, textBlock, true, lines.directionDecidedAt);
+        breaker.SetDirection(lines.direction);
+    };
     lines.cached = breaker.AllRunsCached();
+    if (lines.cached)
+        lines.direction = ScanDirection(*document_, textBlock, false, lines.directionDecidedAt);
+    else
+        useShaping();
     for (;;) {
         try {
             Metric metric;
@@ -601,7 +700,7 @@ void DocumentLayout::LayoutBlockFully(int block)
             lines.starts.clear();
             lines.metric.clear();
             lines.metrics.clear();
-            lines.cached = false;
+            useShaping();
         }
     }
     lines.UpdateTops(0);
@@ -610,16 +709,24 @@ void DocumentLayout::LayoutBlockFully(int block)
 bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int removedChars, int addedChars)
 {
     BlockLines& lines = blocks_[std::size_t(block)];
-    if (!lines.cached || lines.length == 0)
+    if (lines.length == 0)
         return false;
     const QTextBlock textBlock = document_->findBlockByNumber(block);
     Breaker breaker(*this, textBlock);
     const int newLength = breaker.Length();
     const int delta = newLength - lines.length;
+    // A paragraph that needs shaping stays with QTextLayout; one that was plain is laid out
+    // fully again when the edit brings in what the cached advances cannot measure.
     if (newLength == 0 || delta != addedChars - removedChars || changeStart < 0
         || changeStart + removedChars > lines.length || changeStart + addedChars > newLength
-        || !breaker.AllRunsCached())
+        || (lines.cached && !breaker.AllRunsCached()))
         return false;
+
+    if (!lines.cached) {
+        if (lines.directionDecidedAt >= changeStart)
+            lines.direction = ScanDirection(*document_, textBlock, true, lines.directionDecidedAt);
+        breaker.SetDirection(lines.direction);
+    }
 
     // A change can move the break at the end of the line before it (its last word may now fit
     // or not), and a word running over several lines decides the lines it started on.
@@ -641,7 +748,7 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int re
         Metric metric;
         std::size_t old = first + 1;
         for (int from = int(starts[first]); from < newLength;) {
-            const int length = breaker.BreakCached(from, metric);
+            const int length = lines.cached ? breaker.BreakCached(from, metric) : breaker.BreakShaped(from, metric);
             newStarts.push_back(std::uint32_t(from));
             newMetric.push_back(lines.MetricIndex(metric));
             from += std::max(1, length);
@@ -665,13 +772,25 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int re
     std::vector<std::uint16_t>& m = lines.metric;
     for (std::size_t i = resume; i < s.size(); ++i)
         s[i] = std::uint32_t(std::int64_t(s[i]) + delta);
+    lines.length = newLength;
+    if (resume - first == newStarts.size()) {
+        // As many lines as before (typing mostly): replaced in place, and the running tops
+        // after them move by the height difference; no pass over the paragraph's lines.
+        std::int64_t heightDelta = 0;
+        for (std::size_t i = 0; i < newStarts.size(); ++i) {
+            heightDelta += lines.metrics[newMetric[i]].height - lines.LineHeight(first + i);
+            s[first + i] = newStarts[i];
+            m[first + i] = newMetric[i];
+        }
+        lines.ShiftTops(first, resume, heightDelta);
+        return true;
+    }
     const auto kept = std::ptrdiff_t(first);
     const auto tail = std::ptrdiff_t(resume);
     s.erase(s.begin() + kept, s.begin() + tail);
     m.erase(m.begin() + kept, m.begin() + tail);
     s.insert(s.begin() + kept, newStarts.begin(), newStarts.end());
     m.insert(m.begin() + kept, newMetric.begin(), newMetric.end());
-    lines.length = newLength;
     lines.UpdateTops(first);
     return true;
 }
@@ -700,9 +819,23 @@ void DocumentLayout::OnContentsChange(int from, int removed, int added)
         emit Changed(first);
         return;
     }
-    blocks_.erase(blocks_.begin() + first, blocks_.begin() + (lastOld + 1));
-    blocks_.insert(blocks_.begin() + first, std::size_t(lastNew - first + 1), BlockLines {});
-    for (int b = first; b <= lastNew; ++b)
+    // Paragraphs were split, joined or changed across breaks. The first one keeps its text
+    // up to the change, as if everything after it had been replaced: a break added at the end
+    // of a long result line costs a line or two, not the line again. The others are new.
+    if (lastOld >= first) {
+        blocks_.erase(blocks_.begin() + (first + 1), blocks_.begin() + (lastOld + 1));
+        blocks_.insert(blocks_.begin() + (first + 1), std::size_t(lastNew - first), BlockLines {});
+        const int changeStart = from - firstBlock.position();
+        const int oldLength = blocks_[std::size_t(first)].length;
+        const int newLength = firstBlock.length() - 1;
+        if (changeStart > oldLength || changeStart > newLength
+            || !LayoutBlockIncrementally(first, changeStart, oldLength - changeStart, newLength - changeStart))
+            LayoutBlockFully(first);
+    } else {
+        blocks_.insert(blocks_.begin() + first, std::size_t(lastNew - first + 1), BlockLines {});
+        LayoutBlockFully(first);
+    }
+    for (int b = first + 1; b <= lastNew; ++b)
         LayoutBlockFully(b);
     dirtyFrom_ = std::min(dirtyFrom_, std::size_t(first));
     emit Changed(first);
@@ -832,7 +965,7 @@ std::unique_ptr<QTextLayout> DocumentLayout::ShapeLine(int index) const
     }
     QTextOption option = document_->defaultTextOption();
     option.setWrapMode(QTextOption::ManualWrap);
-    option.setTextDirection(block.textDirection());
+    option.setTextDirection(blocks_[std::size_t(line.block)].direction);
     option.setAlignment(block.blockFormat().alignment());
     shaped->setTextOption(option);
     shaped->setFormats(formats);

@@ -57,7 +57,8 @@ public:
     };
 
     // Lays out the whole document at width (pixels available to a line). With a device (a
-    // printer), fonts are measured at its resolution, as QTextDocument does for one.
+    // printer), fonts are measured at its resolution, as QTextDocument does for one. The
+    // document (and the device) must outlive this object.
     DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device = nullptr);
     ~DocumentLayout() override;
 

@@ -5,9 +5,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <cmath>
+#include <cstdlib>
 #include <random>
 
 using layout::DocumentLayout;
@@ -106,14 +110,15 @@ TEST(LineBreaks, EmptyParagraphTakesItsMarksSize)
     }
 }
 
-// The pane's width in the main window, with and without its scroll bar, and narrower ones.
+// The pane's line width in the main window (449 pixels less frame and margins), without and
+// with its scroll bar, and narrower ones.
 TEST(QtComparison, ReportBlockBreaksAsQTextLayout)
 {
     auto document = PaneDocument();
     AppendReportBlock(*document, ResultLine(60));
     AppendReportBlock(*document, ResultLine(3000));
     AppendReportBlock(*document, QStringLiteral("No result to be diplayed."));
-    for (const qreal width : {439.0, 423.0, 300.0, 101.5, 40.0, 7.0}) {
+    for (const qreal width : {439.0, 425.0, 300.0, 101.5, 40.0, 7.0}) {
         SCOPED_TRACE(width);
         DocumentLayout layout(document.get(), width);
         const auto ours = ShapeOf(layout, *document);
@@ -122,31 +127,32 @@ TEST(QtComparison, ReportBlockBreaksAsQTextLayout)
     }
 }
 
-// Random Latin text in random sizes and widths: words, punctuation, runs of blanks, glyphs that
-// overhang, sizes changing inside words.
+// Random Latin text in random sizes and widths: words, punctuation of every kind, runs of
+// blanks, glyphs that overhang, sizes changing inside words, widths down to a character.
 TEST(QtComparison, RandomLatinParagraphsBreakAsQTextLayout)
 {
     std::mt19937 random(20261215);
     const QString alphabet
         = QStringLiteral("abcdefghijklmnopqrstuvwxyzLYfkvtxyABC0123456789,.:;-!?()/'\"%$&+=#@[]*<>_~|\\{}`^"
                          "\u00e9\u00fc\u00c0\u00ff");
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
         auto document = PaneDocument();
         const int paragraphs = 1 + Roll(random, 3);
         for (int p = 0; p < paragraphs; ++p) {
-            const int pieces = 1 + Roll(random, 4);
+            const int pieces = 1 + Roll(random, 5);
             for (int k = 0; k < pieces; ++k) {
                 QString text;
-                const int length = Roll(random, 120);
-                for (int i = 0; i < length; ++i) {
-                    text += Roll(random, 6) == 0 ? QChar(u' ') : alphabet.at(Roll(random, int(alphabet.size())));
-                }
-                Append(*document, text, 7 + Roll(random, 8));
+                const int length = Roll(random, 250);
+                const int blankEvery = 2 + Roll(random, 10);
+                for (int i = 0; i < length; ++i)
+                    text += Roll(random, blankEvery) == 0 ? QChar(u' ')
+                                                          : alphabet.at(Roll(random, int(alphabet.size())));
+                Append(*document, text, 6 + Roll(random, 16));
             }
             if (p + 1 < paragraphs)
                 Append(*document, QStringLiteral("\n"), 0);
         }
-        const qreal width = qreal(5 + Roll(random, 400)) + qreal(Roll(random, 64)) / 64;
+        const qreal width = qreal(1 + Roll(random, 500)) + qreal(Roll(random, 64)) / 64;
         SCOPED_TRACE(testing::Message() << "round " << round << " width " << width);
         DocumentLayout layout(document.get(), width);
         const auto ours = ShapeOf(layout, *document);
@@ -162,8 +168,10 @@ TEST(QtComparison, ShapedParagraphLongerThanASlice)
     QString text = ResultLine(9000);
     text.insert(5000, QStringLiteral("\u0416\u0436 \u05e9\u05dc\u05d5\u05dd e\u0301 \t"));
     Append(*document, text, 10);
+    // A right-to-left paragraph: its direction is decided by its first letter, for every slice.
+    Append(*document, QStringLiteral("\n\u05e9\u05dc\u05d5\u05dd ") + ResultLine(4000), 10);
     ASSERT_GT(text.size(), 70000);
-    for (const qreal width : {423.0, 33.0}) {
+    for (const qreal width : {425.0, 300.0, 33.0, 7.0}) {
         DocumentLayout layout(document.get(), width);
         EXPECT_EQ(ShapeOf(layout, *document), QtShapeOf(*document, width)) << width;
     }
@@ -173,7 +181,7 @@ TEST(Queries, AgreeWithTheLines)
 {
     auto document = PaneDocument();
     AppendReportBlock(*document, ResultLine(800));
-    DocumentLayout layout(document.get(), 423);
+    DocumentLayout layout(document.get(), 425);
     qreal top = 0;
     for (int i = 0; i < layout.LineCount(); ++i) {
         const DocumentLayout::Line line = layout.LineAt(i);
@@ -195,6 +203,76 @@ TEST(Queries, AgreeWithTheLines)
     EXPECT_EQ(layout.LineIndexAtY(top + 100), layout.LineCount() - 1);
 }
 
+// Lines painted one by one from our layout give the picture Qt's own document layout paints.
+TEST(Painting, LinesDrawnOneByOneMatchQtsPicture)
+{
+    auto document = PaneDocument();
+    AppendReportBlock(*document, ResultLine(300));
+    Append(*document, QStringLiteral("Wolf & fly: (y)"), 14);
+    const qreal width = 425;
+    DocumentLayout layout(document.get(), width);
+    const QSize size(int(width) + 8, int(std::ceil(layout.Height())));
+    QImage ours(size, QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        QPainter painter(&ours);
+        for (int i = 0; i < layout.LineCount(); ++i)
+            layout.DrawLine(painter, i, QPointF(0, layout.LineAt(i).top));
+    }
+    const std::unique_ptr<QTextDocument> copy(document->clone());
+    copy->setDocumentMargin(0);
+    copy->setTextWidth(width);
+    QImage qt(size, QImage::Format_RGB32);
+    qt.fill(Qt::white);
+    {
+        QPainter painter(&qt);
+        copy->drawContents(&painter);
+    }
+    if (const char* dir = std::getenv("TARVOLIN_LAYOUT_PICTURES")) {
+        ours.save(QString::fromLocal8Bit(dir) + QStringLiteral("/ours.png"));
+        qt.save(QString::fromLocal8Bit(dir) + QStringLiteral("/qt.png"));
+    }
+    EXPECT_EQ(copy->size().height(), layout.Height());
+    int inked = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            inked += qGray(ours.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 5000);
+    EXPECT_TRUE(ours == qt);
+}
+
+// On paper: fonts measured at the printer's resolution, lines broken as Qt's document layout
+// breaks them for that device (plain Latin lines and a paragraph that needs shaping).
+TEST(Printing, BreaksAtThePrintersResolutionAsQtsDocumentLayout)
+{
+    QImage page(10, 10, QImage::Format_RGB32);
+    page.setDotsPerMeterX(11811); // 300 dots per inch
+    page.setDotsPerMeterY(11811);
+    auto document = PaneDocument();
+    AppendReportBlock(*document, ResultLine(400));
+    Append(*document, QStringLiteral("\u0416\u0436 ") + ResultLine(100), 10);
+    const qreal width = 1700;
+    DocumentLayout layout(document.get(), width, &page);
+    const std::unique_ptr<QTextDocument> copy(document->clone());
+    copy->documentLayout()->setPaintDevice(&page);
+    copy->setDocumentMargin(0);
+    copy->setTextWidth(width);
+    EXPECT_EQ(copy->size().height(), layout.Height());
+    std::vector<BlockShape> qt;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        BlockShape shape;
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            shape.starts.push_back(block.layout()->lineAt(i).textStart());
+            shape.heights.push_back(block.layout()->lineAt(i).height());
+        }
+        qt.push_back(shape);
+    }
+    const auto ours = ShapeOf(layout, *document);
+    EXPECT_EQ(ours, qt) << "ours:\n" << Describe(ours) << "Qt:\n" << Describe(qt);
+    EXPECT_GT(layout.LineCount(), 20);
+}
+
 TEST(Width, NewWidthGivesAFreshLayout)
 {
     auto document = PaneDocument();
@@ -202,9 +280,9 @@ TEST(Width, NewWidthGivesAFreshLayout)
     DocumentLayout layout(document.get(), 439);
     int changes = 0;
     QObject::connect(&layout, &DocumentLayout::Changed, [&](int) { ++changes; });
-    layout.SetWidth(423);
+    layout.SetWidth(425);
     EXPECT_EQ(changes, 1);
-    DocumentLayout fresh(document.get(), 423);
+    DocumentLayout fresh(document.get(), 425);
     EXPECT_EQ(ShapeOf(layout, *document), ShapeOf(fresh, *document));
     EXPECT_EQ(layout.Height(), fresh.Height());
 }
@@ -214,9 +292,9 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
 {
     std::mt19937 random(7);
     auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(1500));
+    AppendReportBlock(*document, ResultLine(4000));
     AppendReportBlock(*document, ResultLine(40));
-    const qreal width = 423;
+    const qreal width = 425;
     DocumentLayout layout(document.get(), width);
     const QStringList snippets = {QStringLiteral("7"), QStringLiteral(" "), QStringLiteral(", 13"),
         QStringLiteral("Wolf y"), QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("\u0416"),
@@ -250,6 +328,8 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
                                   << Describe(kept) << "fresh:\n"
                                   << Describe(expected);
         ASSERT_EQ(layout.Height(), fresh.Height());
+        for (int i = 0; i < fresh.LineCount(); ++i)
+            ASSERT_EQ(layout.LineAt(i).top, fresh.LineAt(i).top) << "line " << i << " after edit " << edit;
     }
 }
 
@@ -259,7 +339,7 @@ TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
 {
     auto document = PaneDocument();
     AppendReportBlock(*document, ResultLine(20000));
-    DocumentLayout layout(document.get(), 423);
+    DocumentLayout layout(document.get(), 425);
     const int block = 9;
     const int offset = 100000;
     const std::vector<int> before = layout.BlockLineStarts(block);
@@ -276,8 +356,38 @@ TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
             ++differing;
     }
     EXPECT_LE(differing, 2);
-    DocumentLayout fresh(document.get(), 423);
+    DocumentLayout fresh(document.get(), 425);
     EXPECT_EQ(ShapeOf(layout, *document), ShapeOf(fresh, *document));
+}
+
+// Reading the text for a query leaves the user's undo history as it was: the same typing and
+// undos give the same texts with and without queries in between.
+TEST(Incremental, QueriesLeaveTheUndoHistoryAlone)
+{
+    auto typeAndUndo = [](bool query) {
+        auto document = PaneDocument();
+        document->setUndoRedoEnabled(true);
+        DocumentLayout layout(document.get(), 200);
+        QTextCursor cursor(document.get());
+        QStringList texts;
+        for (const QString& word : {QStringLiteral("one "), QStringLiteral("two"), QStringLiteral("\nthree")}) {
+            for (const QChar c : word) {
+                cursor.insertText(QString(c));
+                if (query) {
+                    layout.XForPosition(cursor.position());
+                    layout.ShapeLine(layout.LineCount() - 1);
+                }
+            }
+        }
+        while (document->isUndoAvailable()) {
+            document->undo();
+            texts << document->toPlainText();
+        }
+        document->redo();
+        texts << document->toPlainText();
+        return texts;
+    };
+    EXPECT_EQ(typeAndUndo(true), typeAndUndo(false));
 }
 
 } // namespace

@@ -1,0 +1,228 @@
+// The result pane's line layout alone, on a report's result line: laying out a paragraph of
+// 10^6 and 10^7 characters at the pane's width, the same line with one letter that needs
+// shaping, a whole report block written into a pane that lays itself out, a change of width,
+// and one character typed in the middle of the paragraph next to one typed in a one-line
+// document. Qt's own QTextLayout of the same paragraph is measured at 10^6 for reference.
+
+#include "layout/document_layout.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// The pane's line width in the main window: 449 pixels less frame and document margins,
+// and less the vertical scroll bar once the text is taller than the pane.
+constexpr qreal PaneWidth = 439;
+constexpr qreal PaneWidthWithScrollBar = 425;
+
+// "1, 2, 3, 5, 8, ..." with 32-bit wrap-around, at least length characters.
+QString ResultLine(qsizetype length)
+{
+    QString text;
+    text.reserve(length + 16);
+    std::int32_t a = 1, b = 2;
+    while (text.size() < length) {
+        text += QString::number(a);
+        text += QStringLiteral(", ");
+        const auto next = std::int32_t(std::uint32_t(a) + std::uint32_t(b));
+        a = b;
+        b = next;
+    }
+    text.truncate(length - 1);
+    text += QLatin1Char('.');
+    return text;
+}
+
+std::unique_ptr<QTextDocument> ResultDocument(qsizetype length, bool withCyrillic = false)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    document->setDefaultFont(font);
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document.get());
+    QTextCharFormat format;
+    format.setFontPointSize(10);
+    QString text = ResultLine(length);
+    if (withCyrillic)
+        text[length / 2] = QChar(0x416);
+    cursor.insertText(text, format);
+    return document;
+}
+
+void LayOutResultLine(benchmark::State& state)
+{
+    const auto document = ResultDocument(state.range(0));
+    const double characters = double(document->characterCount() - 1);
+    int lines = 0;
+    for (auto _ : state) {
+        layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
+        lines = layout.LineCount();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = lines;
+    state.counters["chars/s"] = benchmark::Counter(characters, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same line with one Cyrillic letter in it: laid out by QTextLayout, a slice at a time.
+void LayOutShapedLine(benchmark::State& state)
+{
+    const auto document = ResultDocument(state.range(0), true);
+    const double characters = double(document->characterCount() - 1);
+    for (auto _ : state) {
+        layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
+        benchmark::DoNotOptimize(layout.LineCount());
+    }
+    state.counters["chars/s"] = benchmark::Counter(characters, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The scroll bar appears: the same paragraph broken again at the narrower width.
+void NewWidth(benchmark::State& state)
+{
+    const auto document = ResultDocument(state.range(0));
+    const double characters = double(document->characterCount() - 1);
+    layout::DocumentLayout layout(document.get(), PaneWidth);
+    bool narrow = false;
+    for (auto _ : state) {
+        narrow = !narrow;
+        layout.SetWidth(narrow ? PaneWidthWithScrollBar : PaneWidth);
+        benchmark::DoNotOptimize(layout.LineCount());
+    }
+    state.counters["chars/s"] = benchmark::Counter(characters, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A whole report block written at the end of a pane that lays itself out: its pieces, the
+// result line and the three closing breaks, each insertion in an edit block of its own.
+void WriteReportBlock(benchmark::State& state)
+{
+    const QString result = ResultLine(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = ResultDocument(1);
+        QTextCursor cursor(document.get());
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
+        state.ResumeTiming();
+        auto insert = [&](const QString& text, int points) {
+            QTextCharFormat format;
+            if (points > 0)
+                format.setFontPointSize(points);
+            cursor.beginEditBlock();
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(text, format);
+            cursor.endEditBlock();
+        };
+        const QChar breakChar = QChar::ParagraphSeparator;
+        insert(QStringLiteral("Start of Fibonacci Sequence.") + breakChar, 11);
+        insert(QStringLiteral("1st Number : 1") + breakChar + QStringLiteral("2nd Number : 2") + breakChar, 10);
+        insert(breakChar, 10);
+        insert(QStringLiteral("Condition for the Sequence.") + breakChar, 11);
+        insert(QStringLiteral("Sequence Length : 4") + breakChar + QStringLiteral("Standard Sequence") + breakChar, 10);
+        insert(breakChar, 10);
+        insert(QStringLiteral("Sequence generated result : ") + breakChar, 11);
+        insert(result, 10);
+        for (int i = 0; i < 3; ++i)
+            insert(breakChar, 0);
+        benchmark::DoNotOptimize(layout.Height());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.counters["chars/s"]
+        = benchmark::Counter(double(result.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// One character typed and deleted again in the middle of the paragraph, each edit laid out.
+void TypeInMiddle(benchmark::State& state)
+{
+    const auto document = ResultDocument(state.range(0));
+    layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
+    const int middle = (document->characterCount() - 1) / 2;
+    QTextCursor cursor(document.get());
+    // Each edit in an edit block, as a view of its own makes them: outside one, QTextCursor
+    // itemizes the whole paragraph for the caret's x after every change (see StockCursorEdit).
+    for (auto _ : state) {
+        cursor.beginEditBlock();
+        cursor.setPosition(middle);
+        cursor.insertText(QStringLiteral("7"));
+        cursor.endEditBlock();
+        cursor.beginEditBlock();
+        cursor.setPosition(middle);
+        cursor.setPosition(middle + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+        benchmark::DoNotOptimize(layout.Height());
+    }
+    state.counters["keystrokes/s"] = benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same edits through a bare QTextCursor, no layout of ours attached: what Qt's document
+// alone costs per keystroke in a long paragraph.
+void StockCursorEdit(benchmark::State& state)
+{
+    const auto document = ResultDocument(state.range(0));
+    const int middle = (document->characterCount() - 1) / 2;
+    QTextCursor cursor(document.get());
+    for (auto _ : state) {
+        cursor.setPosition(middle);
+        cursor.insertText(QStringLiteral("7"));
+        cursor.setPosition(middle);
+        cursor.setPosition(middle + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    state.counters["keystrokes/s"] = benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Qt's own layout of the same paragraph, as the stock pane does it (once per width).
+void QtLayoutReference(benchmark::State& state)
+{
+    const auto document = ResultDocument(state.range(0));
+    const QTextBlock block = document->begin();
+    const double characters = double(block.length() - 1);
+    QList<QTextLayout::FormatRange> formats;
+    formats.append({0, block.length() - 1, block.begin().fragment().charFormat()});
+    for (auto _ : state) {
+        QTextLayout qt(block.text(), document->defaultFont());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        qt.setTextOption(option);
+        qt.setFormats(formats);
+        qt.beginLayout();
+        for (QTextLine line = qt.createLine(); line.isValid(); line = qt.createLine())
+            line.setLineWidth(PaneWidthWithScrollBar);
+        qt.endLayout();
+        benchmark::DoNotOptimize(qt.lineCount());
+    }
+    state.counters["chars/s"] = benchmark::Counter(characters, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(LayOutResultLine)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LayOutShapedLine)->Arg(10'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteReportBlock)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewWidth)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeInMiddle)->Arg(20)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StockCursorEdit)->Arg(20)->Arg(10'000'000)->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(QtLayoutReference)->Arg(1'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
