@@ -184,9 +184,11 @@ void RichTextView::Init()
         option.setTextDirection(layoutDirection());
         document_->setDefaultTextOption(option);
     }
+    // Connected before the layout exists, so that this view sees each change while the
+    // layout still holds the old lines (slots run in the order they were connected).
+    connect(document_, &QTextDocument::contentsChange, this, &RichTextView::OnContentsChange);
     layout_ = std::make_unique<layout::DocumentLayout>(
         document_, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
-    connect(document_, &QTextDocument::contentsChange, this, &RichTextView::OnContentsChange);
     connect(layout_.get(), &layout::DocumentLayout::Changed, this, &RichTextView::OnLayoutChanged);
     blockCount_ = document_->blockCount();
     UpdateScrollRange();
