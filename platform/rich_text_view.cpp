@@ -751,7 +751,10 @@ void RichTextView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = CreateStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    // From the keyboard, the menu opens at the caret.
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(CaretRect().bottomLeft())
+                                                                     : event->globalPos();
+    menu->popup(at);
 }
 
 // ---- Caret movement ------------------------------------------------------------------

@@ -128,6 +128,7 @@ private slots:
     void TypingRepaintsOnlyTheChangedLine();
     void DropInsertsAtThePointWithSizes();
     void WheelScrolls();
+    void ClearedDocumentStaysEditable();
 };
 
 void TestRichTextView::Keys_data()
@@ -562,6 +563,22 @@ void TestRichTextView::WheelScrolls()
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w.view->viewport(), &wheel);
     QVERIFY(w.view->verticalScrollBar()->value() > 0);
+}
+
+void TestRichTextView::ClearedDocumentStaysEditable()
+{
+    Window w(QStringLiteral("abc") + Break + "def");
+    w.view->SetSelection(1, 6);
+    w.view->Document()->clear();
+    QCOMPARE(w.view->TextLength(), 0);
+    QCOMPARE(w.view->Position(), 0);
+    QCOMPARE(w.view->Anchor(), 0);
+    QCOMPARE(w.view->Layout().LineCount(), 1);
+    // Paragraph directions stay fixed: left to Auto, Qt scans whole paragraphs for them.
+    QCOMPARE(w.view->Document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+    Press(w.view, "=xy");
+    QCOMPARE(w.Text(), QStringLiteral("xy"));
+    QCOMPARE(w.view->Position(), 2);
 }
 
 QTEST_MAIN(TestRichTextView)
