@@ -298,9 +298,12 @@ QRectF RichTextView::CharacterRect(int position) const
 
 QRect RichTextView::CaretRect() const
 {
-    const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(position_));
-    const qreal x = layout_->XForPosition(position_);
-    return QRectF(Origin().x() + x, Origin().y() + line.top, 1, line.height).toAlignedRect();
+    // Kept until the caret or the lines change: finding x shapes the caret's line.
+    if (caretBox_.position != position_ || caretBox_.layoutChanges != layoutChanges_) {
+        const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(position_));
+        caretBox_ = {position_, layoutChanges_, QRectF(layout_->XForPosition(position_), line.top, 1, line.height)};
+    }
+    return caretBox_.box.translated(Origin()).toAlignedRect();
 }
 
 int RichTextView::PositionAtPoint(const QPoint& point) const
@@ -426,6 +429,7 @@ void RichTextView::OnContentsChange(int from, int removed, int added)
 
 void RichTextView::OnLayoutChanged(int /*firstBlock*/)
 {
+    ++layoutChanges_;
     blockCount_ = document_->blockCount();
     UpdateScrollRange();
     if (!changePending_ || linesBeforeChange_.empty()) {

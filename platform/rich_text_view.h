@@ -3,9 +3,11 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QPoint>
+#include <QRectF>
 #include <QString>
 #include <QTextCharFormat>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -186,6 +188,14 @@ private:
     int changeAdded_ = 0;
     bool changePending_ = false;
     int blockCount_ = 0;
+    // The caret's box in layout coordinates, for the caret position and layout it was found for.
+    struct CaretBox {
+        int position = -1;
+        long layoutChanges = -1;
+        QRectF box;
+    };
+    long layoutChanges_ = 0;
+    mutable CaretBox caretBox_;
     // Where the caret goes after an undo or redo: the end of the change it made.
     bool caretFollowsChange_ = false;
 };
