@@ -1,0 +1,101 @@
+// A keystroke in the result pane's view, from key press to repainted, inside a report's
+// result line of 12 million characters (10^6 terms) next to the same in a one-line document.
+// The view lays out only from the changed line on and repaints only the lines that changed,
+// so the two should cost about the same.
+
+#include "layout/document_layout.h"
+#include "platform/rich_text_view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// "1, 2, 3, 5, ..." as the engine writes a result line, wrapping as 32-bit terms do.
+QString ResultLine(int terms)
+{
+    QString text;
+    std::int32_t a = 1;
+    std::int32_t b = 2;
+    for (int i = 0; i < terms; ++i) {
+        text += QString::number(a);
+        text += i + 1 < terms ? QStringLiteral(", ") : QStringLiteral(".");
+        const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+        a = b;
+        b = next;
+    }
+    return text;
+}
+
+std::unique_ptr<RichTextView> MakeView(const QString& text)
+{
+    auto view = std::make_unique<RichTextView>();
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    view->setFont(font);
+    view->resize(600, 400);
+    QTextCursor cursor(view->Document());
+    cursor.beginEditBlock();
+    QTextCharFormat body;
+    body.setFontPointSize(10);
+    cursor.insertText(text, body);
+    cursor.endEditBlock();
+    view->show();
+    view->setFocus();
+    QApplication::processEvents();
+    return view;
+}
+
+// Types a character at the middle of the text and waits for the repaint.
+void Keystroke(benchmark::State& state, const QString& text)
+{
+    const std::unique_ptr<RichTextView> view = MakeView(text);
+    view->SetPosition(view->TextLength() / 2);
+    view->EnsureCaretVisible();
+    QApplication::processEvents();
+    bool typeCharacter = true;
+    for (auto _ : state) {
+        // Alternately type a digit and take it back, so the text stays the same size.
+        QKeyEvent press(QEvent::KeyPress, typeCharacter ? Qt::Key_7 : Qt::Key_Backspace, Qt::NoModifier,
+            typeCharacter ? QStringLiteral("7") : QString());
+        QApplication::sendEvent(view.get(), &press);
+        // The view asked for the repaint of what changed; this paints it.
+        QApplication::processEvents();
+        typeCharacter = !typeCharacter;
+    }
+    state.counters["chars"] = double(view->TextLength());
+}
+
+void KeystrokeOneLine(benchmark::State& state)
+{
+    Keystroke(state, ResultLine(5));
+}
+
+void KeystrokeHugeLine(benchmark::State& state)
+{
+    Keystroke(state, ResultLine(1'000'000));
+}
+
+BENCHMARK(KeystrokeOneLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KeystrokeHugeLine)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1383 @@
+#include "rich_text_view.h"
+
+#include "layout/document_layout.h"
+#include "rich_text_view_accessible.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Around a position, this many characters decide a character's or a word's boundary.
+constexpr int BoundaryWindow = 64;
+// Ranges shorter than this part of their fragment are read character by character, so
+// that a few characters of a huge fragment never copy the whole fragment.
+constexpr int FragmentCopyRatio = 4;
+
+QString ReadText(const QTextDocument& document, int from, int to)
+{
+    QString out;
+    if (to <= from)
+        return out;
+    out.reserve(to - from);
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = std::max(fragment.position(), from);
+            const int end = std::min(fragment.position() + fragment.length(), to);
+            if (fragment.position() >= to)
+                break;
+            if (start >= end)
+                continue;
+            if ((end - start) * FragmentCopyRatio >= fragment.length()) {
+                out += QStringView(fragment.text()).mid(start - fragment.position(), end - start);
+            } else {
+                for (int p = start; p < end; ++p)
+                    out += document.characterAt(p);
+            }
+        }
+        const int separator = block.position() + block.length() - 1;
+        if (separator >= from && separator < to)
+            out += QChar::ParagraphSeparator;
+    }
+    return out;
+}
+
+// Reads a document's characters through a small window that follows the reader.
+class CharReader {
+public:
+    explicit CharReader(const QTextDocument& document) : document_(document), end_(document.characterCount()) {}
+
+    QChar At(int position)
+    {
+        if (position < start_ || position >= start_ + int(text_.size())) {
+            start_ = std::max(0, position - 256);
+            text_ = ReadText(document_, start_, std::min(end_, position + 1024));
+        }
+        return text_.at(position - start_);
+    }
+
+private:
+    const QTextDocument& document_;
+    int end_;
+    int start_ = 0;
+    QString text_;
+};
+
+enum class CharClass { Space, Separator, Word };
+
+CharClass ClassOf(QChar c)
+{
+    if (c.isSpace())
+        return CharClass::Space;
+    if (c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_'))
+        return CharClass::Word;
+    return CharClass::Separator;
+}
+
+// Editing a QTextDocument needs no layout of its own: a listener that lays out nothing.
+class NoLayout : public QAbstractTextDocumentLayout {
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
+
+// Copies a range of a document, with its character and paragraph formats, into an empty one.
+void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& target)
+{
+    target.setDefaultFont(source.defaultFont());
+    target.setDocumentLayout(new NoLayout(&target));
+    QTextCursor cursor(&target);
+    // Inside an edit block the cursor never lays out the paragraph it stands in.
+    cursor.beginEditBlock();
+    bool first = true;
+    for (QTextBlock block = source.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        if (first)
+            cursor.setBlockFormat(block.blockFormat());
+        else
+            cursor.insertBlock(block.blockFormat(), block.charFormat());
+        first = false;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = std::max(fragment.position(), from);
+            const int end = std::min(fragment.position() + fragment.length(), to);
+            if (start < end)
+                cursor.insertText(ReadText(source, start, end), fragment.charFormat());
+        }
+        if (block.position() + block.length() - 1 >= to)
+            break;
+    }
+    cursor.endEditBlock();
+}
+
+bool IsPrintable(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+RichTextView::RichTextView(QWidget* parent) : QAbstractScrollArea(parent), document_(new QTextDocument(this))
+{
+    document_->setDefaultFont(font());
+    Init();
+}
+
+RichTextView::RichTextView(QTextDocument* document, QWidget* parent) : QAbstractScrollArea(parent), document_(document)
+{
+    Init();
+}
+
+RichTextView::~RichTextView() = default;
+
+void RichTextView::Init()
+{
+    InstallRichTextViewAccessibleFactory();
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+
+    // Paragraphs run in the view's direction unless their own format says otherwise. Left to
+    // Auto, Qt would find each paragraph's direction by scanning it for its first strong
+    // character, and a result line of digits has none: every query would read all of it.
+    QTextOption option = document_->defaultTextOption();
+    if (option.textDirection() == Qt::LayoutDirectionAuto) {
+        option.setTextDirection(layoutDirection());
+        document_->setDefaultTextOption(option);
+    }
+    // Connected before the layout exists, so that this view sees each change while the
+    // layout still holds the old lines (slots run in the order they were connected).
+    connect(document_, &QTextDocument::contentsChange, this, &RichTextView::OnContentsChange);
+    layout_ = std::make_unique<layout::DocumentLayout>(
+        document_, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
+    connect(layout_.get(), &layout::DocumentLayout::Changed, this, &RichTextView::OnLayoutChanged);
+    blockCount_ = document_->blockCount();
+    UpdateScrollRange();
+}
+
+qreal RichTextView::Margin() const
+{
+    return document_->documentMargin();
+}
+
+QPointF RichTextView::Origin() const
+{
+    return {Margin(), Margin() - verticalScrollBar()->value()};
+}
+
+int RichTextView::TextLength() const
+{
+    return document_->characterCount() - 1;
+}
+
+QString RichTextView::Text(int from, int to) const
+{
+    return ReadText(*document_, std::clamp(from, 0, TextLength()), std::clamp(to, 0, TextLength()));
+}
+
+QTextCharFormat RichTextView::CharFormatAt(int position) const
+{
+    const QTextBlock block = document_->findBlock(position);
+    // As the stock cursor: the format of the character before, or of the first one at the
+    // start of a paragraph; an empty paragraph's own character format.
+    const int at = position == block.position() ? position : position - 1;
+    if (block.length() > 1) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.contains(at))
+                return fragment.charFormat();
+        }
+    }
+    return block.charFormat();
+}
+
+void RichTextView::SetSelection(int anchor, int position)
+{
+    const int oldPosition = position_;
+    const int oldAnchor = anchor_;
+    position_ = std::clamp(position, 0, TextLength());
+    anchor_ = std::clamp(anchor, 0, TextLength());
+    NotifyCaretAndSelection(oldPosition, oldAnchor);
+}
+
+void RichTextView::NotifyCaretAndSelection(int oldPosition, int oldAnchor)
+{
+    if (oldPosition == position_ && oldAnchor == anchor_)
+        return;
+    const bool hadSelection = oldPosition != oldAnchor;
+    if (hadSelection || HasSelection()) {
+        UpdateSelectionArea(std::min(oldPosition, oldAnchor), std::max(oldPosition, oldAnchor));
+        UpdateSelectionArea(SelectionStart(), SelectionEnd());
+    }
+    // The old caret's place: repaint the line it stood on.
+    if (oldPosition <= TextLength()) {
+        const int index = layout_->LineIndexForPosition(oldPosition);
+        const layout::DocumentLayout::Line line = layout_->LineAt(index);
+        viewport()->update(QRectF(0, Origin().y() + line.top, viewport()->width(), line.height).toAlignedRect());
+    }
+    RestartCaretBlink();
+    UpdateCaret();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent caretEvent(this, position_);
+        QAccessible::updateAccessibility(&caretEvent);
+        if (hadSelection || HasSelection()) {
+            QAccessibleTextSelectionEvent selectionEvent(this, SelectionStart(), SelectionEnd());
+            QAccessible::updateAccessibility(&selectionEvent);
+        }
+    }
+    emit CursorPositionChanged();
+    if (hadSelection || HasSelection())
+        emit SelectionChanged();
+}
+
+void RichTextView::UpdateSelectionArea(int from, int to)
+{
+    if (from >= to)
+        return;
+    const layout::DocumentLayout::Line first = layout_->LineAt(layout_->LineIndexForPosition(from));
+    const layout::DocumentLayout::Line last = layout_->LineAt(layout_->LineIndexForPosition(to));
+    const qreal top = Origin().y() + first.top;
+    const qreal bottom = Origin().y() + last.top + last.height;
+    const qreal clippedTop = std::max<qreal>(top, -1);
+    const qreal clippedBottom = std::min<qreal>(bottom, viewport()->height() + 1);
+    if (clippedTop < clippedBottom)
+        viewport()->update(QRectF(0, clippedTop, viewport()->width(), clippedBottom - clippedTop).toAlignedRect());
+}
+
+QRectF RichTextView::CharacterRect(int position) const
+{
+    const int index = layout_->LineIndexForPosition(position);
+    const layout::DocumentLayout::Line line = layout_->LineAt(index);
+    const qreal x = layout_->XForPosition(position);
+    qreal right = x;
+    if (position < line.position + line.length)
+        right = layout_->XForPosition(position + 1);
+    if (right <= x) // a paragraph's end or a wrap: a narrow box after the last character
+        right = x + 1;
+    return QRectF(Origin().x() + x, Origin().y() + line.top, right - x, line.height);
+}
+
+QRect RichTextView::CaretRect() const
+{
+    // Kept until the caret or the lines change: finding x shapes the caret's line.
+    if (caretBox_.position != position_ || caretBox_.layoutChanges != layoutChanges_) {
+        const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(position_));
+        caretBox_ = {position_, layoutChanges_, QRectF(layout_->XForPosition(position_), line.top, 1, line.height)};
+    }
+    return caretBox_.box.translated(Origin()).toAlignedRect();
+}
+
+int RichTextView::PositionAtPoint(const QPoint& point) const
+{
+    const QPointF origin = Origin();
+    const qreal height = layout_->Height();
+    const qreal y = std::clamp<qreal>(point.y() - origin.y(), 0, std::max<qreal>(0, height - 0.5));
+    const int position = layout_->PositionAt(QPointF(point.x() - origin.x(), y));
+    // Past a wrapped line's end the caret stays on that line, before the blank it broke at.
+    const int index = layout_->LineIndexAtY(y);
+    const layout::DocumentLayout::Line line = layout_->LineAt(index);
+    const int end = line.position + line.length;
+    if (position == end && index + 1 < layout_->LineCount() && layout_->LineAt(index + 1).block == line.block
+        && line.length > 0 && document_->characterAt(end - 1).isSpace())
+        return end - 1;
+    return position;
+}
+
+void RichTextView::EnsureCaretVisible()
+{
+    const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(position_));
+    QScrollBar* bar = verticalScrollBar();
+    const qreal top = line.top + Margin();
+    const qreal bottom = top + line.height;
+    const int height = viewport()->height();
+    if (top < bar->value())
+        bar->setValue(int(std::floor(top)));
+    else if (bottom > bar->value() + height)
+        bar->setValue(int(std::ceil(bottom)) - height);
+}
+
+void RichTextView::UpdateScrollRange()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int contentHeight = int(std::ceil(layout_->Height() + 2 * Margin()));
+    bar->setRange(0, std::max(0, contentHeight - viewport()->height()));
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(QFontMetrics(document_->defaultFont()).height());
+}
+
+void RichTextView::UpdateLayoutWidth()
+{
+    layout_->SetWidth(std::max<qreal>(1, viewport()->width() - 2 * Margin()));
+}
+
+void RichTextView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateLayoutWidth();
+    UpdateScrollRange();
+}
+
+void RichTextView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        document_->setDefaultFont(font());
+        layout_->Relayout();
+    }
+}
+
+std::vector<RichTextView::ViewLine> RichTextView::LinesInView() const
+{
+    std::vector<ViewLine> lines;
+    const qreal top = verticalScrollBar()->value() - Margin();
+    const int first = layout_->LineIndexAtY(top);
+    const int last = layout_->LineIndexAtY(top + viewport()->height());
+    for (int i = first; i <= last; ++i) {
+        const layout::DocumentLayout::Line line = layout_->LineAt(i);
+        const int blockStart = document_->findBlockByNumber(line.block).position();
+        lines.push_back({line.block, line.position - blockStart, line.length, line.top, line.height});
+    }
+    return lines;
+}
+
+void RichTextView::OnContentsChange(int from, int removed, int added)
+{
+    ++changesSeen_;
+    // The layout has not seen this change yet: remember the lines in view to compare.
+    if (changePending_)
+        viewport()->update();
+    // The layout's old lines name their paragraphs by number, and read positions from the
+    // changed document: comparable only while the paragraph count stays the same.
+    if (document_->blockCount() == blockCount_)
+        linesBeforeChange_ = LinesInView();
+    else
+        linesBeforeChange_.clear();
+    changeFrom_ = from;
+    changeRemoved_ = removed;
+    changeAdded_ = added;
+    changePending_ = true;
+
+    const auto adjust = [&](int p) {
+        if (p < from)
+            return p;
+        if (p >= from + removed)
+            return p + added - removed;
+        return removed == added ? p : from + added;
+    };
+    const int oldPosition = position_;
+    const int oldAnchor = anchor_;
+    position_ = std::clamp(adjust(position_), 0, TextLength());
+    anchor_ = std::clamp(adjust(anchor_), 0, TextLength());
+    if (caretFollowsChange_) {
+        position_ = anchor_ = std::clamp(from + added, 0, TextLength());
+        caretFollowsChange_ = false;
+    }
+    columnX_ = -1;
+
+    if (QAccessible::isActive())
+        NotifyAccessibleTextChange(this, from, removed, added);
+    // Caret and selection signals wait until the layout knows the new lines.
+    if (oldPosition != position_ || oldAnchor != anchor_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit CursorPositionChanged();
+                emit SelectionChanged();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void RichTextView::OnLayoutChanged(int /*firstBlock*/)
+{
+    ++layoutChanges_;
+    blockCount_ = document_->blockCount();
+    UpdateScrollRange();
+    if (!changePending_ || linesBeforeChange_.empty()) {
+        changePending_ = false;
+        viewport()->update();
+        return;
+    }
+    changePending_ = false;
+    const QTextBlock changed = document_->findBlock(changeFrom_);
+    if (changed != document_->findBlock(changeFrom_ + changeAdded_)) {
+        viewport()->update();
+        linesBeforeChange_.clear();
+        return;
+    }
+    // In the changed paragraph, offsets after the change moved by what it added.
+    const int block = changed.blockNumber();
+    const int from = changeFrom_ - changed.position();
+    const int removed = changeRemoved_;
+    const int added = changeAdded_;
+    const auto mapOld = [&](const ViewLine& line) {
+        if (line.block != block || line.start < from)
+            return line.start;
+        if (line.start >= from + removed)
+            return line.start + added - removed;
+        return -1;
+    };
+    // Repaint only the lines in view whose text or place the change touched.
+    const qreal originY = Origin().y();
+    std::size_t old = 0;
+    qreal bottom = 0;
+    for (const ViewLine& line : LinesInView()) {
+        while (old < linesBeforeChange_.size() && linesBeforeChange_[old].top < line.top)
+            ++old;
+        bool same = old < linesBeforeChange_.size();
+        if (same) {
+            const ViewLine& before = linesBeforeChange_[old];
+            same = before.block == line.block && before.top == line.top && before.height == line.height
+                && before.length == line.length && mapOld(before) == line.start
+                && (line.block != block || line.start + line.length < from || line.start > from + added);
+        }
+        if (!same)
+            viewport()->update(QRectF(0, originY + line.top, viewport()->width(), line.height).toAlignedRect());
+        bottom = line.top + line.height;
+    }
+    if (!linesBeforeChange_.empty()) {
+        const ViewLine& lastBefore = linesBeforeChange_.back();
+        if (lastBefore.top + lastBefore.height > bottom)
+            viewport()->update(
+                QRectF(0, originY + bottom, viewport()->width(), lastBefore.top + lastBefore.height - bottom)
+                    .toAlignedRect());
+    }
+    linesBeforeChange_.clear();
+    UpdateCaret();
+}
+
+void RichTextView::scrollContentsBy(int dx, int dy)
+{
+    viewport()->scroll(dx, dy);
+}
+
+void RichTextView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const QPointF origin = Origin();
+    QList<QTextLayout::FormatRange> selections;
+    if (HasSelection() && hasFocus()) {
+        QTextCharFormat format;
+        format.setBackground(palette().brush(QPalette::Highlight));
+        format.setForeground(palette().brush(QPalette::HighlightedText));
+        selections.append({SelectionStart(), SelectionEnd() - SelectionStart(), format});
+    }
+    painter.setPen(palette().color(QPalette::Text));
+    const int first = layout_->LineIndexAtY(area.top() - origin.y());
+    const int last = layout_->LineIndexAtY(area.bottom() - origin.y());
+    for (int i = first; i <= last; ++i) {
+        const layout::DocumentLayout::Line line = layout_->LineAt(i);
+        layout_->DrawLine(painter, i, QPointF(origin.x(), origin.y() + line.top), selections);
+        // A selected paragraph end shows as a small selected box, as the stock pane shows it.
+        if (!selections.isEmpty()) {
+            const QTextBlock block = document_->findBlockByNumber(line.block);
+            const int separator = block.position() + block.length() - 1;
+            if (line.position + line.length == separator && separator >= SelectionStart() && separator < SelectionEnd()
+                && block.next().isValid()) {
+                const qreal x = layout_->XForPosition(separator);
+                painter.fillRect(QRectF(origin.x() + x, origin.y() + line.top, QFontMetricsF(font()).averageCharWidth(),
+                                     line.height),
+                    palette().brush(QPalette::Highlight));
+            }
+        }
+    }
+    if (hasFocus() && (caretShown_ || !preedit_.isEmpty())) {
+        const QRect caret = CaretRect();
+        if (!preedit_.isEmpty()) {
+            QFont preeditFont = CharFormatAt(position_).font();
+            preeditFont.setUnderline(true);
+            const QFontMetrics metrics(preeditFont);
+            const QRect box(caret.left(), caret.top(), metrics.horizontalAdvance(preedit_) + 1, caret.height());
+            painter.fillRect(box, palette().brush(QPalette::Base));
+            painter.setFont(preeditFont);
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, preedit_);
+        } else if (caret.intersects(area)) {
+            painter.fillRect(caret, palette().color(QPalette::Text));
+        }
+    }
+    if (dropCaret_ >= 0) {
+        const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(dropCaret_));
+        painter.fillRect(QRectF(origin.x() + layout_->XForPosition(dropCaret_), origin.y() + line.top, 1, line.height),
+            palette().color(QPalette::Text));
+    }
+}
+
+void RichTextView::RestartCaretBlink()
+{
+    caretShown_ = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        caretTimer_.start(flash / 2, this);
+    else
+        caretTimer_.stop();
+}
+
+void RichTextView::UpdateCaret()
+{
+    viewport()->update(CaretRect().adjusted(-1, 0, 1, 0));
+}
+
+void RichTextView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == caretTimer_.timerId()) {
+        caretShown_ = !caretShown_;
+        UpdateCaret();
+    } else if (event->timerId() == autoScrollTimer_.timerId()) {
+        AutoScroll();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void RichTextView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    RestartCaretBlink();
+    viewport()->update();
+}
+
+void RichTextView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    caretTimer_.stop();
+    // The selection shows only while the view has the focus.
+    viewport()->update();
+}
+
+// ---- Editing -------------------------------------------------------------------------
+
+void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind)
+{
+    from = std::clamp(from, 0, TextLength());
+    to = std::clamp(to, 0, TextLength());
+    if (from > to)
+        std::swap(from, to);
+    // Runs of typing, of Backspace or of Delete become one undo step, as in the stock pane.
+    bool join = kind != EditKind::Other && kind == lastEditKind_ && changesAtLastEdit_ == changesSeen_
+             && undoStepsAfterLastEdit_ == document_->availableUndoSteps();
+    if (join) {
+        if (kind == EditKind::Typing)
+            join = from == to && from == lastEditEnd_;
+        else if (kind == EditKind::Backspace)
+            join = to == lastEditEnd_;
+        else
+            join = from == lastEditEnd_;
+    }
+    QTextCursor cursor(document_);
+    if (join)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    if (text.isEmpty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(text, format != nullptr ? *format : CharFormatAt(from));
+    const int end = cursor.position();
+    cursor.endEditBlock();
+    lastEditKind_ = kind;
+    lastEditEnd_ = end;
+    changesAtLastEdit_ = changesSeen_;
+    undoStepsAfterLastEdit_ = document_->availableUndoSteps();
+    columnX_ = -1;
+    SetSelection(end, end);
+    EnsureCaretVisible();
+}
+
+void RichTextView::InsertText(const QString& text, const QTextCharFormat& format)
+{
+    Edit(SelectionStart(), SelectionEnd(), text, &format, EditKind::Other);
+}
+
+void RichTextView::InsertFragment(const QTextDocumentFragment& fragment)
+{
+    QTextCursor cursor(document_);
+    cursor.beginEditBlock();
+    cursor.setPosition(SelectionStart());
+    cursor.setPosition(SelectionEnd(), QTextCursor::KeepAnchor);
+    cursor.insertFragment(fragment);
+    const int end = cursor.position();
+    cursor.endEditBlock();
+    lastEditKind_ = EditKind::Other;
+    SetSelection(end, end);
+    EnsureCaretVisible();
+}
+
+void RichTextView::RemoveSelectedText()
+{
+    if (HasSelection())
+        Edit(SelectionStart(), SelectionEnd(), QString(), nullptr, EditKind::Other);
+}
+
+void RichTextView::Undo()
+{
+    caretFollowsChange_ = true;
+    document_->undo();
+    caretFollowsChange_ = false;
+    lastEditKind_ = EditKind::Other;
+    EnsureCaretVisible();
+}
+
+void RichTextView::Redo()
+{
+    caretFollowsChange_ = true;
+    document_->redo();
+    caretFollowsChange_ = false;
+    lastEditKind_ = EditKind::Other;
+    EnsureCaretVisible();
+}
+
+void RichTextView::Copy()
+{
+    if (HasSelection())
+        QGuiApplication::clipboard()->setMimeData(CreateMimeDataFromSelection());
+}
+
+void RichTextView::Cut()
+{
+    if (!HasSelection())
+        return;
+    Copy();
+    RemoveSelectedText();
+}
+
+void RichTextView::Paste()
+{
+    InsertFromMimeData(QGuiApplication::clipboard()->mimeData());
+}
+
+void RichTextView::DeleteSelection()
+{
+    RemoveSelectedText();
+}
+
+void RichTextView::SelectAll()
+{
+    SetSelection(0, TextLength());
+}
+
+QMimeData* RichTextView::CreateMimeDataFromSelection() const
+{
+    auto* data = new QMimeData;
+    QTextDocument copy;
+    CopyRange(*document_, SelectionStart(), SelectionEnd(), copy);
+    // Rich text keeps its sizes through html, as the stock pane copies it.
+    data->setHtml(copy.toHtml());
+    QString plain = SelectedText();
+    plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    data->setText(plain);
+    return data;
+}
+
+bool RichTextView::CanInsertFromMimeData(const QMimeData* source) const
+{
+    return source != nullptr && (source->hasHtml() || source->hasText());
+}
+
+void RichTextView::InsertFromMimeData(const QMimeData* source)
+{
+    if (!CanInsertFromMimeData(source))
+        return;
+    if (source->hasHtml()) {
+        InsertFragment(QTextDocumentFragment::fromHtml(source->html(), document_));
+    } else {
+        const QTextCharFormat format = CharFormatAt(SelectionStart());
+        Edit(SelectionStart(), SelectionEnd(), source->text(), &format, EditKind::Other);
+    }
+}
+
+QMenu* RichTextView::CreateStandardContextMenu()
+{
+    auto* menu = new QMenu(this);
+    const auto add = [&](const QString& text, const char* name, QKeySequence::StandardKey key, bool enabled,
+                         void (RichTextView::*slot)()) {
+        QAction* action = menu->addAction(text, this, slot);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(key);
+        action->setEnabled(enabled);
+    };
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    add(tr("&Undo"), "edit-undo", QKeySequence::Undo, document_->isUndoAvailable(), &RichTextView::Undo);
+    add(tr("&Redo"), "edit-redo", QKeySequence::Redo, document_->isRedoAvailable(), &RichTextView::Redo);
+    menu->addSeparator();
+    add(tr("Cu&t"), "edit-cut", QKeySequence::Cut, HasSelection(), &RichTextView::Cut);
+    add(tr("&Copy"), "edit-copy", QKeySequence::Copy, HasSelection(), &RichTextView::Copy);
+    add(tr("&Paste"), "edit-paste", QKeySequence::Paste, CanInsertFromMimeData(clipboard), &RichTextView::Paste);
+    add(tr("Delete"), "edit-delete", QKeySequence::UnknownKey, HasSelection(), &RichTextView::DeleteSelection);
+    menu->addSeparator();
+    add(tr("Select All"), "select-all", QKeySequence::SelectAll, TextLength() > 0, &RichTextView::SelectAll);
+    return menu;
+}
+
+void RichTextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = CreateStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // From the keyboard, the menu opens at the caret.
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(CaretRect().bottomLeft())
+                                                                     : event->globalPos();
+    menu->popup(at);
+}
+
+// ---- Caret movement ------------------------------------------------------------------
+
+int RichTextView::NextCursorPosition(int position) const
+{
+    const QTextBlock block = document_->findBlock(position);
+    const int end = block.position() + block.length() - 1;
+    if (position >= end)
+        return std::min(position + 1, TextLength());
+    const int windowEnd = std::min(end, position + BoundaryWindow);
+    const QString text = ReadText(*document_, position, windowEnd);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(0);
+    const qsizetype next = finder.toNextBoundary();
+    return next > 0 ? position + int(next) : windowEnd;
+}
+
+int RichTextView::PreviousCursorPosition(int position) const
+{
+    const QTextBlock block = document_->findBlock(position);
+    if (position <= block.position())
+        return std::max(position - 1, 0);
+    const int windowStart = std::max(block.position(), position - BoundaryWindow);
+    const QString text = ReadText(*document_, windowStart, position);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(text.size());
+    const qsizetype previous = finder.toPreviousBoundary();
+    return previous >= 0 ? windowStart + int(previous) : windowStart;
+}
+
+// As the stock cursor moves by words: over a word (or a run of punctuation), then blanks.
+int RichTextView::NextWordPosition(int position) const
+{
+    const QTextBlock block = document_->findBlock(position);
+    const int end = block.position() + block.length() - 1;
+    if (position >= end)
+        return std::min(position + 1, TextLength());
+    CharReader reader(*document_);
+    const CharClass start = ClassOf(reader.At(position));
+    if (start != CharClass::Space) {
+        while (position < end && ClassOf(reader.At(position)) == start)
+            ++position;
+    }
+    while (position < end && ClassOf(reader.At(position)) == CharClass::Space)
+        ++position;
+    return position;
+}
+
+int RichTextView::PreviousWordPosition(int position) const
+{
+    const QTextBlock block = document_->findBlock(position);
+    const int start = block.position();
+    if (position <= start)
+        return std::max(position - 1, 0);
+    CharReader reader(*document_);
+    while (position > start && ClassOf(reader.At(position - 1)) == CharClass::Space)
+        --position;
+    if (position > start) {
+        const CharClass kind = ClassOf(reader.At(position - 1));
+        while (position > start && ClassOf(reader.At(position - 1)) == kind)
+            --position;
+    }
+    return position;
+}
+
+int RichTextView::LineStartPosition(int position) const
+{
+    return layout_->LineAt(layout_->LineIndexForPosition(position)).position;
+}
+
+int RichTextView::LineEndPosition(int position) const
+{
+    const int index = layout_->LineIndexForPosition(position);
+    const layout::DocumentLayout::Line line = layout_->LineAt(index);
+    const int end = line.position + line.length;
+    // A wrapped line ends before the blank it broke at; the next line starts after it.
+    if (index + 1 < layout_->LineCount() && layout_->LineAt(index + 1).block == line.block && line.length > 0
+        && document_->characterAt(end - 1).isSpace())
+        return end - 1;
+    return end;
+}
+
+int RichTextView::VerticalMove(int position, qreal dy, bool clampToText) const
+{
+    const int index = layout_->LineIndexForPosition(position);
+    const layout::DocumentLayout::Line line = layout_->LineAt(index);
+    const qreal x = columnX_ >= 0 ? columnX_ : layout_->XForPosition(position);
+    qreal y = line.top + line.height / 2 + dy;
+    if (clampToText)
+        y = std::clamp<qreal>(y, 0, std::max<qreal>(0, layout_->Height() - 0.5));
+    else if (y < 0 || y >= layout_->Height())
+        return position;
+    const QPointF origin = Origin();
+    return PositionAtPoint(QPoint(int(std::lround(origin.x() + x)), int(std::floor(origin.y() + y))));
+}
+
+void RichTextView::MoveCaret(int position, bool keepAnchor, bool keepColumn)
+{
+    // Up, Down and the page keys keep the x where a run of them started.
+    if (keepColumn && columnX_ < 0)
+        columnX_ = layout_->XForPosition(position_);
+    const qreal kept = keepColumn ? columnX_ : -1;
+    SetSelection(keepAnchor ? anchor_ : position, position);
+    columnX_ = kept;
+    lastEditKind_ = EditKind::Other;
+    EnsureCaretVisible();
+}
+
+void RichTextView::SelectWordAt(int position)
+{
+    const QTextBlock block = document_->findBlock(position);
+    const int start = block.position();
+    const int end = start + block.length() - 1;
+    if (start == end) {
+        SetSelection(position, position);
+        return;
+    }
+    CharReader reader(*document_);
+    const int at = position < end ? position : position - 1;
+    const CharClass kind = ClassOf(reader.At(at));
+    int from = at;
+    int to = at + 1;
+    if (kind != CharClass::Separator) {
+        while (from > start && ClassOf(reader.At(from - 1)) == kind)
+            --from;
+        while (to < end && ClassOf(reader.At(to)) == kind)
+            ++to;
+    }
+    SetSelection(from, to);
+}
+
+namespace {
+
+enum class Move {
+    NextChar,
+    PreviousChar,
+    NextWord,
+    PreviousWord,
+    NextLine,
+    PreviousLine,
+    LineStart,
+    LineEnd,
+    DocumentStart,
+    DocumentEnd,
+    NextPage,
+    PreviousPage,
+    BlockStart,
+    BlockEnd,
+};
+
+struct MoveKey {
+    QKeySequence::StandardKey key;
+    Move move;
+    bool select;
+};
+
+constexpr MoveKey MoveKeys[] = {
+    {QKeySequence::MoveToNextChar, Move::NextChar, false},
+    {QKeySequence::SelectNextChar, Move::NextChar, true},
+    {QKeySequence::MoveToPreviousChar, Move::PreviousChar, false},
+    {QKeySequence::SelectPreviousChar, Move::PreviousChar, true},
+    {QKeySequence::MoveToNextWord, Move::NextWord, false},
+    {QKeySequence::SelectNextWord, Move::NextWord, true},
+    {QKeySequence::MoveToPreviousWord, Move::PreviousWord, false},
+    {QKeySequence::SelectPreviousWord, Move::PreviousWord, true},
+    {QKeySequence::MoveToNextLine, Move::NextLine, false},
+    {QKeySequence::SelectNextLine, Move::NextLine, true},
+    {QKeySequence::MoveToPreviousLine, Move::PreviousLine, false},
+    {QKeySequence::SelectPreviousLine, Move::PreviousLine, true},
+    {QKeySequence::MoveToStartOfLine, Move::LineStart, false},
+    {QKeySequence::SelectStartOfLine, Move::LineStart, true},
+    {QKeySequence::MoveToEndOfLine, Move::LineEnd, false},
+    {QKeySequence::SelectEndOfLine, Move::LineEnd, true},
+    {QKeySequence::MoveToStartOfDocument, Move::DocumentStart, false},
+    {QKeySequence::SelectStartOfDocument, Move::DocumentStart, true},
+    {QKeySequence::MoveToEndOfDocument, Move::DocumentEnd, false},
+    {QKeySequence::SelectEndOfDocument, Move::DocumentEnd, true},
+    {QKeySequence::MoveToNextPage, Move::NextPage, false},
+    {QKeySequence::SelectNextPage, Move::NextPage, true},
+    {QKeySequence::MoveToPreviousPage, Move::PreviousPage, false},
+    {QKeySequence::SelectPreviousPage, Move::PreviousPage, true},
+    {QKeySequence::MoveToStartOfBlock, Move::BlockStart, false},
+    {QKeySequence::SelectStartOfBlock, Move::BlockStart, true},
+    {QKeySequence::MoveToEndOfBlock, Move::BlockEnd, false},
+    {QKeySequence::SelectEndOfBlock, Move::BlockEnd, true},
+};
+
+constexpr QKeySequence::StandardKey EditKeys[] = {
+    QKeySequence::Undo,
+    QKeySequence::Redo,
+    QKeySequence::Cut,
+    QKeySequence::Copy,
+    QKeySequence::Paste,
+    QKeySequence::SelectAll,
+    QKeySequence::Delete,
+    QKeySequence::Backspace,
+    QKeySequence::DeleteStartOfWord,
+    QKeySequence::DeleteEndOfWord,
+    QKeySequence::InsertParagraphSeparator,
+    QKeySequence::InsertLineSeparator,
+};
+
+// Redo answers both of the usual keys, whichever one the platform names.
+bool IsRedoKey(const QKeyEvent* event)
+{
+    const QKeyCombination combination = event->keyCombination();
+    return event->matches(QKeySequence::Redo) || combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)
+        || combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+} // namespace
+
+bool RichTextView::IsHandledShortcut(QKeyEvent* event) const
+{
+    for (const MoveKey& entry : MoveKeys) {
+        if (event->matches(entry.key))
+            return true;
+    }
+    for (QKeySequence::StandardKey key : EditKeys) {
+        if (event->matches(key))
+            return true;
+    }
+    if (IsRedoKey(event))
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return modifiers == Qt::NoModifier && IsPrintable(event->text());
+}
+
+bool RichTextView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsHandledShortcut(key)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool RichTextView::HandleEditingKey(QKeyEvent* event)
+{
+    if (IsRedoKey(event)) {
+        Redo();
+        return true;
+    }
+    if (event->matches(QKeySequence::Undo)) {
+        Undo();
+        return true;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        Copy();
+        return true;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        Cut();
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        Paste();
+        return true;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        return true;
+    }
+    if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        if (HasSelection())
+            RemoveSelectedText();
+        else
+            Edit(PreviousWordPosition(position_), position_, QString(), nullptr, EditKind::Other);
+        return true;
+    }
+    if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        if (HasSelection())
+            RemoveSelectedText();
+        else
+            Edit(position_, NextWordPosition(position_), QString(), nullptr, EditKind::Other);
+        return true;
+    }
+    if (event->matches(QKeySequence::Delete)) {
+        if (HasSelection())
+            RemoveSelectedText();
+        else if (position_ < TextLength())
+            Edit(position_, NextCursorPosition(position_), QString(), nullptr, EditKind::Delete);
+        return true;
+    }
+    if (event->matches(QKeySequence::Backspace)
+        || (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))) {
+        if (HasSelection()) {
+            RemoveSelectedText();
+        } else if (position_ > 0) {
+            // One code point back, so that a combining mark goes alone, as in the stock pane.
+            int from = position_ - 1;
+            if (from > 0 && document_->characterAt(from).isLowSurrogate()
+                && document_->characterAt(from - 1).isHighSurrogate())
+                --from;
+            Edit(from, position_, QString(), nullptr, EditKind::Backspace);
+        }
+        return true;
+    }
+    if (event->matches(QKeySequence::InsertParagraphSeparator)) {
+        Edit(SelectionStart(), SelectionEnd(), QString(QChar::ParagraphSeparator), nullptr, EditKind::Other);
+        return true;
+    }
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        Edit(SelectionStart(), SelectionEnd(), QString(QChar::LineSeparator), nullptr, EditKind::Typing);
+        return true;
+    }
+    return false;
+}
+
+void RichTextView::keyPressEvent(QKeyEvent* event)
+{
+    for (const MoveKey& entry : MoveKeys) {
+        if (!event->matches(entry.key))
+            continue;
+        const bool select = entry.select;
+        int target = position_;
+        bool keepColumn = false;
+        switch (entry.move) {
+        case Move::NextChar:
+            target = HasSelection() && !select ? SelectionEnd() : NextCursorPosition(position_);
+            break;
+        case Move::PreviousChar:
+            target = HasSelection() && !select ? SelectionStart() : PreviousCursorPosition(position_);
+            break;
+        case Move::NextWord:
+            target = NextWordPosition(position_);
+            break;
+        case Move::PreviousWord:
+            target = PreviousWordPosition(position_);
+            break;
+        case Move::NextLine:
+        case Move::PreviousLine: {
+            const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(position_));
+            keepColumn = true;
+            target = VerticalMove(position_, entry.move == Move::NextLine ? line.height : -line.height, false);
+            break;
+        }
+        case Move::NextPage:
+        case Move::PreviousPage: {
+            // A page is the view's height: the caret moves by it and the view scrolls by it.
+            const qreal page = viewport()->height() * (entry.move == Move::NextPage ? 1 : -1);
+            keepColumn = true;
+            target = VerticalMove(position_, page, true);
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(page)));
+            break;
+        }
+        case Move::LineStart:
+            target = LineStartPosition(position_);
+            break;
+        case Move::LineEnd:
+            target = LineEndPosition(position_);
+            break;
+        case Move::DocumentStart:
+            target = 0;
+            break;
+        case Move::DocumentEnd:
+            target = TextLength();
+            break;
+        case Move::BlockStart:
+            target = document_->findBlock(position_).position();
+            break;
+        case Move::BlockEnd: {
+            const QTextBlock block = document_->findBlock(position_);
+            target = block.position() + block.length() - 1;
+            break;
+        }
+        }
+        MoveCaret(target, select, keepColumn);
+        event->accept();
+        return;
+    }
+    if (HandleEditingKey(event)) {
+        event->accept();
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if ((modifiers == Qt::NoModifier || modifiers == (Qt::ControlModifier | Qt::AltModifier))
+        && IsPrintable(event->text())) {
+        Edit(SelectionStart(), SelectionEnd(), event->text(), nullptr, EditKind::Typing);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+// ---- Mouse, drag and drop ------------------------------------------------------------
+
+void RichTextView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    lastMousePoint_ = point;
+    if (event->button() == Qt::LeftButton) {
+        const int position = PositionAtPoint(point);
+        if (event->modifiers() & Qt::ShiftModifier) {
+            MoveCaret(position, true);
+            selecting_ = true;
+        } else if (HasSelection() && position >= SelectionStart() && position < SelectionEnd()) {
+            // Perhaps the start of dragging the selection; a plain click places the caret on release.
+            dragPending_ = true;
+            dragStartPoint_ = point;
+        } else {
+            MoveCaret(position, false);
+            selecting_ = true;
+        }
+        event->accept();
+    } else if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        SetPosition(PositionAtPoint(point));
+        InsertFromMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Selection));
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void RichTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    lastMousePoint_ = point;
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    if (dragPending_) {
+        if ((point - dragStartPoint_).manhattanLength() >= QApplication::startDragDistance())
+            StartDrag();
+        return;
+    }
+    if (!selecting_)
+        return;
+    // Outside the view the selection follows a scrolling timer, as the stock pane's does.
+    if (point.y() < 0 || point.y() >= viewport()->height()) {
+        if (!autoScrollTimer_.isActive())
+            autoScrollTimer_.start(50, this);
+    } else {
+        autoScrollTimer_.stop();
+    }
+    MoveCaret(PositionAtPoint(point), true);
+}
+
+void RichTextView::AutoScroll()
+{
+    const int y = lastMousePoint_.y();
+    const int height = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    if (y < 0)
+        bar->setValue(bar->value() + std::max(-height, y));
+    else if (y >= height)
+        bar->setValue(bar->value() + std::min(height, y - height + 1));
+    else {
+        autoScrollTimer_.stop();
+        return;
+    }
+    MoveCaret(PositionAtPoint(QPoint(lastMousePoint_.x(), std::clamp(y, 0, height - 1))), true);
+}
+
+void RichTextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    autoScrollTimer_.stop();
+    if (event->button() == Qt::LeftButton) {
+        if (dragPending_)
+            MoveCaret(PositionAtPoint(event->position().toPoint()), false);
+        dragPending_ = false;
+        selecting_ = false;
+        if (HasSelection() && QGuiApplication::clipboard()->supportsSelection())
+            QGuiApplication::clipboard()->setMimeData(CreateMimeDataFromSelection(), QClipboard::Selection);
+    }
+    event->accept();
+}
+
+void RichTextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    SelectWordAt(PositionAtPoint(event->position().toPoint()));
+    dragPending_ = false;
+    selecting_ = false;
+    event->accept();
+}
+
+void RichTextView::StartDrag()
+{
+    dragPending_ = false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(CreateMimeDataFromSelection());
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // A move into this view was done by the drop itself; a move elsewhere takes the text away.
+    if (action == Qt::MoveAction && drag->target() != viewport() && drag->target() != this)
+        RemoveSelectedText();
+}
+
+void RichTextView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (CanInsertFromMimeData(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void RichTextView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!CanInsertFromMimeData(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    const int old = dropCaret_;
+    dropCaret_ = PositionAtPoint(event->position().toPoint());
+    if (old != dropCaret_)
+        viewport()->update();
+    event->acceptProposedAction();
+}
+
+void RichTextView::dragLeaveEvent(QDragLeaveEvent* /*event*/)
+{
+    dropCaret_ = -1;
+    viewport()->update();
+}
+
+void RichTextView::dropEvent(QDropEvent* event)
+{
+    dropCaret_ = -1;
+    viewport()->update();
+    const QMimeData* data = event->mimeData();
+    if (!CanInsertFromMimeData(data)) {
+        event->ignore();
+        return;
+    }
+    const int position = PositionAtPoint(event->position().toPoint());
+    const bool fromHere = event->source() == this || event->source() == viewport();
+    if (fromHere && HasSelection() && position >= SelectionStart() && position <= SelectionEnd()) {
+        // Dropped onto itself: nothing moves.
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        return;
+    }
+    const QTextDocumentFragment fragment = data->hasHtml() ? QTextDocumentFragment::fromHtml(data->html(), document_)
+                                                           : QTextDocumentFragment::fromPlainText(data->text());
+    const bool move = fromHere && event->dropAction() == Qt::MoveAction && HasSelection();
+    QTextCursor cursor(document_);
+    cursor.beginEditBlock();
+    int from = SelectionStart();
+    int to = SelectionEnd();
+    cursor.setPosition(position);
+    cursor.insertFragment(fragment);
+    int end = cursor.position();
+    const int insertedLength = end - position;
+    int start = position;
+    if (move) {
+        // The moved text goes away from its old place, one undo step with its insertion.
+        if (position < from) {
+            from += insertedLength;
+            to += insertedLength;
+        } else {
+            start -= to - from;
+            end -= to - from;
+        }
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    lastEditKind_ = EditKind::Other;
+    SetSelection(start, end);
+    setFocus(Qt::MouseFocusReason);
+    event->acceptProposedAction();
+}
+
+// ---- Input methods -------------------------------------------------------------------
+
+void RichTextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    const bool hadPreedit = !preedit_.isEmpty();
+    preedit_ = event->preeditString();
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        const int from = std::max(0, SelectionStart() + event->replacementStart());
+        const int to = std::max(from, HasSelection() ? SelectionEnd() : from + event->replacementLength());
+        Edit(from, to, event->commitString(), nullptr, EditKind::Typing);
+    }
+    if (hadPreedit || !preedit_.isEmpty())
+        viewport()->update(CaretRect().adjusted(-1, 0, viewport()->width(), 0));
+    event->accept();
+}
+
+QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // The surrounding text is a window around the caret: a paragraph may hold millions of characters.
+    constexpr int Surrounding = 256;
+    const QTextBlock block = document_->findBlock(position_);
+    const int windowStart = std::max(block.position(), position_ - Surrounding);
+    const int windowEnd = std::min(block.position() + block.length() - 1, position_ + Surrounding);
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return QRectF(CaretRect());
+    case Qt::ImFont:
+        return CharFormatAt(position_).font();
+    case Qt::ImCursorPosition:
+        return position_ - windowStart;
+    case Qt::ImAnchorPosition:
+        return std::clamp(anchor_, windowStart, windowEnd) - windowStart;
+    case Qt::ImSurroundingText:
+        return Text(windowStart, windowEnd);
+    case Qt::ImCurrentSelection:
+        return SelectedText();
+    case Qt::ImAbsolutePosition:
+        return position_;
+    case Qt::ImTextBeforeCursor:
+        return Text(windowStart, position_);
+    case Qt::ImTextAfterCursor:
+        return Text(position_, windowEnd);
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}

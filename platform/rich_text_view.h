@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QPoint>
+#include <QRectF>
+#include <QString>
+#include <QTextCharFormat>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QMimeData;
+class QTextDocument;
+class QTextDocumentFragment;
+
+namespace layout {
+class DocumentLayout;
+}
+
+// An editable rich-text view over a QTextDocument that lays the document out with
+// layout::DocumentLayout at the viewport's width and shapes and paints only the lines in
+// view, so that a paragraph of many millions of characters shows and edits as quickly as a
+// short one.
+//
+// The document stays the model: every edit goes through a QTextCursor, so its undo stack,
+// its formats and its fragments work as with any other view. The caret and the anchor are
+// held here as document positions, not in a QTextCursor: outside an edit block, placing a
+// QTextCursor makes Qt lay out the cursor's whole paragraph with QTextLayout (to find its
+// x), which is exactly the cost this view exists to avoid. Edits therefore open a cursor
+// inside an edit block, where Qt skips that step.
+class RichTextView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    // A view with a document of its own.
+    explicit RichTextView(QWidget* parent = nullptr);
+    // A view of document, which must outlive the view.
+    explicit RichTextView(QTextDocument* document, QWidget* parent = nullptr);
+    ~RichTextView() override;
+
+    QTextDocument* Document() const { return document_; }
+    const layout::DocumentLayout& Layout() const { return *layout_; }
+
+    // Caret and selection, as document positions (each paragraph break counts one).
+    int Position() const { return position_; }
+    int Anchor() const { return anchor_; }
+    int SelectionStart() const { return std::min(position_, anchor_); }
+    int SelectionEnd() const { return std::max(position_, anchor_); }
+    bool HasSelection() const { return position_ != anchor_; }
+    // Selects from anchor to position (clamped to the text); equal values place the caret.
+    void SetSelection(int anchor, int position);
+    void SetPosition(int position) { SetSelection(position, position); }
+    // Number of characters of the text, without the final paragraph's end.
+    int TextLength() const;
+
+    // The text between two positions, a paragraph break as U+2029; costs the range's
+    // length, not the paragraph's.
+    QString Text(int from, int to) const;
+    QString SelectedText() const { return Text(SelectionStart(), SelectionEnd()); }
+    // The character format that text typed at position receives.
+    QTextCharFormat CharFormatAt(int position) const;
+
+    // Replaces the selection with text in format (paragraph breaks as U+2029, CR or LF);
+    // the caret ends after it. Whether the edit can be undone is the document's setting.
+    void InsertText(const QString& text, const QTextCharFormat& format);
+    void InsertFragment(const QTextDocumentFragment& fragment);
+    void RemoveSelectedText();
+
+    // The caret's rectangle and a character's box, in viewport coordinates.
+    QRect CaretRect() const;
+    QRectF CharacterRect(int position) const;
+    // The document position nearest to a point of the viewport.
+    int PositionAtPoint(const QPoint& point) const;
+    // Scrolls the least that shows the caret's line.
+    void EnsureCaretVisible();
+
+    QMimeData* CreateMimeDataFromSelection() const;
+    bool CanInsertFromMimeData(const QMimeData* source) const;
+    void InsertFromMimeData(const QMimeData* source);
+    // Undo, Redo, Cut, Copy, Paste, Delete and Select All, enabled as they apply now.
+    QMenu* CreateStandardContextMenu();
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+public slots:
+    void Undo();
+    void Redo();
+    void Cut();
+    void Copy();
+    void Paste();
+    void DeleteSelection();
+    void SelectAll();
+
+signals:
+    void CursorPositionChanged();
+    void SelectionChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Which run of edits one undo step may gather, as the stock pane merges typing.
+    enum class EditKind { Other, Typing, Backspace, Delete };
+    struct ViewLine {
+        int block;
+        int start; // offset in the paragraph
+        int length;
+        qreal top;
+        qreal height;
+    };
+
+    void Init();
+    void OnContentsChange(int from, int removed, int added);
+    void OnLayoutChanged(int firstBlock);
+    void UpdateScrollRange();
+    void UpdateLayoutWidth();
+    std::vector<ViewLine> LinesInView() const;
+    QPointF Origin() const;
+    qreal Margin() const;
+
+    void Edit(int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind);
+    void MoveCaret(int position, bool keepAnchor, bool keepColumn = false);
+    int NextCursorPosition(int position) const;
+    int PreviousCursorPosition(int position) const;
+    int NextWordPosition(int position) const;
+    int PreviousWordPosition(int position) const;
+    int LineStartPosition(int position) const;
+    int LineEndPosition(int position) const;
+    int VerticalMove(int position, qreal dy, bool clampToText) const;
+    void SelectWordAt(int position);
+    bool HandleEditingKey(QKeyEvent* event);
+    bool IsHandledShortcut(QKeyEvent* event) const;
+
+    void RestartCaretBlink();
+    void UpdateCaret();
+    void UpdateSelectionArea(int from, int to);
+    void NotifyCaretAndSelection(int oldPosition, int oldAnchor);
+    void AutoScroll();
+    void StartDrag();
+
+    QTextDocument* document_;
+    std::unique_ptr<layout::DocumentLayout> layout_;
+    int position_ = 0;
+    int anchor_ = 0;
+    qreal columnX_ = -1; // the x that Up and Down keep; -1 when not set
+    bool caretShown_ = true;
+    QBasicTimer caretTimer_;
+    QBasicTimer autoScrollTimer_;
+    QPoint lastMousePoint_;
+    bool selecting_ = false;
+    bool dragPending_ = false;
+    QPoint dragStartPoint_;
+    int dropCaret_ = -1;
+    QString preedit_;
+
+    // The last edit that later edits of the same kind may join in one undo step.
+    EditKind lastEditKind_ = EditKind::Other;
+    int lastEditEnd_ = -1;
+    int undoStepsAfterLastEdit_ = -1;
+    long changesSeen_ = 0;
+    long changesAtLastEdit_ = -1;
+
+    // Lines in view before the document's last change, to repaint only what moved.
+    std::vector<ViewLine> linesBeforeChange_;
+    int changeFrom_ = -1;
+    int changeRemoved_ = 0;
+    int changeAdded_ = 0;
+    bool changePending_ = false;
+    int blockCount_ = 0;
+    // The caret's box in layout coordinates, for the caret position and layout it was found for.
+    struct CaretBox {
+        int position = -1;
+        long layoutChanges = -1;
+        QRectF box;
+    };
+    long layoutChanges_ = 0;
+    mutable CaretBox caretBox_;
+    // Where the caret goes after an undo or redo: the end of the change it made.
+    bool caretFollowsChange_ = false;
+};

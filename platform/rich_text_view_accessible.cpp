@@ -1,0 +1,269 @@
+#include "rich_text_view_accessible.h"
+
+#include "layout/document_layout.h"
+#include "rich_text_view.h"
+
+#include <QAccessibleWidget>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// Change events carry at most this many characters: a Compute inserts millions at once,
+// and the accessibility bus would copy every one of them to every listening client. A
+// longer change is reported with its first characters only; clients read the rest
+// through the text interface, which answers any range at the cost of that range.
+constexpr int EventTextLimit = 4096;
+// Around an offset, this many characters decide a word's or a sentence's boundaries.
+constexpr int BoundaryWindow = 1024;
+
+class RichTextViewAccessible : public QAccessibleWidget,
+                               public QAccessibleTextInterface,
+                               public QAccessibleEditableTextInterface {
+public:
+    explicit RichTextViewAccessible(RichTextView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    RichTextView* View() const { return static_cast<RichTextView*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) // capped for the same reason as the change events
+            return View()->Text(0, std::min(View()->TextLength(), EventTextLimit));
+        return QAccessibleWidget::text(t);
+    }
+
+    // Text interface.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        if (selectionIndex == 0 && View()->HasSelection()) {
+            *startOffset = View()->SelectionStart();
+            *endOffset = View()->SelectionEnd();
+        } else {
+            *startOffset = *endOffset = 0;
+        }
+    }
+    int selectionCount() const override { return View()->HasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            View()->SetPosition(View()->Position());
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            View()->SetSelection(startOffset, endOffset);
+    }
+    int cursorPosition() const override { return View()->Position(); }
+    void setCursorPosition(int position) override { View()->SetPosition(position); }
+    QString text(int startOffset, int endOffset) const override { return View()->Text(startOffset, endOffset); }
+    int characterCount() const override { return View()->TextLength(); }
+
+    QRect characterRect(int offset) const override
+    {
+        const QRect box = View()->CharacterRect(std::clamp(offset, 0, View()->TextLength())).toAlignedRect();
+        return QRect(View()->viewport()->mapToGlobal(box.topLeft()), box.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = View()->viewport()->mapFromGlobal(point);
+        if (!View()->viewport()->rect().contains(local))
+            return -1;
+        return View()->PositionAtPoint(local);
+    }
+    void scrollToSubstring(int startIndex, int /*endIndex*/) override
+    {
+        const QRectF box = View()->CharacterRect(std::clamp(startIndex, 0, View()->TextLength()));
+        QScrollBar* bar = View()->verticalScrollBar();
+        if (box.top() < 0 || box.bottom() > View()->viewport()->height())
+            bar->setValue(bar->value() + int(box.top()));
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        const QTextDocument* document = View()->Document();
+        offset = std::clamp(offset, 0, View()->TextLength());
+        const QTextBlock block = document->findBlock(offset);
+        *startOffset = block.position();
+        *endOffset = block.position() + block.length() - 1;
+        QTextCharFormat format = block.charFormat();
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.contains(offset)) {
+                format = fragment.charFormat();
+                *startOffset = fragment.position();
+                *endOffset = fragment.position() + fragment.length();
+                break;
+            }
+        }
+        const QFont font = format.font().resolve(document->defaultFont());
+        return QStringLiteral("font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;")
+            .arg(font.family())
+            .arg(font.pointSizeF())
+            .arg(font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"))
+            .arg(font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"));
+    }
+
+    QString textBeforeOffset(
+        int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
+    {
+        int start = 0;
+        int end = 0;
+        Boundaries(offset, type, &start, &end);
+        if (start <= 0)
+            return Empty(startOffset, endOffset);
+        return textAtOffset(start - 1, type, startOffset, endOffset);
+    }
+    QString textAfterOffset(
+        int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
+    {
+        int start = 0;
+        int end = 0;
+        Boundaries(offset, type, &start, &end);
+        if (end >= View()->TextLength())
+            return Empty(startOffset, endOffset);
+        return textAtOffset(end, type, startOffset, endOffset);
+    }
+    QString textAtOffset(
+        int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
+    {
+        Boundaries(offset, type, startOffset, endOffset);
+        return View()->Text(*startOffset, *endOffset);
+    }
+
+    // Editable text interface.
+    void deleteText(int startOffset, int endOffset) override
+    {
+        View()->SetSelection(startOffset, endOffset);
+        View()->RemoveSelectedText();
+    }
+    void insertText(int offset, const QString& text) override
+    {
+        View()->SetPosition(offset);
+        View()->InsertText(text, View()->CharFormatAt(offset));
+    }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        View()->SetSelection(startOffset, endOffset);
+        View()->InsertText(text, View()->CharFormatAt(std::min(startOffset, endOffset)));
+    }
+
+private:
+    static QString Empty(int* startOffset, int* endOffset)
+    {
+        *startOffset = *endOffset = -1;
+        return QString();
+    }
+
+    // The unit of the given kind around offset, found from the paragraph around it only.
+    void Boundaries(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const
+    {
+        const int length = View()->TextLength();
+        offset = std::clamp(offset, 0, length);
+        const QTextDocument* document = View()->Document();
+        const QTextBlock block = document->findBlock(offset);
+        const int blockStart = block.position();
+        const int blockEnd = blockStart + block.length(); // after the paragraph break
+        switch (type) {
+        case QAccessible::NoBoundary:
+            *start = 0;
+            *end = length;
+            return;
+        case QAccessible::ParagraphBoundary:
+            *start = blockStart;
+            *end = std::min(blockEnd, length);
+            return;
+        case QAccessible::LineBoundary: {
+            const layout::DocumentLayout& layout = View()->Layout();
+            const int index = layout.LineIndexForPosition(offset);
+            const layout::DocumentLayout::Line line = layout.LineAt(index);
+            *start = line.position;
+            *end = index + 1 < layout.LineCount() ? layout.LineAt(index + 1).position : length;
+            return;
+        }
+        case QAccessible::CharBoundary:
+        case QAccessible::WordBoundary:
+        case QAccessible::SentenceBoundary:
+            break;
+        }
+        const int windowStart = std::max(blockStart, offset - BoundaryWindow);
+        const int windowEnd = std::min(blockEnd - 1, offset + BoundaryWindow);
+        if (offset >= blockEnd - 1) { // the paragraph break (or the end) alone
+            *start = offset;
+            *end = std::min(offset + 1, length);
+            return;
+        }
+        const QString text = View()->Text(windowStart, windowEnd);
+        const QTextBoundaryFinder::BoundaryType kind
+            = type == QAccessible::CharBoundary
+                ? QTextBoundaryFinder::Grapheme
+                : (type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence);
+        QTextBoundaryFinder finder(kind, text);
+        finder.setPosition(offset - windowStart);
+        qsizetype after = finder.toNextBoundary();
+        finder.setPosition(offset - windowStart + 1);
+        qsizetype before = finder.toPreviousBoundary();
+        if (after < 0)
+            after = text.size();
+        if (before < 0)
+            before = 0;
+        *start = windowStart + int(before);
+        *end = windowStart + int(after);
+    }
+};
+
+QAccessibleInterface* CreateAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("RichTextView") && object != nullptr && object->isWidgetType())
+        return new RichTextViewAccessible(static_cast<RichTextView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void InstallRichTextViewAccessibleFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(CreateAccessible);
+        return true;
+    }();
+    (void)installed;
+}
+
+void NotifyAccessibleTextChange(RichTextView* view, int from, int removed, int added)
+{
+    // The removed text is gone already; its length in blanks, as the stock pane reports it.
+    const QString oldText(std::min(removed, EventTextLimit), QLatin1Char(' '));
+    const QString newText = view->Text(from, from + std::min(added, EventTextLimit));
+    if (removed == 0) {
+        QAccessibleTextInsertEvent event(view, from, newText);
+        QAccessible::updateAccessibility(&event);
+    } else if (added == 0) {
+        QAccessibleTextRemoveEvent event(view, from, oldText);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(view, from, oldText, newText);
+        QAccessible::updateAccessibility(&event);
+    }
+}

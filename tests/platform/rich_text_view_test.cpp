@@ -1,0 +1,585 @@
+#include "layout/document_layout.h"
+#include "platform/rich_text_view.h"
+
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr QChar Break = QChar::ParagraphSeparator;
+
+// A shown, focused view in a window with a line edit after it in the focus chain.
+struct Window {
+    QWidget window;
+    RichTextView* view;
+    QLineEdit* next;
+
+    explicit Window(const QString& text = QString(), QSize size = QSize(300, 200))
+    {
+        auto* box = new QVBoxLayout(&window);
+        view = new RichTextView(&window);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPointSize(8);
+        view->setFont(font);
+        view->setFixedSize(size);
+        next = new QLineEdit(&window);
+        box->addWidget(view);
+        box->addWidget(next);
+        if (!text.isEmpty()) {
+            QTextCursor cursor(view->Document());
+            cursor.beginEditBlock();
+            cursor.insertText(text);
+            cursor.endEditBlock();
+            view->Document()->clearUndoRedoStacks();
+        }
+        view->SetPosition(0);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("window not exposed");
+        window.activateWindow();
+        view->setFocus();
+        QTest::qWait(1);
+    }
+
+    QString Text() const { return view->Text(0, view->TextLength()); }
+    QPoint PointOf(int position) const { return view->CharacterRect(position).center().toPoint(); }
+    QPoint PointBefore(int position) const
+    {
+        const QRectF box = view->CharacterRect(position);
+        return QPoint(int(box.left()) + 1, int(box.center().y()));
+    }
+};
+
+// Presses one step: "=text" types text, anything else is a key sequence such as "Ctrl+Shift+Right".
+void Press(QWidget* widget, const QString& step)
+{
+    if (step.startsWith(QLatin1Char('='))) {
+        QTest::keyClicks(widget, step.mid(1));
+        return;
+    }
+    const QKeySequence sequence = QKeySequence::fromString(step, QKeySequence::PortableText);
+    if (sequence.isEmpty())
+        qFatal("bad key step %s", qPrintable(step));
+    const QKeyCombination combination = sequence[0];
+    QTest::keyClick(widget, combination.key(), combination.keyboardModifiers());
+}
+
+// A point size of each character of the text, paragraph breaks left out.
+QList<int> Sizes(const QTextDocument& document)
+{
+    QList<int> sizes;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            for (int i = 0; i < fragment.length(); ++i)
+                sizes.append(int(fragment.charFormat().fontPointSize()));
+        }
+    }
+    return sizes;
+}
+
+int CountPixels(const QImage& image, QColor color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == color)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class TestRichTextView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void Keys_data();
+    void Keys();
+    void WrappedLineHomeEndAndVertical();
+    void Mouse();
+    void DragBelowTheViewScrollsAndExtends();
+    void ClipboardRoundTripKeepsSizes();
+    void UndoRedoKeys();
+    void TabLeavesAndSelectionShowsOnlyWithFocus();
+    void ScrollBarExactlyWhileTaller();
+    void ContextMenu();
+    void InputMethod();
+    void Accessibility();
+    void HugeParagraphEditsAndShows();
+    void TypingRepaintsOnlyTheChangedLine();
+    void DropInsertsAtThePointWithSizes();
+    void WheelScrolls();
+    void ClearedDocumentStaysEditable();
+};
+
+void TestRichTextView::Keys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<int>("expectedAnchor");
+    QTest::addColumn<int>("expectedPosition");
+
+    const QString words = QStringLiteral("one two, three");
+    const QString three = QStringLiteral("abcdef") + Break + QStringLiteral("ab") + Break + QStringLiteral("abcdef");
+    const QString emoji = QStringLiteral("a\U0001F600b");
+
+    QTest::newRow("typing") << QString() << 0 << 0 << QStringList {"=abc"} << "abc" << 3 << 3;
+    QTest::newRow("typing replaces the selection") << "hello" << 1 << 4 << QStringList {"=X"} << "hXo" << 2 << 2;
+    QTest::newRow("backspace") << "abc" << 3 << 3 << QStringList {"Backspace"} << "ab" << 2 << 2;
+    QTest::newRow("backspace at start") << "abc" << 0 << 0 << QStringList {"Backspace"} << "abc" << 0 << 0;
+    QTest::newRow("backspace removes selection") << "abcd" << 1 << 3 << QStringList {"Backspace"} << "ad" << 1 << 1;
+    QTest::newRow("delete") << "abc" << 0 << 0 << QStringList {"Del"} << "bc" << 0 << 0;
+    QTest::newRow("delete at end") << "abc" << 3 << 3 << QStringList {"Del"} << "abc" << 3 << 3;
+    QTest::newRow("delete joins paragraphs")
+        << (QStringLiteral("ab") + Break + "cd") << 2 << 2 << QStringList {"Del"} << "abcd" << 2 << 2;
+    QTest::newRow("enter") << "abcd" << 2 << 2 << QStringList {"Return"} << (QStringLiteral("ab") + Break + "cd") << 3
+                           << 3;
+    QTest::newRow("right, shift+right") << "abc" << 1 << 1 << QStringList {"Right", "Shift+Right"} << "abc" << 2 << 3;
+    QTest::newRow("left collapses a selection to its start")
+        << "abcd" << 1 << 3 << QStringList {"Left"} << "abcd" << 1 << 1;
+    QTest::newRow("right collapses a selection to its end")
+        << "abcd" << 3 << 1 << QStringList {"Right"} << "abcd" << 3 << 3;
+    QTest::newRow("right crosses a paragraph end")
+        << (QStringLiteral("ab") + Break + "cd") << 2 << 2 << QStringList {"Right"}
+        << (QStringLiteral("ab") + Break + "cd") << 3 << 3;
+    QTest::newRow("left over a surrogate pair") << emoji << 3 << 3 << QStringList {"Left"} << emoji << 1 << 1;
+    QTest::newRow("right over a surrogate pair") << emoji << 1 << 1 << QStringList {"Right"} << emoji << 3 << 3;
+    QTest::newRow("backspace after a surrogate pair") << emoji << 3 << 3 << QStringList {"Backspace"} << "ab" << 1 << 1;
+    QTest::newRow("ctrl+right twice") << words << 0 << 0 << QStringList {"Ctrl+Right", "Ctrl+Right"} << words << 7 << 7;
+    QTest::newRow("ctrl+right over punctuation") << words << 7 << 7 << QStringList {"Ctrl+Right"} << words << 9 << 9;
+    QTest::newRow("ctrl+left") << words << 9 << 9 << QStringList {"Ctrl+Left", "Ctrl+Left"} << words << 4 << 4;
+    QTest::newRow("ctrl+shift+right") << words << 0 << 0 << QStringList {"Ctrl+Shift+Right"} << words << 0 << 4;
+    QTest::newRow("ctrl+shift+left") << words << 14 << 14 << QStringList {"Ctrl+Shift+Left"} << words << 14 << 9;
+    QTest::newRow("ctrl+backspace") << words << 7 << 7 << QStringList {"Ctrl+Backspace"} << "one , three" << 4 << 4;
+    QTest::newRow("home, end") << three << 9 << 9 << QStringList {"Home"} << three << 7 << 7;
+    QTest::newRow("end") << three << 7 << 7 << QStringList {"End"} << three << 9 << 9;
+    QTest::newRow("shift+home") << three << 9 << 9 << QStringList {"Shift+Home"} << three << 9 << 7;
+    QTest::newRow("shift+end") << three << 0 << 0 << QStringList {"Shift+End"} << three << 0 << 6;
+    QTest::newRow("down keeps the column") << three << 5 << 5 << QStringList {"Down"} << three << 9 << 9;
+    QTest::newRow("down, down returns to the column")
+        << three << 5 << 5 << QStringList {"Down", "Down"} << three << 15 << 15;
+    QTest::newRow("up") << three << 15 << 15 << QStringList {"Up"} << three << 9 << 9;
+    QTest::newRow("up on the first line stays") << three << 2 << 2 << QStringList {"Up"} << three << 2 << 2;
+    QTest::newRow("shift+down") << three << 1 << 1 << QStringList {"Shift+Down"} << three << 1 << 8;
+    QTest::newRow("shift+up") << three << 11 << 11 << QStringList {"Shift+Up"} << three << 11 << 8;
+    QTest::newRow("page down to the last line") << three << 1 << 1 << QStringList {"PgDown"} << three << 11 << 11;
+    QTest::newRow("page up to the first line") << three << 11 << 11 << QStringList {"PgUp"} << three << 1 << 1;
+    QTest::newRow("shift+page down") << three << 1 << 1 << QStringList {"Shift+PgDown"} << three << 1 << 11;
+    QTest::newRow("ctrl+end, ctrl+home") << three << 4 << 4 << QStringList {"Ctrl+End"} << three << 16 << 16;
+    QTest::newRow("ctrl+home") << three << 12 << 12 << QStringList {"Ctrl+Home"} << three << 0 << 0;
+    QTest::newRow("ctrl+shift+end") << three << 4 << 4 << QStringList {"Ctrl+Shift+End"} << three << 4 << 16;
+    QTest::newRow("ctrl+shift+home") << three << 12 << 12 << QStringList {"Ctrl+Shift+Home"} << three << 12 << 0;
+    QTest::newRow("ctrl+a") << three << 3 << 3 << QStringList {"Ctrl+A"} << three << 0 << 16;
+    QTest::newRow("ctrl+a, type") << three << 3 << 3 << QStringList {"Ctrl+A", "=z"} << "z" << 1 << 1;
+    QTest::newRow("ctrl+x") << "abcd" << 1 << 3 << QStringList {"Ctrl+X"} << "ad" << 1 << 1;
+    QTest::newRow("ctrl+c, end, ctrl+v") << "abcd" << 1 << 3 << QStringList {"Ctrl+C", "End", "Ctrl+V"} << "abcdbc" << 6
+                                         << 6;
+    QTest::newRow("tab is not typed") << "ab" << 1 << 1 << QStringList {"Tab"} << "ab" << 1 << 1;
+}
+
+void TestRichTextView::Keys()
+{
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QStringList, steps);
+    Window w(text);
+    w.view->SetSelection(anchor, position);
+    for (const QString& step : steps)
+        Press(w.view, step);
+    QTEST(w.Text(), "expectedText");
+    QTEST(w.view->Anchor(), "expectedAnchor");
+    QTEST(w.view->Position(), "expectedPosition");
+}
+
+void TestRichTextView::WrappedLineHomeEndAndVertical()
+{
+    // Many short words in a narrow view: the paragraph wraps into several lines.
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("word%1 ").arg(i % 10);
+    Window w(text, QSize(120, 300));
+    const layout::DocumentLayout& layout = w.view->Layout();
+    QVERIFY(layout.LineCount() > 3);
+    const layout::DocumentLayout::Line second = layout.LineAt(1);
+    const layout::DocumentLayout::Line third = layout.LineAt(2);
+
+    w.view->SetPosition(second.position + 2);
+    Press(w.view, "End");
+    // Before the blank the line broke at, still on the second line.
+    QCOMPARE(w.view->Position(), second.position + second.length - 1);
+    QCOMPARE(layout.LineIndexForPosition(w.view->Position()), 1);
+    Press(w.view, "Home");
+    QCOMPARE(w.view->Position(), second.position);
+    Press(w.view, "Down");
+    QCOMPARE(w.view->Position(), third.position);
+    Press(w.view, "Up");
+    QCOMPARE(w.view->Position(), second.position);
+}
+
+void TestRichTextView::Mouse()
+{
+    Window w(QStringLiteral("alpha beta gamma delta"));
+    QWidget* viewport = w.view->viewport();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, w.PointBefore(6));
+    QCOMPARE(w.view->Position(), 6);
+    QVERIFY(!w.view->HasSelection());
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, w.PointBefore(6));
+    QTest::mouseMove(viewport, w.PointBefore(16));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.PointBefore(16));
+    QCOMPARE(w.view->Anchor(), 6);
+    QCOMPARE(w.view->Position(), 16);
+    QCOMPARE(w.view->SelectedText(), QStringLiteral("beta gamma"));
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, w.PointBefore(22));
+    QCOMPARE(w.view->Anchor(), 6);
+    QCOMPARE(w.view->Position(), 22);
+
+    // A click inside the selection (no drag) places the caret there.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, w.PointBefore(8));
+    QCOMPARE(w.view->Position(), 8);
+    QVERIFY(!w.view->HasSelection());
+
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, w.PointOf(13));
+    QCOMPARE(w.view->SelectedText(), QStringLiteral("gamma"));
+}
+
+void TestRichTextView::DragBelowTheViewScrollsAndExtends()
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("line %1").arg(i) + Break;
+    Window w(text);
+    QWidget* viewport = w.view->viewport();
+    QCOMPARE(w.view->verticalScrollBar()->value(), 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, w.PointBefore(0));
+    QTest::mouseMove(viewport, QPoint(20, viewport->height() + 30));
+    QTRY_VERIFY(w.view->verticalScrollBar()->value() > 100);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() + 30));
+    QCOMPARE(w.view->Anchor(), 0);
+    // The caret followed the scrolling: it is on a line below the first screenful.
+    const int lineOfCaret = w.view->Layout().LineIndexForPosition(w.view->Position());
+    QVERIFY2(lineOfCaret > 15, qPrintable(QString::number(lineOfCaret)));
+}
+
+void TestRichTextView::ClipboardRoundTripKeepsSizes()
+{
+    Window w;
+    QTextCursor cursor(w.view->Document());
+    cursor.beginEditBlock();
+    QTextCharFormat big;
+    big.setFontPointSize(11);
+    QTextCharFormat small;
+    small.setFontPointSize(10);
+    cursor.insertText(QStringLiteral("Head"), big);
+    cursor.insertText(QString(Break), small);
+    cursor.insertText(QStringLiteral("body"), small);
+    cursor.endEditBlock();
+    w.view->SelectAll();
+    Press(w.view, "Ctrl+C");
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data->hasHtml());
+    QCOMPARE(data->text(), QStringLiteral("Head\nbody"));
+
+    Press(w.view, "Ctrl+End");
+    Press(w.view, "Return");
+    Press(w.view, "Ctrl+V");
+    QCOMPARE(w.Text(), QStringLiteral("Head") + Break + "body" + Break + "Head" + Break + "body");
+    const QList<int> sizes = Sizes(*w.view->Document());
+    const QList<int> expected {11, 11, 11, 11, 10, 10, 10, 10, 11, 11, 11, 11, 10, 10, 10, 10};
+    QCOMPARE(sizes, expected);
+}
+
+void TestRichTextView::UndoRedoKeys()
+{
+    Window w(QStringLiteral("start "));
+    w.view->SetPosition(6);
+    Press(w.view, "=abc");
+    Press(w.view, "Left");
+    Press(w.view, "=X");
+    QCOMPARE(w.Text(), QStringLiteral("start abXc"));
+
+    Press(w.view, "Ctrl+Z");
+    QCOMPARE(w.Text(), QStringLiteral("start abc"));
+    QCOMPARE(w.view->Position(), 8);
+    Press(w.view, "Ctrl+Z"); // the run of typing goes in one step
+    QCOMPARE(w.Text(), QStringLiteral("start "));
+    Press(w.view, "Ctrl+Z");
+    QCOMPARE(w.Text(), QStringLiteral("start "));
+
+    Press(w.view, "Ctrl+Y");
+    QCOMPARE(w.Text(), QStringLiteral("start abc"));
+    QCOMPARE(w.view->Position(), 9);
+    Press(w.view, "Ctrl+Shift+Z");
+    QCOMPARE(w.Text(), QStringLiteral("start abXc"));
+
+    Press(w.view, "Backspace");
+    Press(w.view, "Backspace");
+    QCOMPARE(w.Text(), QStringLiteral("start ac"));
+    Press(w.view, "Ctrl+Z");
+    QCOMPARE(w.Text(), QStringLiteral("start abXc"));
+}
+
+void TestRichTextView::TabLeavesAndSelectionShowsOnlyWithFocus()
+{
+    Window w(QStringLiteral("some selected text"));
+    QTRY_VERIFY(w.view->hasFocus());
+    w.view->SetSelection(0, 13);
+    const QColor highlight = w.view->palette().color(QPalette::Active, QPalette::Highlight);
+    QVERIFY(CountPixels(w.view->viewport()->grab().toImage(), highlight) > 50);
+
+    Press(w.view, "Tab");
+    QTRY_VERIFY(w.next->hasFocus());
+    QCOMPARE(w.Text(), QStringLiteral("some selected text"));
+    QCOMPARE(w.view->SelectedText(), QStringLiteral("some selected"));
+    QCOMPARE(CountPixels(w.view->viewport()->grab().toImage(), highlight), 0);
+
+    QTest::keyClick(w.next, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(w.view->hasFocus());
+    QVERIFY(CountPixels(w.view->viewport()->grab().toImage(), highlight) > 50);
+}
+
+void TestRichTextView::ScrollBarExactlyWhileTaller()
+{
+    Window w(QStringLiteral("one line"));
+    QScrollBar* bar = w.view->verticalScrollBar();
+    QCOMPARE(bar->maximum(), 0);
+    QVERIFY(!bar->isVisible());
+    // Type paragraphs until the text is taller than the view.
+    const qreal margin = w.view->Document()->documentMargin();
+    while (w.view->Layout().Height() + 2 * margin <= w.view->viewport()->height()) {
+        QVERIFY(!bar->isVisible());
+        Press(w.view, "Return");
+    }
+    QTRY_VERIFY(bar->isVisible());
+    const int contentHeight = int(std::ceil(w.view->Layout().Height() + 2 * margin));
+    QCOMPARE(bar->maximum(), contentHeight - w.view->viewport()->height());
+    // The caret is kept in view while typing.
+    QVERIFY(w.view->viewport()->rect().contains(w.view->CaretRect()));
+    Press(w.view, "Backspace");
+    Press(w.view, "Backspace");
+    QTRY_VERIFY(!bar->isVisible());
+}
+
+void TestRichTextView::ContextMenu()
+{
+    Window w(QStringLiteral("abc"));
+    {
+        std::unique_ptr<QMenu> menu(w.view->CreateStandardContextMenu());
+        const auto action = [&](const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); };
+        for (const char* name : {"edit-undo", "edit-redo", "edit-cut", "edit-copy", "edit-delete"}) {
+            QVERIFY2(action(name) != nullptr, name);
+            QVERIFY2(!action(name)->isEnabled(), name);
+        }
+        QVERIFY(action("edit-paste") != nullptr);
+        QVERIFY(action("select-all")->isEnabled());
+        action("select-all")->trigger();
+        QCOMPARE(w.view->SelectedText(), QStringLiteral("abc"));
+    }
+    std::unique_ptr<QMenu> menu(w.view->CreateStandardContextMenu());
+    QAction* remove = menu->findChild<QAction*>(QStringLiteral("edit-delete"));
+    QVERIFY(remove->isEnabled());
+    remove->trigger();
+    QCOMPARE(w.Text(), QString());
+}
+
+void TestRichTextView::InputMethod()
+{
+    Window w(QStringLiteral("ab"));
+    w.view->SetPosition(1);
+    QInputMethodEvent preedit(QStringLiteral("x"), {});
+    QApplication::sendEvent(w.view, &preedit);
+    QCOMPARE(w.Text(), QStringLiteral("ab"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u00e9"));
+    QApplication::sendEvent(w.view, &commit);
+    QCOMPARE(w.Text(), QStringLiteral("a\u00e9b"));
+    QCOMPARE(w.view->Position(), 2);
+    QCOMPARE(w.view->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("a\u00e9b"));
+    QCOMPARE(w.view->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    QVERIFY(w.view->inputMethodQuery(Qt::ImCursorRectangle).toRectF().height() > 0);
+}
+
+void TestRichTextView::Accessibility()
+{
+    Window w(QStringLiteral("first words") + Break + "second");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w.view);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().editable);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text != nullptr);
+    QCOMPARE(text->characterCount(), 18);
+    QCOMPARE(text->text(6, 11), QStringLiteral("words"));
+
+    w.view->SetSelection(2, 8);
+    QCOMPARE(text->cursorPosition(), 8);
+    QCOMPARE(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 2);
+    QCOMPARE(end, 8);
+
+    text->setSelection(0, 12, 15);
+    QCOMPARE(w.view->SelectedText(), QStringLiteral("sec"));
+    text->setCursorPosition(3);
+    QCOMPARE(w.view->Position(), 3);
+    QCOMPARE(text->selectionCount(), 0);
+
+    QCOMPARE(text->textAtOffset(7, QAccessible::WordBoundary, &start, &end), QStringLiteral("words"));
+    QCOMPARE(start, 6);
+    QCOMPARE(end, 11);
+    QCOMPARE(text->textAtOffset(14, QAccessible::LineBoundary, &start, &end), QStringLiteral("second"));
+    QCOMPARE(
+        text->textAtOffset(2, QAccessible::ParagraphBoundary, &start, &end), QStringLiteral("first words") + Break);
+    const QRect first = text->characterRect(0);
+    const QRect second = text->characterRect(1);
+    QVERIFY(first.width() > 0 && first.height() > 0);
+    QCOMPARE(second.top(), first.top());
+    QVERIFY(second.left() > first.left());
+    QCOMPARE(text->offsetAtPoint(second.center()), 1);
+
+    QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+    QVERIFY(editable != nullptr);
+    editable->insertText(0, QStringLiteral(">"));
+    editable->deleteText(1, 7);
+    QCOMPARE(w.Text(), QStringLiteral(">words") + Break + "second");
+}
+
+void TestRichTextView::HugeParagraphEditsAndShows()
+{
+    // A result line of a million characters: typed into in the middle, shown at once.
+    QString text;
+    for (int i = 0; text.size() < 1'000'000; ++i)
+        text += QString::number(i * 7919) + QStringLiteral(", ");
+    Window w(text);
+    w.view->SetPosition(500'000);
+    w.view->EnsureCaretVisible();
+    Press(w.view, "=Z");
+    QCOMPARE(w.view->Text(499'999, 500'002), text.mid(499'999, 1) + "Z" + text.mid(500'000, 1));
+    QCOMPARE(w.view->TextLength(), text.size() + 1);
+    QVERIFY(w.view->viewport()->rect().contains(w.view->CaretRect()));
+    const QImage image = w.view->viewport()->grab().toImage();
+    QVERIFY(CountPixels(image, w.view->palette().color(QPalette::Base)) < image.width() * image.height());
+    Press(w.view, "Ctrl+Z");
+    QCOMPARE(w.view->TextLength(), text.size());
+}
+
+namespace {
+
+// Collects the regions the viewport paints.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void TestRichTextView::TypingRepaintsOnlyTheChangedLine()
+{
+    QString text;
+    for (int i = 0; i < 8; ++i)
+        text += QStringLiteral("paragraph %1").arg(i) + Break;
+    Window w(text);
+    const layout::DocumentLayout& layout = w.view->Layout();
+    const int position = w.view->Document()->findBlockByNumber(4).position() + 3;
+    w.view->SetPosition(position);
+    QApplication::processEvents();
+    PaintRecorder recorder;
+    w.view->viewport()->installEventFilter(&recorder);
+    Press(w.view, "=x");
+    QTRY_VERIFY(!recorder.painted.isEmpty());
+    const layout::DocumentLayout::Line line = layout.LineAt(layout.LineIndexForPosition(position));
+    const QRect bounds = recorder.painted.boundingRect();
+    const qreal margin = w.view->Document()->documentMargin();
+    // The edited line only (the caret is on it), not its neighbours.
+    QVERIFY2(bounds.top() >= int(margin + line.top) - 1 && bounds.bottom() <= int(margin + line.top + line.height) + 1,
+        qPrintable(QStringLiteral("%1..%2 for line %3..%4")
+                       .arg(bounds.top())
+                       .arg(bounds.bottom())
+                       .arg(margin + line.top)
+                       .arg(margin + line.top + line.height)));
+}
+
+void TestRichTextView::DropInsertsAtThePointWithSizes()
+{
+    Window w(QStringLiteral("left right"));
+    QMimeData data;
+    data.setHtml(QStringLiteral("<span style=\"font-size:20pt\">BIG</span>"));
+    // Qt delivers a drop to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(w.PointBefore(5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(w.PointBefore(5)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(w.Text(), QStringLiteral("left BIGright"));
+    QCOMPARE(w.view->SelectedText(), QStringLiteral("BIG"));
+    QCOMPARE(w.view->CharFormatAt(6).fontPointSize(), 20.0); // the format of the B
+}
+
+void TestRichTextView::WheelScrolls()
+{
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("line") + Break;
+    Window w(text);
+    QCOMPARE(w.view->verticalScrollBar()->value(), 0);
+    const QPointF inside(20, 20);
+    QWheelEvent wheel(inside, w.view->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.view->viewport(), &wheel);
+    QVERIFY(w.view->verticalScrollBar()->value() > 0);
+}
+
+void TestRichTextView::ClearedDocumentStaysEditable()
+{
+    Window w(QStringLiteral("abc") + Break + "def");
+    w.view->SetSelection(1, 6);
+    w.view->Document()->clear();
+    QCOMPARE(w.view->TextLength(), 0);
+    QCOMPARE(w.view->Position(), 0);
+    QCOMPARE(w.view->Anchor(), 0);
+    QCOMPARE(w.view->Layout().LineCount(), 1);
+    // Paragraph directions stay fixed: left to Auto, Qt scans whole paragraphs for them.
+    QCOMPARE(w.view->Document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+    Press(w.view, "=xy");
+    QCOMPARE(w.Text(), QStringLiteral("xy"));
+    QCOMPARE(w.view->Position(), 2);
+}
+
+QTEST_MAIN(TestRichTextView)
+#include "rich_text_view_test.moc"
