@@ -16,7 +16,7 @@ QPixmap TImage::Picture() const
     return picture_;
 }
 
-void TImage::setPicture(const QPixmap& picture)
+void TImage::SetPicture(const QPixmap& picture)
 {
     picture_ = picture;
     pictureFile_.clear();
@@ -24,7 +24,7 @@ void TImage::setPicture(const QPixmap& picture)
     update();
 }
 
-void TImage::setPictureFile(const QString& fileName)
+void TImage::SetPictureFile(const QString& fileName)
 {
     picture_ = QPixmap();
     pictureFile_ = fileName;
@@ -32,13 +32,13 @@ void TImage::setPictureFile(const QString& fileName)
     update();
 }
 
-void TImage::setStretch(bool stretch)
+void TImage::SetStretch(bool stretch)
 {
     stretch_ = stretch;
     update();
 }
 
-void TImage::setProportional(bool proportional)
+void TImage::SetProportional(bool proportional)
 {
     proportional_ = proportional;
     update();

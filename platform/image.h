@@ -10,27 +10,27 @@
 // that is built but not yet shown decodes none of its pictures.
 class TImage : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QPixmap picture READ Picture WRITE setPicture)
-    Q_PROPERTY(QString pictureFile READ PictureFile WRITE setPictureFile)
-    Q_PROPERTY(bool stretch READ Stretch WRITE setStretch)
-    Q_PROPERTY(bool proportional READ Proportional WRITE setProportional)
+    Q_PROPERTY(QPixmap picture READ Picture WRITE SetPicture)
+    Q_PROPERTY(QString pictureFile READ PictureFile WRITE SetPictureFile)
+    Q_PROPERTY(bool stretch READ Stretch WRITE SetStretch)
+    Q_PROPERTY(bool proportional READ Proportional WRITE SetProportional)
 
 public:
     explicit TImage(QWidget* parent = nullptr);
 
     QPixmap Picture() const;
-    void setPicture(const QPixmap& picture);
+    void SetPicture(const QPixmap& picture);
 
     QString PictureFile() const { return pictureFile_; }
-    void setPictureFile(const QString& fileName);
+    void SetPictureFile(const QString& fileName);
     // Whether the picture is in memory: false while a named file has not been read yet.
     bool PictureDecoded() const { return decoded_; }
 
     bool Stretch() const { return stretch_; }
-    void setStretch(bool stretch);
+    void SetStretch(bool stretch);
 
     bool Proportional() const { return proportional_; }
-    void setProportional(bool proportional);
+    void SetProportional(bool proportional);
 
     // Where the picture is drawn inside the box, in the box's coordinates.
     QRect PictureRect() const;

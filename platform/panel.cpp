@@ -8,13 +8,13 @@ TPanel::TPanel(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TPanel::setBevelOuter(Bevel bevel)
+void TPanel::SetBevelOuter(Bevel bevel)
 {
     outer_ = bevel;
     update();
 }
 
-void TPanel::setBevelInner(Bevel bevel)
+void TPanel::SetBevelInner(Bevel bevel)
 {
     inner_ = bevel;
     update();

@@ -6,8 +6,8 @@
 // one along the panel's edge, the inner one just inside it. Children lie over it.
 class TPanel : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(Bevel bevelOuter READ BevelOuter WRITE setBevelOuter)
-    Q_PROPERTY(Bevel bevelInner READ BevelInner WRITE setBevelInner)
+    Q_PROPERTY(Bevel bevelOuter READ BevelOuter WRITE SetBevelOuter)
+    Q_PROPERTY(Bevel bevelInner READ BevelInner WRITE SetBevelInner)
 
 public:
     enum Bevel { None, Lowered, Raised };
@@ -16,10 +16,10 @@ public:
     explicit TPanel(QWidget* parent = nullptr);
 
     Bevel BevelOuter() const { return outer_; }
-    void setBevelOuter(Bevel bevel);
+    void SetBevelOuter(Bevel bevel);
 
     Bevel BevelInner() const { return inner_; }
-    void setBevelInner(Bevel bevel);
+    void SetBevelInner(Bevel bevel);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

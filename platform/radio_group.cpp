@@ -7,7 +7,7 @@
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), group_(new QButtonGroup(this)) {}
 
-void TRadioGroup::setItems(const QStringList& items)
+void TRadioGroup::SetItems(const QStringList& items)
 {
     // The index may be set before the items exist (a layout sets both): keep it.
     const int selected = group_->buttons().isEmpty() ? pendingIndex_ : ItemIndex();
@@ -23,7 +23,7 @@ void TRadioGroup::setItems(const QStringList& items)
         button->installEventFilter(this);
         button->show();
     }
-    setItemIndex(selected);
+    SetItemIndex(selected);
     ArrangeButtons();
 }
 
@@ -32,7 +32,7 @@ int TRadioGroup::ItemIndex() const
     return group_->checkedId();
 }
 
-void TRadioGroup::setItemIndex(int index)
+void TRadioGroup::SetItemIndex(int index)
 {
     pendingIndex_ = index;
     if (QAbstractButton* button = group_->button(index)) {

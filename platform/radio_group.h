@@ -10,18 +10,18 @@ class QRadioButton;
 // read as an item index.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
-    Q_PROPERTY(QStringList items READ Items WRITE setItems)
-    Q_PROPERTY(int itemIndex READ ItemIndex WRITE setItemIndex)
+    Q_PROPERTY(QStringList items READ Items WRITE SetItems)
+    Q_PROPERTY(int itemIndex READ ItemIndex WRITE SetItemIndex)
 
 public:
     explicit TRadioGroup(QWidget* parent = nullptr);
 
     QStringList Items() const { return items_; }
-    void setItems(const QStringList& items);
+    void SetItems(const QStringList& items);
 
     // The selected item, or -1 when none is.
     int ItemIndex() const;
-    void setItemIndex(int index);
+    void SetItemIndex(int index);
 
     QRadioButton* Button(int index) const;
 

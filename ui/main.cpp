@@ -10,7 +10,7 @@
 int main(int argc, char** argv)
 {
     return RunApplication(argc, argv, [] {
-        QApplication::setWindowIcon(QIcon(QString::fromLatin1(tarvolin::pictures::mainIcon)));
+        QApplication::setWindowIcon(QIcon(QString::fromLatin1(picture_paths::MainIcon)));
         Application->MainFormOnTaskBar = true;
         Application->SetTitle(QStringLiteral("Tarvolin"));
         Application->CreateForm(Form1);

@@ -67,16 +67,15 @@ private slots:
         const QString window = "AboutBox";
         const QString panel = "Panel1";
         QTest::newRow("Panel1") << window << QRect(0, 0, 281, 181) << "" << QRect();
-        QTest::newRow("Image1") << panel << QRect(2, 2, 277, 177) << tarvolin::pictures::aboutBackground
+        QTest::newRow("Image1") << panel << QRect(2, 2, 277, 177) << picture_paths::AboutBackground
                                 << QRect(0, 0, 285, 177);
-        QTest::newRow("ProgramIcon") << panel << QRect(8, 8, 97, 97) << tarvolin::pictures::aboutPortrait
+        QTest::newRow("ProgramIcon") << panel << QRect(8, 8, 97, 97) << picture_paths::AboutPortrait
                                      << QRect(0, 0, 97, 97);
         QTest::newRow("ProductName") << panel << QRect(120, 8, 0, 0) << "Tarvolin" << QRect();
         QTest::newRow("Version") << panel << QRect(120, 27, 0, 0) << "V1.0" << QRect();
         QTest::newRow("Label1") << panel << QRect(120, 120, 0, 0) << "" << QRect();
         QTest::newRow("Label2") << panel << QRect(120, 139, 0, 0) << "" << QRect();
-        QTest::newRow("Image2") << panel << QRect(219, 43, 60, 54) << tarvolin::pictures::aboutTile
-                                << QRect(0, 0, 48, 48);
+        QTest::newRow("Image2") << panel << QRect(219, 43, 60, 54) << picture_paths::AboutTile << QRect(0, 0, 48, 48);
         QTest::newRow("OKButton") << window << QRect(102, 185, 75, 25) << "OK" << QRect();
     }
 
@@ -142,12 +141,12 @@ private slots:
         QImage expected(277, 177, QImage::Format_ARGB32);
         {
             QPainter painter(&expected);
-            painter.drawImage(0, 0, Picture(tarvolin::pictures::aboutBackground));
+            painter.drawImage(0, 0, Picture(picture_paths::AboutBackground));
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRect(6, 6, 97, 97), Picture(tarvolin::pictures::aboutPortrait));
-            painter.drawImage(217, 41, Picture(tarvolin::pictures::aboutTile));
+            painter.drawImage(QRect(6, 6, 97, 97), Picture(picture_paths::AboutPortrait));
+            painter.drawImage(217, 41, Picture(picture_paths::AboutTile));
         }
-        const QImage background = Picture(tarvolin::pictures::aboutBackground);
+        const QImage background = Picture(picture_paths::AboutBackground);
 
         QList<QRect> labels;
         for (QLabel* label : {aboutBox_->ProductName, aboutBox_->Version, aboutBox_->Label1, aboutBox_->Label2})
@@ -173,7 +172,7 @@ private slots:
         QVERIFY(labelPixelsShowingBackground > labelPixels / 2);
 
         // The tile's most transparent part shows the background through it, changed.
-        const QImage tile = Picture(tarvolin::pictures::aboutTile);
+        const QImage tile = Picture(picture_paths::AboutTile);
         QVERIFY(qAlpha(tile.pixel(36, 24)) > 0 && qAlpha(tile.pixel(36, 24)) < 255);
 
         // Outer bevel lowered, inner raised; the panel's 281st column is cut off.

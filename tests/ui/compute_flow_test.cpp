@@ -200,7 +200,7 @@ private slots:
         form_->RESolution->setTextCursor(cursor);
 
         SetFields("007", "-5", "0004");
-        form_->RadioGroup1->setItemIndex(1);
+        form_->RadioGroup1->SetItemIndex(1);
         Compute();
 
         const QStringList texts = PaneTexts();
@@ -236,7 +236,7 @@ private slots:
     void emptyResultAndUnknownOption()
     {
         SetFields("2", "4", "4");
-        form_->RadioGroup1->setItemIndex(1); // every term is even
+        form_->RadioGroup1->SetItemIndex(1); // every term is even
         Compute();
         QList<PaneLine> lines = ReadPane(*form_->RESolution);
         QCOMPARE(lines[6].text, QStringLiteral("Odd result in Sequence only"));
@@ -246,7 +246,7 @@ private slots:
 
         // No display-option line for an option outside the three.
         form_->RESolution->LinesClear();
-        form_->RadioGroup1->setItemIndex(-1);
+        form_->RadioGroup1->SetItemIndex(-1);
         form_->DisplayResults(form_->Button1, QStringLiteral("1, 2."));
         QCOMPARE(PaneTexts(), (QStringList {"Start of Fibonacci Sequence.", "1st Number : 2", "2nd Number : 4", "",
                                   "Condition for the Sequence.", "Sequence Length : 4", "",

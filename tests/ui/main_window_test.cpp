@@ -146,7 +146,7 @@ private slots:
 
         // Tab stops on the selected item of the radio group only, both ways.
         for (int item : {1, 2}) {
-            form_->RadioGroup1->setItemIndex(item);
+            form_->RadioGroup1->SetItemIndex(item);
             form_->Edit3->setFocus(Qt::TabFocusReason);
             QTest::keyClick(form_->Edit3, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), form_->RadioGroup1->Button(item));

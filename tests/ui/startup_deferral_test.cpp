@@ -55,7 +55,7 @@ private slots:
         for (const TImage* image : images)
             QTRY_VERIFY2(image->PictureDecoded(), qPrintable(image->objectName()));
         QVERIFY(JpegDecoderLoaded());
-        QCOMPARE(box->ProgramIcon->PictureFile(), QString::fromLatin1(tarvolin::pictures::aboutPortrait));
+        QCOMPARE(box->ProgramIcon->PictureFile(), QString::fromLatin1(picture_paths::AboutPortrait));
         QCOMPARE(box->ProgramIcon->Picture().size(), QSize(72, 72));
         QCOMPARE(box->Image1->Picture().size(), QSize(285, 177));
         QCOMPARE(box->Image2->Picture().size(), QSize(48, 48));
