@@ -1,15 +1,18 @@
 #pragma once
 
+#include "rich_text_view.h"
+
 #include <QTextCharFormat>
-#include <QTextEdit>
 
 #include <cstdint>
 #include <optional>
 
 // The result pane: a rich-text editor that the program appends formatted text to, and
 // that the user may edit freely. Positions count each line break as one character.
-class TRichEdit : public QTextEdit {
+class TRichEdit : public RichTextView {
     Q_OBJECT
+    // The text the window's layout data gives the pane (uic names the setter after it).
+    Q_PROPERTY(QString plainText READ PlainText WRITE setPlainText)
 
 public:
     // Qt lays out one paragraph as a whole and silently shows nothing beyond about 68
@@ -19,6 +22,12 @@ public:
     static constexpr std::uint64_t BytesPerCharacter = 48;
 
     explicit TRichEdit(QWidget* parent = nullptr);
+
+    // The document the pane shows and edits.
+    QTextDocument* document() const { return Document(); }
+    // The whole text, paragraph breaks as LF; replacing it also empties the undo history.
+    QString PlainText() const;
+    void setPlainText(const QString& text);
 
     // Number of characters of the text; setting the insertion point there reaches its end.
     int GetTextLen() const;
@@ -47,7 +56,8 @@ public:
     void RequireRoomForLine(std::uint64_t characters) const;
 
 private:
-    void InsertAtCursor(QTextCursor& cursor, QString text);
+    // Inserts text in place of the selection at the current size, cut to the room left.
+    void InsertAtSelection(QString text);
 
     std::optional<int> currentSize_;
     int maxLength_ = 0;

@@ -113,8 +113,8 @@ private slots:
         // The report is not the user's edit: it stays out of the undo history.
         QVERIFY(!form_->RESolution->document()->isUndoAvailable());
         // The insertion point ends on the empty last line, with nothing selected.
-        QCOMPARE(form_->RESolution->textCursor().position(), form_->RESolution->GetTextLen());
-        QVERIFY(!form_->RESolution->textCursor().hasSelection());
+        QCOMPARE(form_->RESolution->Position(), form_->RESolution->GetTextLen());
+        QVERIFY(!form_->RESolution->HasSelection());
     }
 
     void checksStopWithTheFirstMessage_data()
@@ -194,10 +194,8 @@ private slots:
     {
         Compute();
         // The user types at the end of the pane, without a line break.
-        QTextCursor cursor = form_->RESolution->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText("typed");
-        form_->RESolution->setTextCursor(cursor);
+        form_->RESolution->SetPosition(form_->RESolution->GetTextLen());
+        QTest::keyClicks(form_->RESolution, "typed");
 
         SetFields("007", "-5", "0004");
         form_->RadioGroup1->setItemIndex(1);
@@ -220,17 +218,14 @@ private slots:
     void selectionIsNeitherReplacedNorMoved()
     {
         Compute();
-        QTextCursor cursor = form_->RESolution->textCursor();
-        cursor.setPosition(0);
-        cursor.setPosition(5, QTextCursor::KeepAnchor); // "Start"
-        form_->RESolution->setTextCursor(cursor);
+        form_->RESolution->SetSelection(0, 5); // "Start"
 
         Compute();
         const QStringList texts = PaneTexts();
         QCOMPARE(texts[0], InitialBlock[0]);
         QCOMPARE(texts.mid(12, 12), InitialBlock);
-        QVERIFY(!form_->RESolution->textCursor().hasSelection());
-        QCOMPARE(form_->RESolution->textCursor().position(), form_->RESolution->GetTextLen());
+        QVERIFY(!form_->RESolution->HasSelection());
+        QCOMPARE(form_->RESolution->Position(), form_->RESolution->GetTextLen());
     }
 
     void emptyResultAndUnknownOption()

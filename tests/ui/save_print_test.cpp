@@ -106,9 +106,9 @@ private:
     void FillPane()
     {
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        QTextCursor cursor = form_->RESolution->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QString::fromUtf8("user wrote: {x} \\ \u00e9\u20ac"));
+        TRichEdit& pane = *form_->RESolution;
+        pane.SetPosition(pane.GetTextLen());
+        pane.InsertText(QString::fromUtf8("user wrote: {x} \\ \u00e9\u20ac"), pane.CharFormatAt(pane.Position()));
     }
 
 private slots:
@@ -217,7 +217,7 @@ private slots:
         // A pane of several pages: ten blocks.
         for (int i = 0; i < 10; ++i)
             QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        const QString paneText = form_->RESolution->toPlainText();
+        const QString paneText = form_->RESolution->document()->toPlainText();
 
         QVERIFY2(Run("lpstat", {"-r"}).contains("is running"), "the CUPS daemon is not running");
         const QStringList jobsBefore
