@@ -144,11 +144,13 @@ void TRichEdit::SetMaxLength(int characters)
 
 void TRichEdit::RequireRoomForLine(std::uint64_t characters) const
 {
-    const std::uint64_t limit = maxLength_ > 0 ? std::uint64_t(maxLength_) : MaxLineLength;
-    if (characters > MaxLineLength || characters > limit
-        || std::uint64_t(GetTextLen()) + characters > std::uint64_t(std::numeric_limits<int>::max() / 2)) {
+    // Document positions are ints: the text, the new line and the rest of its block must
+    // stay below the largest one.
+    const std::uint64_t positionLimit = std::uint64_t(std::numeric_limits<int>::max()) - BlockReserve;
+    const bool tooLong = maxLength_ > 0 && characters > std::uint64_t(maxLength_);
+    if (tooLong || std::uint64_t(GetTextLen()) + characters > positionLimit) {
+        const std::uint64_t room = tooLong ? std::uint64_t(maxLength_) : positionLimit - std::uint64_t(GetTextLen());
         throw std::runtime_error("The result has " + std::to_string(characters)
-                                 + " characters; the result pane holds at most "
-                                 + std::to_string(qMin(limit, MaxLineLength)) + " on one line");
+                                 + " characters; the result pane has room for " + std::to_string(room));
     }
 }

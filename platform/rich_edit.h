@@ -15,11 +15,13 @@ class TRichEdit : public RichTextView {
     Q_PROPERTY(QString plainText READ PlainText WRITE setPlainText)
 
 public:
-    // Qt lays out one paragraph as a whole and silently shows nothing beyond about 68
-    // million characters in one paragraph; the pane refuses lines longer than this.
-    static constexpr std::uint64_t MaxLineLength = 60'000'000;
-    // Memory the pane needs for each character it holds and lays out (measured about 40).
-    static constexpr std::uint64_t BytesPerCharacter = 48;
+    // Room kept below the largest document position for the report lines around a result.
+    static constexpr std::uint64_t BlockReserve = 4096;
+    // Memory the pane needs for each character it takes: its document's copy (2 bytes) and
+    // the line layout. Measured with bench/compute_memory.cpp: the process grows by 4.14
+    // bytes per result character at length 10^7 (4.20 at 10^6), of which 2 are the result
+    // string the pane is given; the rest, about 2.2, is rounded up to leave room.
+    static constexpr std::uint64_t BytesPerCharacter = 3;
 
     explicit TRichEdit(QWidget* parent = nullptr);
 

@@ -9,10 +9,13 @@
 #include "platform/rich_edit.h"
 #include "ui/main_form.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <cstdint>
 
 namespace {
 
@@ -274,6 +277,34 @@ private slots:
         QCOMPARE(form_->RESolution->GetTextLen(), 0);
         Compute();
         QCOMPARE(PaneTexts().mid(0, 12), InitialBlock);
+    }
+
+    void resultBeyondWhatQtShowsIsShown()
+    {
+        // 6000000 terms make a line of about 72 M characters: Qt's own layout shows nothing
+        // past about 68 M characters in one paragraph.
+        SetFields("1", "2", "6000000");
+        QVERIFY(!Compute().shown);
+        const QString line = form_->RESolution->document()->findBlockByNumber(9).text();
+        QVERIFY2(line.size() > 70'000'000, qPrintable(QString::number(line.size())));
+        QVERIFY(line.startsWith(QStringLiteral("1, 2, 3, 5, 8, 13, ")));
+        std::uint32_t a = 1;
+        std::uint32_t b = 2;
+        for (int i = 0; i < 6'000'000; ++i) {
+            const std::uint32_t next = a + b;
+            a = b;
+            b = next;
+        }
+        QVERIFY(line.endsWith(QStringLiteral(", ") + QString::number(std::int32_t(a)) + QLatin1Char('.')));
+
+        // The caret went to the end: the view shows the line's last characters, not a blank.
+        const QImage shown = form_->RESolution->viewport()->grab().toImage();
+        const QRgb base = form_->RESolution->palette().color(QPalette::Base).rgb();
+        int inked = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                inked += shown.pixel(x, y) != base ? 1 : 0;
+        QVERIFY2(inked > 200, qPrintable(QString::number(inked)));
     }
 
     void hugeLengthIsRefusedBeforeAllocating()
