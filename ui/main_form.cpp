@@ -7,6 +7,7 @@
 #include "engine/generate_terms.h"
 #include "engine/memory_budget.h"
 #include "engine/result_text.h"
+#include "platform/busy_cursor.h"
 #include "platform/fonts.h"
 #include "platform/handler_guard.h"
 #include "platform/message_boxes.h"
@@ -124,6 +125,8 @@ void TForm1::Button1Click()
             return;
         }
         const ComputeRequest& request = check.request;
+        // A huge Compute keeps the window from answering for a while; the cursor says so.
+        const BusyCursor busy;
 
         // Linux grants huge allocations it cannot back and kills the process later, so the
         // memory the Compute will need is checked before anything is allocated: the term
@@ -234,6 +237,7 @@ void TForm1::Button4Click()
         try {
             if (!SaveDialog1.Execute(this))
                 return;
+            const BusyCursor busy;
             RESolution->SaveToFile(SaveDialog1.FileName);
         } catch (...) {
             ShowInformation(QStringLiteral("Unable to save: ") + SaveDialog1.FileName);

@@ -9,6 +9,8 @@
 #include "platform/rich_edit.h"
 #include "ui/main_form.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -120,6 +122,21 @@ private slots:
         QVERIFY(!form_->RESolution->HasSelection());
     }
 
+    void waitCursorShowsWhileTheBlockIsWritten()
+    {
+        QList<int> shapes; // the override cursor at each change of the pane
+        const QMetaObject::Connection watch
+            = connect(form_->RESolution->document(), &QTextDocument::contentsChange, form_.get(), [&shapes] {
+                  const QCursor* cursor = QApplication::overrideCursor();
+                  shapes << (cursor ? int(cursor->shape()) : -1);
+              });
+        Compute();
+        disconnect(watch);
+        QVERIFY(!shapes.isEmpty());
+        QCOMPARE(shapes, QList<int>(shapes.size(), int(Qt::WaitCursor)));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void checksStopWithTheFirstMessage_data()
     {
         QTest::addColumn<QString>("first");
@@ -183,6 +200,7 @@ private slots:
         QVERIFY(box.shown);
         QCOMPARE(box.text, message);
         QCOMPARE(box.title, QStringLiteral("Tarvolin"));
+        QVERIFY(!box.busyCursor);
         QCOMPARE(box.icon, isError ? QMessageBox::Critical : QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QStringList {"OK"});
         QVERIFY(box.closedByEnter);
@@ -265,6 +283,9 @@ private slots:
         QVERIFY(box.shown);
         QCOMPARE(box.text, QStringLiteral("RichEdit line insertion error."));
         QCOMPARE(box.icon, QMessageBox::Critical);
+        // The wait cursor went with the error, before its box came up.
+        QVERIFY(!box.busyCursor);
+        QVERIFY(!QApplication::overrideCursor());
         // What was inserted before the failure stays.
         QCOMPARE(PaneTexts(), InitialBlock.mid(0, 11));
     }
@@ -315,6 +336,8 @@ private slots:
         QVERIFY(box.shown);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.contains("memory", Qt::CaseInsensitive), qPrintable(box.text));
+        QVERIFY(!box.busyCursor);
+        QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(form_->RESolution->GetTextLen(), 0);
     }
 };
