@@ -46,6 +46,12 @@ for _ in $(seq 1 120); do
   [ "$ink" -gt 1000 ] && break
 done
 [ "$ink" -gt 1000 ] || fail "the pane shows no text after the Compute ($ink dark pixels)"
+# The caret went to the end of the block: the window shows its three empty closing lines at the
+# bottom of the pane, not lines of the result painted before the view scrolled there.
+sleep 1
+xwd -silent -id "$window" >"$work/window.xwd"
+bottom_ink=$(python3 "$here/pane_ink.py" "$work/window.xwd" 140 238 400 30)
+[ "$bottom_ink" = 0 ] || fail "the pane's bottom should show the block's empty last lines; it has $bottom_ink dark pixels"
 
 # The view shows the end of the block: the result line fills its top. A click there puts the
 # caret inside the result line, and a typed letter goes in.
