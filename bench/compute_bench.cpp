@@ -1,11 +1,13 @@
-// One whole Compute on the real main window (offscreen): the engine's work next to what the
-// result pane costs to take, lay out and paint the block, for growing lengths. Shows where
-// the time of a large Compute goes once the engine is fast.
+// One whole Compute on the real main window (offscreen), from the click to the window
+// painted, next to the engine alone at the same length: what the result pane adds to a
+// Compute. A stock QTextEdit given the same report block shows what the pane's own view
+// saves.
 
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
 #include "platform/application_title.h"
 #include "platform/edit.h"
+#include "platform/fonts.h"
 #include "platform/rich_edit.h"
 #include "ui/main_form.h"
 
@@ -13,20 +15,33 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <memory>
+#include <span>
 
 namespace {
 
 std::unique_ptr<TForm1> gForm;
 
+// The result text as the Compute makes it: counted, then written into the string shown.
+QString EngineResult(std::int32_t length)
+{
+    const std::vector<std::int32_t> terms = GenerateTerms(1, 2, length);
+    const std::uint64_t size = ResultTextLength(terms, DisplayOption::All);
+    QString text(qsizetype(size), Qt::Uninitialized);
+    WriteResultText(
+        terms, DisplayOption::All, std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), std::size_t(size)));
+    return text;
+}
+
 void EngineOnly(benchmark::State& state)
 {
     const auto length = static_cast<std::int32_t>(state.range(0));
-    std::size_t chars = 0;
+    qsizetype chars = 0;
     for (auto _ : state) {
-        const std::vector<std::int32_t> terms = GenerateTerms(1, 2, length);
-        const std::u16string text = BuildResultText(terms, 0);
+        const QString text = EngineResult(length);
         chars = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -34,22 +49,64 @@ void EngineOnly(benchmark::State& state)
     state.counters["chars/s"] = benchmark::Counter(double(chars), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Compute clicked, then the window painted, as a user sees it: the pane lays the line out.
+// Compute clicked, then the window painted, as a user sees it.
 void WholeCompute(benchmark::State& state)
 {
     gForm->Edit3->setText(QString::number(state.range(0)));
     for (auto _ : state) {
+        state.PauseTiming();
         gForm->RESolution->LinesClear();
+        QApplication::processEvents();
+        state.ResumeTiming();
         gForm->Button1->click();
-        gForm->grab();
+        gForm->repaint();
+        QApplication::processEvents();
     }
     state.counters["chars"] = double(gForm->RESolution->GetTextLen());
     state.counters["chars/s"]
         = benchmark::Counter(double(gForm->RESolution->GetTextLen()), benchmark::Counter::kIsIterationInvariantRate);
+    gForm->RESolution->LinesClear();
 }
 
-BENCHMARK(EngineOnly)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeCompute)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+// The same block given to a stock QTextEdit of the pane's size and font, then painted.
+void StockTextEditCompute(benchmark::State& state)
+{
+    const auto length = static_cast<std::int32_t>(state.range(0));
+    QTextEdit edit;
+    edit.setFont(ResultPaneFont());
+    edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit.resize(gForm->RESolution->size());
+    edit.show();
+    QApplication::processEvents();
+    QTextCharFormat heading;
+    heading.setFontPointSize(11);
+    QTextCharFormat body;
+    body.setFontPointSize(10);
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit.clear();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        const QString result = EngineResult(length);
+        QTextCursor cursor = edit.textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("Start of Fibonacci Sequence.\n"), heading);
+        cursor.insertText(QStringLiteral("1st Number : 1\n2nd Number : 2\n\n"), body);
+        cursor.insertText(QStringLiteral("Condition for the Sequence.\n"), heading);
+        cursor.insertText(QStringLiteral("Sequence Length : %1\nStandard Sequence\n\n").arg(length), body);
+        cursor.insertText(QStringLiteral("Sequence generated result : \n"), heading);
+        cursor.insertText(result, body);
+        cursor.insertText(QStringLiteral("\n\n\n"), body);
+        edit.setTextCursor(cursor);
+        edit.repaint();
+        QApplication::processEvents();
+    }
+    state.counters["chars"] = double(edit.document()->characterCount() - 1);
+}
+
+BENCHMARK(EngineOnly)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeCompute)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StockTextEditCompute)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -61,6 +118,7 @@ int main(int argc, char** argv)
     SetApplicationTitle(QStringLiteral("Tarvolin"));
     gForm = std::make_unique<TForm1>();
     gForm->show();
+    QApplication::processEvents();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,7 +7,6 @@
 #include "report/rtf_writer.h"
 
 #include <QCoreApplication>
-#include <QPalette>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -55,35 +54,31 @@ private:
 
 } // namespace
 
-TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
+TRichEdit::TRichEdit(QWidget* parent) : RichTextView(parent)
 {
-    const QFont font = ResultPaneFont();
-    setFont(font);
-    document()->setDefaultFont(font);
+    // The view gives the document the widget's font and lays it out again.
+    setFont(ResultPaneFont());
+}
 
-    setLineWrapMode(QTextEdit::WidgetWidth);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setTabChangesFocus(true);
-    setReadOnly(false);
+QString TRichEdit::PlainText() const
+{
+    return Document()->toPlainText();
+}
 
-    // The selection shows only while the pane has the focus.
-    QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
-    setPalette(p);
+void TRichEdit::setPlainText(const QString& text)
+{
+    Document()->setPlainText(text);
+    SetPosition(0);
 }
 
 int TRichEdit::GetTextLen() const
 {
-    return document()->characterCount() - 1;
+    return TextLength();
 }
 
 void TRichEdit::SetSelStart(int position)
 {
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(qBound(0, position, GetTextLen()));
-    setTextCursor(cursor);
+    SetPosition(position);
 }
 
 void TRichEdit::SetSelAttributesSize(int points)
@@ -91,50 +86,46 @@ void TRichEdit::SetSelAttributesSize(int points)
     currentSize_ = points;
 }
 
-void TRichEdit::InsertAtCursor(QTextCursor& cursor, QString text)
+void TRichEdit::InsertAtSelection(QString text)
 {
     if (maxLength_ > 0) {
-        const qsizetype room = qMax(0, maxLength_ - (GetTextLen() - (cursor.selectionEnd() - cursor.selectionStart())));
+        const qsizetype room = qMax(0, maxLength_ - (TextLength() - (SelectionEnd() - SelectionStart())));
         if (text.size() > room)
             text.truncate(room);
     }
     if (text.isEmpty())
         return;
-    QTextCharFormat format = cursor.charFormat();
+    QTextCharFormat format = CharFormatAt(SelectionStart());
     if (currentSize_)
         format.setFontPointSize(*currentSize_);
-    UndoPause pause(document());
-    cursor.insertText(text, format);
+    UndoPause pause(Document());
+    InsertText(text, format);
 }
 
 void TRichEdit::SetSelText(const QString& text)
 {
-    QTextCursor cursor = textCursor();
-    InsertAtCursor(cursor, ToParagraphBreaks(text));
-    setTextCursor(cursor);
+    InsertAtSelection(ToParagraphBreaks(text));
 }
 
 void TRichEdit::AppendEmptyLine()
 {
-    const int end = GetTextLen();
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(end);
-    InsertAtCursor(cursor, QString(QChar::ParagraphSeparator));
-    setTextCursor(cursor);
-    if (textCursor().position() != end + 1)
+    const int end = TextLength();
+    SetPosition(end);
+    InsertAtSelection(QString(QChar::ParagraphSeparator));
+    if (Position() != end + 1)
         throw std::runtime_error("RichEdit line insertion error");
 }
 
 void TRichEdit::LinesClear()
 {
-    UndoPause pause(document());
-    clear();
+    UndoPause pause(Document());
+    Document()->clear();
     currentSize_.reset();
 }
 
 void TRichEdit::SaveToFile(const QString& path) const
 {
-    ReplaceFile(path, DocumentToRtf(*document()));
+    ReplaceFile(path, DocumentToRtf(*Document()));
 }
 
 void TRichEdit::Print(const QString& title)
@@ -143,7 +134,7 @@ void TRichEdit::Print(const QString& title)
     // A job still being sent keeps its title; the page printer refuses the second job.
     if (!printer.paintingActive())
         printer.setDocName(title);
-    PrintDocumentPages(*document(), printer, [] { QCoreApplication::processEvents(); });
+    PrintDocumentPages(*Document(), printer, [] { QCoreApplication::processEvents(); });
 }
 
 void TRichEdit::SetMaxLength(int characters)
@@ -153,11 +144,13 @@ void TRichEdit::SetMaxLength(int characters)
 
 void TRichEdit::RequireRoomForLine(std::uint64_t characters) const
 {
-    const std::uint64_t limit = maxLength_ > 0 ? std::uint64_t(maxLength_) : MaxLineLength;
-    if (characters > MaxLineLength || characters > limit
-        || std::uint64_t(GetTextLen()) + characters > std::uint64_t(std::numeric_limits<int>::max() / 2)) {
+    // Document positions are ints: the text, the new line and the rest of its block must
+    // stay below the largest one.
+    const std::uint64_t positionLimit = std::uint64_t(std::numeric_limits<int>::max()) - BlockReserve;
+    const bool tooLong = maxLength_ > 0 && characters > std::uint64_t(maxLength_);
+    if (tooLong || std::uint64_t(GetTextLen()) + characters > positionLimit) {
+        const std::uint64_t room = tooLong ? std::uint64_t(maxLength_) : positionLimit - std::uint64_t(GetTextLen());
         throw std::runtime_error("The result has " + std::to_string(characters)
-                                 + " characters; the result pane holds at most "
-                                 + std::to_string(qMin(limit, MaxLineLength)) + " on one line");
+                                 + " characters; the result pane has room for " + std::to_string(room));
     }
 }

@@ -1,24 +1,35 @@
 #pragma once
 
+#include "rich_text_view.h"
+
 #include <QTextCharFormat>
-#include <QTextEdit>
 
 #include <cstdint>
 #include <optional>
 
 // The result pane: a rich-text editor that the program appends formatted text to, and
 // that the user may edit freely. Positions count each line break as one character.
-class TRichEdit : public QTextEdit {
+class TRichEdit : public RichTextView {
     Q_OBJECT
+    // The text the window's layout data gives the pane (uic names the setter after it).
+    Q_PROPERTY(QString plainText READ PlainText WRITE setPlainText)
 
 public:
-    // Qt lays out one paragraph as a whole and silently shows nothing beyond about 68
-    // million characters in one paragraph; the pane refuses lines longer than this.
-    static constexpr std::uint64_t MaxLineLength = 60'000'000;
-    // Memory the pane needs for each character it holds and lays out (measured about 40).
-    static constexpr std::uint64_t BytesPerCharacter = 48;
+    // Room kept below the largest document position for the report lines around a result.
+    static constexpr std::uint64_t BlockReserve = 4096;
+    // Memory the pane needs for each character it takes: its document's copy (2 bytes) and
+    // the line layout. Measured with bench/compute_memory.cpp: the process grows by 4.14
+    // bytes per result character at length 10^7 (4.20 at 10^6), of which 2 are the result
+    // string the pane is given; the rest, about 2.2, is rounded up to leave room.
+    static constexpr std::uint64_t BytesPerCharacter = 3;
 
     explicit TRichEdit(QWidget* parent = nullptr);
+
+    // The document the pane shows and edits.
+    QTextDocument* document() const { return Document(); }
+    // The whole text, paragraph breaks as LF; replacing it also empties the undo history.
+    QString PlainText() const;
+    void setPlainText(const QString& text);
 
     // Number of characters of the text; setting the insertion point there reaches its end.
     int GetTextLen() const;
@@ -47,7 +58,8 @@ public:
     void RequireRoomForLine(std::uint64_t characters) const;
 
 private:
-    void InsertAtCursor(QTextCursor& cursor, QString text);
+    // Inserts text in place of the selection at the current size, cut to the room left.
+    void InsertAtSelection(QString text);
 
     std::optional<int> currentSize_;
     int maxLength_ = 0;

@@ -603,6 +603,15 @@ void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFo
         else
             join = from == lastEditEnd_;
     }
+    // A text with more characters than the view has pixels cannot fit (a character is at
+    // least a pixel wide and a line a pixel high): the vertical scroll bar will appear. Shown
+    // first, the text is laid out once, at its final width, not a second time when the bar
+    // takes its room.
+    const bool scrollBarAhead = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded
+                             && !verticalScrollBar()->isVisibleTo(this)
+                             && text.size() > qsizetype(viewport()->width()) * viewport()->height();
+    if (scrollBarAhead)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QTextCursor cursor(document_);
     if (join)
         cursor.joinPreviousEditBlock();
@@ -616,6 +625,8 @@ void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFo
         cursor.insertText(text, format != nullptr ? *format : CharFormatAt(from));
     const int end = cursor.position();
     cursor.endEditBlock();
+    if (scrollBarAhead)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lastEditKind_ = kind;
     lastEditEnd_ = end;
     changesAtLastEdit_ = changesSeen_;

@@ -29,6 +29,8 @@ if $tests; then
     libxcb-damage0-dev
     # a real X server with a window manager and real input
     xvfb xauth openbox xdotool x11-utils xclip
+    # window dumps (xwd) to check what a window shows
+    x11-apps
     # keyboard layouts with dead keys, and the compose tables Qt's input context reads
     x11-xkb-utils xkb-data libx11-data
     # RTF and PDF readers, a print spooler

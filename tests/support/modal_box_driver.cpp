@@ -26,6 +26,7 @@ bool ModalBoxDriver::Answer()
     seen.title = box->windowTitle();
     seen.text = box->text();
     seen.icon = box->icon();
+    seen.busyCursor = QApplication::overrideCursor() != nullptr;
     for (QAbstractButton* button : box->buttons())
         seen.buttons << button->text();
     if (QPushButton* def = box->defaultButton())

@@ -19,6 +19,8 @@ public:
         QStringList buttons;
         QString defaultButton;
         bool closedByEnter = false;
+        // Whether a wait cursor was still shown over the program when the box came up.
+        bool busyCursor = false;
     };
 
     // Starts watching for the next box.

@@ -9,10 +9,15 @@
 #include "platform/rich_edit.h"
 #include "ui/main_form.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <cstdint>
 
 namespace {
 
@@ -113,8 +118,23 @@ private slots:
         // The report is not the user's edit: it stays out of the undo history.
         QVERIFY(!form_->RESolution->document()->isUndoAvailable());
         // The insertion point ends on the empty last line, with nothing selected.
-        QCOMPARE(form_->RESolution->textCursor().position(), form_->RESolution->GetTextLen());
-        QVERIFY(!form_->RESolution->textCursor().hasSelection());
+        QCOMPARE(form_->RESolution->Position(), form_->RESolution->GetTextLen());
+        QVERIFY(!form_->RESolution->HasSelection());
+    }
+
+    void waitCursorShowsWhileTheBlockIsWritten()
+    {
+        QList<int> shapes; // the override cursor at each change of the pane
+        const QMetaObject::Connection watch
+            = connect(form_->RESolution->document(), &QTextDocument::contentsChange, form_.get(), [&shapes] {
+                  const QCursor* cursor = QApplication::overrideCursor();
+                  shapes << (cursor ? int(cursor->shape()) : -1);
+              });
+        Compute();
+        disconnect(watch);
+        QVERIFY(!shapes.isEmpty());
+        QCOMPARE(shapes, QList<int>(shapes.size(), int(Qt::WaitCursor)));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void checksStopWithTheFirstMessage_data()
@@ -180,6 +200,7 @@ private slots:
         QVERIFY(box.shown);
         QCOMPARE(box.text, message);
         QCOMPARE(box.title, QStringLiteral("Tarvolin"));
+        QVERIFY(!box.busyCursor);
         QCOMPARE(box.icon, isError ? QMessageBox::Critical : QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QStringList {"OK"});
         QVERIFY(box.closedByEnter);
@@ -194,10 +215,8 @@ private slots:
     {
         Compute();
         // The user types at the end of the pane, without a line break.
-        QTextCursor cursor = form_->RESolution->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText("typed");
-        form_->RESolution->setTextCursor(cursor);
+        form_->RESolution->SetPosition(form_->RESolution->GetTextLen());
+        QTest::keyClicks(form_->RESolution, "typed");
 
         SetFields("007", "-5", "0004");
         form_->RadioGroup1->SetItemIndex(1);
@@ -220,17 +239,14 @@ private slots:
     void selectionIsNeitherReplacedNorMoved()
     {
         Compute();
-        QTextCursor cursor = form_->RESolution->textCursor();
-        cursor.setPosition(0);
-        cursor.setPosition(5, QTextCursor::KeepAnchor); // "Start"
-        form_->RESolution->setTextCursor(cursor);
+        form_->RESolution->SetSelection(0, 5); // "Start"
 
         Compute();
         const QStringList texts = PaneTexts();
         QCOMPARE(texts[0], InitialBlock[0]);
         QCOMPARE(texts.mid(12, 12), InitialBlock);
-        QVERIFY(!form_->RESolution->textCursor().hasSelection());
-        QCOMPARE(form_->RESolution->textCursor().position(), form_->RESolution->GetTextLen());
+        QVERIFY(!form_->RESolution->HasSelection());
+        QCOMPARE(form_->RESolution->Position(), form_->RESolution->GetTextLen());
     }
 
     void emptyResultAndUnknownOption()
@@ -267,6 +283,9 @@ private slots:
         QVERIFY(box.shown);
         QCOMPARE(box.text, QStringLiteral("RichEdit line insertion error."));
         QCOMPARE(box.icon, QMessageBox::Critical);
+        // The wait cursor went with the error, before its box came up.
+        QVERIFY(!box.busyCursor);
+        QVERIFY(!QApplication::overrideCursor());
         // What was inserted before the failure stays.
         QCOMPARE(PaneTexts(), InitialBlock.mid(0, 11));
     }
@@ -281,6 +300,34 @@ private slots:
         QCOMPARE(PaneTexts().mid(0, 12), InitialBlock);
     }
 
+    void resultBeyondWhatQtShowsIsShown()
+    {
+        // 6000000 terms make a line of about 72 M characters: Qt's own layout shows nothing
+        // past about 68 M characters in one paragraph.
+        SetFields("1", "2", "6000000");
+        QVERIFY(!Compute().shown);
+        const QString line = form_->RESolution->document()->findBlockByNumber(9).text();
+        QVERIFY2(line.size() > 70'000'000, qPrintable(QString::number(line.size())));
+        QVERIFY(line.startsWith(QStringLiteral("1, 2, 3, 5, 8, 13, ")));
+        std::uint32_t a = 1;
+        std::uint32_t b = 2;
+        for (int i = 0; i < 6'000'000; ++i) {
+            const std::uint32_t next = a + b;
+            a = b;
+            b = next;
+        }
+        QVERIFY(line.endsWith(QStringLiteral(", ") + QString::number(std::int32_t(a)) + QLatin1Char('.')));
+
+        // The caret went to the end: the view shows the line's last characters, not a blank.
+        const QImage shown = form_->RESolution->viewport()->grab().toImage();
+        const QRgb base = form_->RESolution->palette().color(QPalette::Base).rgb();
+        int inked = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                inked += shown.pixel(x, y) != base ? 1 : 0;
+        QVERIFY2(inked > 200, qPrintable(QString::number(inked)));
+    }
+
     void hugeLengthIsRefusedBeforeAllocating()
     {
         // Every check passes; the memory for 2147483648 terms and their text cannot be had.
@@ -289,6 +336,8 @@ private slots:
         QVERIFY(box.shown);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.contains("memory", Qt::CaseInsensitive), qPrintable(box.text));
+        QVERIFY(!box.busyCursor);
+        QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(form_->RESolution->GetTextLen(), 0);
     }
 };

@@ -10,6 +10,7 @@
 #include "platform/rich_edit.h"
 #include "ui/main_form.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -49,6 +50,7 @@ struct SaveDialogSeen {
     QStringList nameFilters;
     QString defaultSuffix;
     bool confirmsOverwrite = true;
+    bool busyCursor = false;
 };
 
 // Drives the next save dialog: records it, then types name (and presses Enter) or cancels.
@@ -65,6 +67,7 @@ void AnswerSaveDialog(SaveDialogSeen& seen, const QString& name)
         seen.nameFilters = dialog->nameFilters();
         seen.defaultSuffix = dialog->defaultSuffix();
         seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        seen.busyCursor = QApplication::overrideCursor() != nullptr;
         if (name.isEmpty() || !box) {
             dialog->reject();
         } else {
@@ -106,9 +109,9 @@ private:
     void FillPane()
     {
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        QTextCursor cursor = form_->RESolution->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QString::fromUtf8("user wrote: {x} \\ \u00e9\u20ac"));
+        TRichEdit& pane = *form_->RESolution;
+        pane.SetPosition(pane.GetTextLen());
+        pane.InsertText(QString::fromUtf8("user wrote: {x} \\ \u00e9\u20ac"), pane.CharFormatAt(pane.Position()));
     }
 
 private slots:
@@ -171,6 +174,10 @@ private slots:
         }
         SaveDialogSeen seen;
         QVERIFY(!Save(seen, path).shown); // no overwrite question, no box
+        // The wait cursor is for the writing only: not over the dialog, and gone after.
+        QVERIFY(seen.shown);
+        QVERIFY(!seen.busyCursor);
+        QVERIFY(!QApplication::overrideCursor());
         QVERIFY(ReadFile(path).startsWith("{\\rtf1"));
         QVERIFY(!ReadFile(path).contains("old contents"));
         // No temporary file is left beside it.
@@ -204,6 +211,8 @@ private slots:
         const ModalBoxDriver::Seen box = Save(seen, path);
         QVERIFY(box.shown);
         QCOMPARE(box.text, QStringLiteral("Unable to save: ") + path);
+        QVERIFY(!box.busyCursor);
+        QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.title, QStringLiteral("Tarvolin"));
         QCOMPARE(form_->SaveDialog1.FileName, path); // kept for the next Save
@@ -217,7 +226,7 @@ private slots:
         // A pane of several pages: ten blocks.
         for (int i = 0; i < 10; ++i)
             QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        const QString paneText = form_->RESolution->toPlainText();
+        const QString paneText = form_->RESolution->document()->toPlainText();
 
         QVERIFY2(Run("lpstat", {"-r"}).contains("is running"), "the CUPS daemon is not running");
         const QStringList jobsBefore
