@@ -1,17 +1,16 @@
 #include "report/page_printer.h"
 
-#include <QAbstractTextDocumentLayout>
+#include "layout/document_layout.h"
+
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -39,37 +38,44 @@ void CheckState(const QPrinter& printer)
     }
 }
 
-// Pages needed so that every line holding text is printed: empty lines after the last such
-// line would only add blank sheets. Qt's layout never lets a line cross a page boundary.
-int PagesNeeded(const QTextDocument& document, qreal pageHeight)
+// Where each page starts: its first line and that line's top. A line that would cross a
+// page's bottom begins the next page, unless it is the page's first (a line taller than a
+// page gets a page of its own).
+struct PageStart {
+    int line = 0;
+    qreal top = 0;
+};
+
+struct Pagination {
+    std::vector<PageStart> starts; // one more after the last page printed, if lines remain
+    int pages = 1; // up to the last line holding text: empty lines after it make no sheet
+};
+
+Pagination Paginate(const layout::DocumentLayout& lines, qreal pageHeight)
 {
-    QAbstractTextDocumentLayout* layout = document.documentLayout();
-    int lastPage = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.length() <= 1)
-            continue; // only the block separator: an empty line
-        const QRectF bounds = layout->blockBoundingRect(block); // lays the block out
-        const QTextLayout* lines = block.layout();
-        if (lines == nullptr || lines->lineCount() == 0)
-            continue;
-        const qreal lastLineTop = bounds.top() + lines->lineAt(lines->lineCount() - 1).y();
-        lastPage = std::max(lastPage, static_cast<int>(std::floor(lastLineTop / pageHeight)));
+    Pagination result;
+    result.starts.push_back({});
+    const int count = lines.LineCount();
+    for (int i = 0; i < count; ++i) {
+        const layout::DocumentLayout::Line line = lines.LineAt(i);
+        const PageStart& page = result.starts.back();
+        if (i > page.line && line.top + line.height - page.top > pageHeight) {
+            if (int(result.starts.size()) > result.pages)
+                break; // only empty lines after the last page: their page is never printed
+            result.starts.push_back({i, line.top});
+        }
+        if (line.length > 0)
+            result.pages = int(result.starts.size());
     }
-    return lastPage + 1;
+    return result;
 }
 
-void DrawPage(QPainter& painter, const QTextDocument& document, int page, const QSizeF& size)
+void DrawPage(QPainter& painter, const layout::DocumentLayout& lines, const PageStart& page, int endLine)
 {
-    const QRectF slice(QPointF(0, page * size.height()), size);
     painter.save();
-    painter.translate(0, -slice.top());
-    painter.setClipRect(slice);
-    QAbstractTextDocumentLayout::PaintContext context;
-    // Lines touching the slice's edges belong to the neighbouring pages: left out rather than
-    // clipped, so that no hidden text of another page lands in this one (PDF keeps it).
-    context.clip = slice.adjusted(0, 1, 0, -1);
-    context.palette.setColor(QPalette::Text, Qt::black); // paper is white, whatever the theme
-    document.documentLayout()->draw(&painter, context);
+    painter.setPen(Qt::black); // paper is white, whatever the theme
+    for (int i = page.line; i < endLine; ++i)
+        lines.DrawLine(painter, i, QPointF(0, lines.LineAt(i).top - page.top));
     painter.restore();
 }
 
@@ -108,15 +114,13 @@ int PrintDocumentPages(const QTextDocument& document, QPrinter& printer, const s
         if (pageSize.width() < 1 || pageSize.height() < 1) {
             Fail(QStringLiteral("The printer \"%1\" has no printable area").arg(PrinterLabel(printer)));
         }
-        // Laid out for the printer itself, so point sizes come out as points on paper.
-        copy->documentLayout()->setPaintDevice(&printer);
-        copy->setDocumentMargin(0);
-        QTextOption option = copy->defaultTextOption();
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        copy->setDefaultTextOption(option);
-        copy->setPageSize(pageSize);
-
-        const int pages = PagesNeeded(*copy, pageSize.height());
+        // Broken into lines for the printer itself, so point sizes come out as points on paper,
+        // by the rule the pane uses on screen: a paragraph of any length costs a few bytes per
+        // line, not Qt's layout of the whole paragraph.
+        const layout::DocumentLayout lines(copy.get(), pageSize.width(), &printer);
+        const Pagination pagination = Paginate(lines, pageSize.height());
+        const std::vector<PageStart>& starts = pagination.starts;
+        const int pages = pagination.pages;
         for (int page = 0; page < pages; ++page) {
             if (page > 0) {
                 if (betweenPages)
@@ -129,7 +133,9 @@ int PrintDocumentPages(const QTextDocument& document, QPrinter& printer, const s
                              .arg(page + 1));
                 }
             }
-            DrawPage(painter, *copy, page, pageSize);
+            const std::size_t next = std::size_t(page) + 1;
+            DrawPage(painter, lines, starts[std::size_t(page)],
+                next < starts.size() ? starts[next].line : lines.LineCount());
             CheckState(printer);
         }
         if (!painter.end()) {

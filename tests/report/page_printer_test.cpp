@@ -1,20 +1,26 @@
 // Pages printed to PDF and read back with poppler: pagination over the printable area,
 // page contents, point sizes on paper, the snapshot, and failures.
 #include "external_tool.h"
+#include "layout/document_layout.h"
 #include "pane_fixture.h"
 #include "pdf_words.h"
 #include "report/page_printer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -84,6 +90,51 @@ QStringList Texts(const QList<PdfLine>& lines)
     for (const PdfLine& line : lines)
         texts.append(line.text);
     return texts;
+}
+
+// Each page's words inside the printable area, in reading order.
+QList<QStringList> PageWords(const PdfJob& job, const PdfRead& read)
+{
+    QList<QStringList> pages;
+    for (const QList<PdfLine>& lines : job.PageLines(read)) {
+        QStringList words;
+        for (const PdfLine& line : lines)
+            words += line.text.split(u' ', Qt::SkipEmptyParts);
+        pages.append(words);
+    }
+    return pages;
+}
+
+// The words each page gets when Qt's own document layout paginates a copy of `pane` for
+// `printer` over its printable area (with the margins the page printer left on it): a line
+// that would cross a page's bottom starts the next page there. Pages after the last word
+// are left out.
+QList<QStringList> QtLayoutPageWords(const QTextDocument& pane, QPrinter& printer)
+{
+    const std::unique_ptr<QTextDocument> copy(pane.clone());
+    copy->documentLayout()->setPaintDevice(&printer);
+    copy->setDocumentMargin(0);
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    copy->setDefaultTextOption(option);
+    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+    const QSizeF pageSize(std::floor(area.width()), std::floor(area.height()));
+    copy->setPageSize(pageSize);
+    QList<QStringList> pages;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        const QRectF bounds = copy->documentLayout()->blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const auto page = qsizetype(std::floor((bounds.top() + line.y()) / pageSize.height()));
+            while (pages.size() <= page)
+                pages.append(QStringList());
+            pages[page] += block.text().mid(line.textStart(), line.textLength()).split(u' ', Qt::SkipEmptyParts);
+        }
+    }
+    while (!pages.isEmpty() && pages.last().isEmpty())
+        pages.removeLast();
+    return pages;
 }
 
 // How many 10 pt lines a page of PdfJob holds, read from a printed probe.
@@ -349,6 +400,96 @@ private slots:
             QVERIFY2(qAbs(points - sizes[i]) < tolerance,
                 qPrintable(QStringLiteral("%1 printed at %2 pt").arg(lines[i].text).arg(points)));
         }
+    }
+
+    // A report block breaks into lines and pages as Qt's own document layout breaks it, in
+    // the fixture's font (shaped by QTextLayout) and in the pane's font, which asks for no
+    // shaping (measured from cached advances).
+    void reportBlockBreaksAsQtLayoutDoes_data()
+    {
+        QTest::addColumn<bool>("noShaping");
+        QTest::newRow("shaped") << false;
+        QTest::newRow("no shaping") << true;
+    }
+    void reportBlockBreaksAsQtLayoutDoes()
+    {
+        QFETCH(bool, noShaping);
+        QStringList terms;
+        for (std::int64_t i = 1; i <= 900; ++i)
+            terms.append(QString::number(i * i * 7919 % 100000007));
+        const auto pane = BuildPane({{QStringLiteral("Fibonacci sequence\r\n"), 11},
+            {QStringLiteral("First number: 17\r\nSecond number: 4\r\nLength: 900\r\n"), 10},
+            {terms.join(QStringLiteral(", ")), 10}, {QStringLiteral("\r\nSum: 12345678\r\n"), 10},
+            {QStringLiteral("\r")}, {QStringLiteral("\r")}});
+        if (noShaping) {
+            QFont font = pane->defaultFont();
+            font.setStyleStrategy(QFont::PreferNoShaping);
+            pane->setDefaultFont(font);
+        }
+        PdfJob job;
+        const int pages = PrintDocumentPages(*pane, job.Printer(), [] {});
+        const PdfRead read = ReadPdf(job.Path());
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(read.pageCount, pages);
+        QVERIFY(pages >= 3);
+        QCOMPARE(PageWords(job, read), QtLayoutPageWords(*pane, job.Printer()));
+    }
+
+    // One paragraph far longer than a page goes on page after page, every page full but the
+    // last, every word once and in order.
+    void paragraphLongerThanAPagePrintsPageAfterPage()
+    {
+        QStringList words;
+        for (int i = 1; i <= 26000; ++i)
+            words.append(QStringLiteral("w%1").arg(i, 6, 10, QChar(u'0')));
+        const QString text = words.join(u' ');
+        QVERIFY(text.size() >= 200000);
+        const auto pane = BuildPane({{text, 10}});
+        QCOMPARE(pane->blockCount(), 1);
+        const int perPage = LinesPerPage();
+        QVERIFY(perPage > 5);
+
+        PdfJob job;
+        int between = 0;
+        const int pages = PrintDocumentPages(*pane, job.Printer(), [&] { ++between; });
+        QCOMPARE(between, pages - 1);
+        const PdfRead read = ReadPdf(job.Path());
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(read.pageCount, pages);
+        QVERIFY(pages > 50);
+        QStringList printed;
+        const QList<QList<PdfLine>> pageLines = job.PageLines(read);
+        for (qsizetype p = 0; p < pageLines.size(); ++p) {
+            if (p + 1 < pageLines.size())
+                QCOMPARE(pageLines[p].size(), perPage);
+            for (const PdfLine& line : pageLines[p])
+                printed += line.text.split(u' ', Qt::SkipEmptyParts);
+        }
+        QCOMPARE(printed.size(), words.size());
+        QCOMPARE(printed, words);
+    }
+
+    // Printing reads the pane and leaves it alone: its own layout (the view's) is neither
+    // replaced nor told of any change, and the document is not edited.
+    void paneIsLeftAsItWas()
+    {
+        const auto pane = NumberedPane(60, 1);
+        const layout::DocumentLayout view(pane.get(), 300);
+        QAbstractTextDocumentLayout* const listener = pane->documentLayout();
+        const int revision = pane->revision();
+        const int undoSteps = pane->availableUndoSteps();
+        const int lineCount = view.LineCount();
+        QSignalSpy changed(&view, &layout::DocumentLayout::Changed);
+        QSignalSpy contents(pane.get(), &QTextDocument::contentsChange);
+
+        PdfJob job;
+        QVERIFY(PrintDocumentPages(*pane, job.Printer(), [] {}) >= 2);
+        QCOMPARE(pane->documentLayout(), listener);
+        QCOMPARE(pane->revision(), revision);
+        QCOMPARE(pane->availableUndoSteps(), undoSteps);
+        QCOMPARE(view.LineCount(), lineCount);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(contents.count(), 0);
     }
 
     // The job prints the pane as it was when printing began.

@@ -1,0 +1,172 @@
+// Printing a pane that holds one report block with a result line of 10^5 or 10^6 terms (about
+// 1.1 and 12 million characters) to an A4 PDF at the printer's high resolution: the page printer, which
+// breaks lines with the layout library, next to Qt's document layout of the same copy, as
+// the page printer used it before. peak_MB is the process's peak resident size during the
+// case, and bytes_per_char the peak above what the process held once the pane was built,
+// per character of the pane. Run with QT_QPA_PLATFORM=offscreen. Qt's layout at 10^6 terms
+// takes about ten minutes here: --benchmark_filter=/100000/ leaves it out.
+
+#include "engine/generate_terms.h"
+#include "engine/result_text.h"
+#include "report/page_printer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A field of /proc/self/status in MB: VmRSS now, VmHWM the peak since the last reset.
+double StatusMegabytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    double kilobytes = 0;
+    while (status >> name) {
+        if (name == field + ":") {
+            status >> kilobytes;
+            return kilobytes / 1024.0;
+        }
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
+}
+
+// Makes the peak start again from what the process holds now, so that each case's peak is
+// its own when several run in one process.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A report block as the pane holds it: a heading at 11 points, the inputs and the result
+// line at 10, in the pane's default font, which asks for no shaping.
+std::unique_ptr<QTextDocument> ReportPane(std::int32_t terms)
+{
+    auto pane = std::make_unique<QTextDocument>();
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    pane->setDefaultFont(font);
+    pane->setUndoRedoEnabled(false);
+    QTextCursor cursor(pane.get());
+    cursor.beginEditBlock();
+    QTextCharFormat heading;
+    heading.setFontPointSize(11);
+    QTextCharFormat body;
+    body.setFontPointSize(10);
+    cursor.insertText(QStringLiteral("Fibonacci sequence"), heading);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("First: 1, second: 2, length: %1").arg(terms), body);
+    cursor.insertBlock();
+    const std::u16string text = BuildResultText(GenerateTerms(1, 2, terms), 0);
+    cursor.insertText(QString::fromUtf16(text.data(), qsizetype(text.size())), body);
+    cursor.insertBlock();
+    cursor.insertBlock();
+    cursor.endEditBlock();
+    return pane;
+}
+
+// Qt's document layout of a copy paginated over the printable area, page by page.
+int PrintWithQtLayout(const QTextDocument& document, QPrinter& printer)
+{
+    const std::unique_ptr<QTextDocument> copy(document.clone());
+    copy->setUndoRedoEnabled(false);
+    printer.setFullPage(false);
+    const QPageLayout layout = printer.pageLayout();
+    printer.setPageMargins(layout.minimumMargins(), layout.units());
+    QPainter painter(&printer);
+    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+    const QSizeF pageSize(std::floor(area.width()), std::floor(area.height()));
+    copy->documentLayout()->setPaintDevice(&printer);
+    copy->setDocumentMargin(0);
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    copy->setDefaultTextOption(option);
+    copy->setPageSize(pageSize);
+    QAbstractTextDocumentLayout* lines = copy->documentLayout();
+    int lastPage = 0;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= 1)
+            continue;
+        const QRectF bounds = lines->blockBoundingRect(block);
+        const QTextLayout* blockLines = block.layout();
+        const qreal lastTop = bounds.top() + blockLines->lineAt(blockLines->lineCount() - 1).y();
+        lastPage = std::max(lastPage, int(std::floor(lastTop / pageSize.height())));
+    }
+    for (int page = 0; page <= lastPage; ++page) {
+        if (page > 0)
+            printer.newPage();
+        const QRectF slice(QPointF(0, page * pageSize.height()), pageSize);
+        painter.save();
+        painter.translate(0, -slice.top());
+        painter.setClipRect(slice);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = slice.adjusted(0, 1, 0, -1);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        lines->draw(&painter, context);
+        painter.restore();
+    }
+    painter.end();
+    return lastPage + 1;
+}
+
+void PageVsQt(benchmark::State& state, bool layoutLibrary)
+{
+    const std::unique_ptr<QTextDocument> pane = ReportPane(std::int32_t(state.range(0)));
+    const double before = StatusMegabytes("VmRSS");
+    ResetPeak();
+    QTemporaryDir dir;
+    int pages = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("job.pdf")));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setDocName(QStringLiteral("Fibonacci Sequence"));
+        pages = layoutLibrary ? PrintDocumentPages(*pane, printer, [] {}) : PrintWithQtLayout(*pane, printer);
+    }
+    const double characters = double(pane->characterCount());
+    state.counters["chars"] = characters;
+    state.counters["pages"] = pages;
+    const double peak = StatusMegabytes("VmHWM");
+    state.counters["peak_MB"] = peak;
+    state.counters["bytes_per_char"] = (peak - before) * 1024.0 * 1024.0 / characters;
+}
+
+BENCHMARK_CAPTURE(PageVsQt, new, true)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(PageVsQt, qt, false)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Big buffers always from mmap, so that freeing one returns it: otherwise glibc raises its
+    // threshold after the first big free, and what the pane's construction left in the heap
+    // would be reused by the print and hide from the peak.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
