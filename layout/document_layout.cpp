@@ -1,5 +1,7 @@
 #include "layout/document_layout.h"
 
+#include "layout/null_document_layout.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -593,31 +595,13 @@ private:
     Qt::LayoutDirection direction_ = Qt::LeftToRight;
 };
 
-// Sits in the document's layout slot, so that the document reports its edits (it emits
-// contentsChange only while it has a layout). It lays out and paints nothing.
-class DocumentLayout::ChangeListener : public QAbstractTextDocumentLayout {
-    Q_OBJECT
-
-public:
-    explicit ChangeListener(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
-
-    void draw(QPainter*, const PaintContext&) override {}
-    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
-    int pageCount() const override { return 1; }
-    QSizeF documentSize() const override { return {}; }
-    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
-    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
-
-protected:
-    void documentChanged(int, int, int) override {}
-};
-
 DocumentLayout::DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device)
     : document_(document), device_(device), width_(width), width64_(ToUnits(width))
 {
-    auto* listener = document_->findChild<ChangeListener*>(QString(), Qt::FindDirectChildrenOnly);
+    // The document reports its edits only while it has a layout: one that lays out nothing.
+    auto* listener = document_->findChild<NullDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly);
     if (listener == nullptr) {
-        listener = new ChangeListener(document_);
+        listener = new NullDocumentLayout(document_);
         document_->setDocumentLayout(listener);
     }
     // Handled inside contentsChange, where the document keeps QTextCursor from laying out.
@@ -1020,5 +1004,3 @@ void DocumentLayout::DrawLine(
 }
 
 } // namespace layout
-
-#include "document_layout.moc"

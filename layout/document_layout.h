@@ -109,7 +109,6 @@ private:
     struct FontMetrics;
     struct BlockLines;
     class Breaker;
-    class ChangeListener;
 
     int FontIndex(const QFont& font);
     void OnContentsChange(int from, int removed, int added);

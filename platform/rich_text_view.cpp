@@ -1,6 +1,7 @@
 #include "rich_text_view.h"
 
 #include "layout/document_layout.h"
+#include "layout/null_document_layout.h"
 #include "rich_text_view_accessible.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -94,26 +95,11 @@ CharClass ClassOf(QChar c)
     return CharClass::Separator;
 }
 
-// Editing a QTextDocument needs no layout of its own: a listener that lays out nothing.
-class NoLayout : public QAbstractTextDocumentLayout {
-public:
-    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
-    void draw(QPainter*, const PaintContext&) override {}
-    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
-    int pageCount() const override { return 1; }
-    QSizeF documentSize() const override { return {}; }
-    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
-    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
-
-protected:
-    void documentChanged(int, int, int) override {}
-};
-
 // Copies a range of a document, with its character and paragraph formats, into an empty one.
 void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& target)
 {
     target.setDefaultFont(source.defaultFont());
-    target.setDocumentLayout(new NoLayout(&target));
+    target.setDocumentLayout(new layout::NullDocumentLayout(&target));
     QTextCursor cursor(&target);
     // Inside an edit block the cursor never lays out the paragraph it stands in.
     cursor.beginEditBlock();
