@@ -7,17 +7,8 @@ set -euo pipefail
 program=$1
 length=${2:-1000000}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  x_session_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 source "$here/x_session.sh"
+x_session_test_setup
 x_session_start "$work" || fail "no X server"
 
 "$program" >"$work/app.log" 2>&1 &

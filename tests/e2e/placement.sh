@@ -5,17 +5,8 @@
 # Usage: placement.sh <path to tarvolin>
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  x_session_stop
-  rm -rf "$work"
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 source "$(dirname "$0")/x_session.sh"
-trap cleanup EXIT
+x_session_test_setup
 # Margins shrink the work area that openbox announces, so that it differs from the desktop.
 x_session_openbox_extra='<margins><top>64</top><left>100</left><right>0</right><bottom>30</bottom></margins>'
 x_session_start "$work" --wm || fail "no X server with a window manager"

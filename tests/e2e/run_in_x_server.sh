@@ -6,21 +6,10 @@
 # Usage: run_in_x_server.sh <path to tarvolin>
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 # A private Xvfb on a free display; DISPLAY and the xcb platform are set by the helper.
 source "$(dirname "$0")/x_session.sh"
+x_session_test_setup
 x_session_start "$work" || fail "no X server"
-xvfb_pid=$x_session_xvfb_pid
 
 # Qt's own compose input context, whatever the environment names: dead keys go through it.
 export QT_IM_MODULE=compose

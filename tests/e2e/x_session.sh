@@ -72,3 +72,25 @@ x_session_stop() {
     x_session_xvfb_pid=
   fi
 }
+
+# The frame every end-to-end script shares: a scratch directory in $work, fail MESSAGE, and an
+# EXIT trap that ends the program whose pid the script puts in $app_pid, then the X server,
+# then removes the scratch directory.
+x_session_test_setup() {
+  work=$(mktemp -d)
+  app_pid=
+  trap x_session_test_cleanup EXIT
+}
+
+x_session_test_cleanup() {
+  if [ -n "${app_pid:-}" ]; then
+    kill "$app_pid" 2>/dev/null || true
+  fi
+  x_session_stop
+  rm -rf "$work"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
