@@ -1,5 +1,7 @@
 #include "layout/document_layout.h"
 
+#include "layout/document_text.h"
+
 #include "layout/null_document_layout.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -7,7 +9,6 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -112,21 +113,6 @@ struct LineBox {
     }
 };
 
-// The text between two document positions, copied from the document's buffer alone.
-// Outside an edit block QTextCursor::setPosition asks the paragraph's own QTextLayout where the
-// caret is, and Qt itemizes the whole paragraph for that (0.4 s for 10^7 characters, after
-// every edit); inside one it does not, and an edit block that changes nothing adds no undo step.
-QString ReadRange(const QTextDocument& document, int from, int to)
-{
-    QTextCursor cursor(const_cast<QTextDocument*>(&document));
-    cursor.beginEditBlock();
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    QString text = cursor.selectedText();
-    cursor.endEditBlock();
-    return text;
-}
-
 // The paragraph's direction as QTextBlock::textDirection gives it (the format's, the
 // document's, else the first strong character's, else left to right), and the offset of the
 // character that decided it (the length when none did). Reads only up to that character:
@@ -146,7 +132,7 @@ Qt::LayoutDirection ScanDirection(const QTextDocument& document, const QTextBloc
         return Qt::LeftToRight;
     for (int from = 0; from < length; from += LargestReadSize) {
         const QString text
-            = ReadRange(document, block.position() + from, block.position() + std::min(length, from + LargestReadSize));
+            = ReadText(document, block.position() + from, block.position() + std::min(length, from + LargestReadSize));
         for (qsizetype i = 0; i < text.size(); ++i) {
             char32_t c = text.at(i).unicode();
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
@@ -196,7 +182,7 @@ private:
     void Read(int from, int to)
     {
         to = std::min(to, blockLength_);
-        text_ = ReadRange(document_, blockPosition_ + from, blockPosition_ + to);
+        text_ = ReadText(document_, blockPosition_ + from, blockPosition_ + to);
         start_ = from;
     }
 
@@ -555,7 +541,7 @@ private:
         for (int size = sliceSize_;; size *= 4) {
             sliceSize_ = std::min(LargestSliceSize, size * 4);
             const int to = int(std::min<std::int64_t>(length_, std::int64_t(from) + size));
-            const QString text = ReadRange(document, block_.position() + from, block_.position() + to);
+            const QString text = ReadText(document, block_.position() + from, block_.position() + to);
             QList<QTextLayout::FormatRange> formats;
             for (std::size_t i = RunIndex(from); i < runs_.size() && runs_[i].offset < to; ++i) {
                 const int start = std::max(runs_[i].offset, from);
@@ -938,7 +924,7 @@ std::unique_ptr<QTextLayout> DocumentLayout::ShapeLine(int index) const
     const QTextBlock block = document_->findBlockByNumber(line.block);
     const int end = line.position + line.length;
     auto shaped
-        = std::make_unique<QTextLayout>(ReadRange(*document_, line.position, end), document_->defaultFont(), device_);
+        = std::make_unique<QTextLayout>(ReadText(*document_, line.position, end), document_->defaultFont(), device_);
     QList<QTextLayout::FormatRange> formats;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
