@@ -53,7 +53,7 @@ qreal FromUnits(std::int64_t units)
 // need no shaping; tabs, no-break spaces and everything else go through QTextLayout.
 enum class Kind : std::uint8_t { Shaped, Blank, Letter, Digit, Infix, Hyphen, Sign };
 
-Kind KindOf(char16_t c)
+constexpr Kind ComputeKind(char16_t c)
 {
     if (c == u' ')
         return Kind::Blank;
@@ -70,6 +70,19 @@ Kind KindOf(char16_t c)
     return Kind::Shaped;
 }
 
+// The breaker asks for every character: a table, not a chain of comparisons.
+constexpr auto KindTable = [] {
+    std::array<Kind, 256> table {};
+    for (char16_t c = 0; c < 256; ++c)
+        table[c] = ComputeKind(c);
+    return table;
+}();
+
+Kind KindOf(char16_t c)
+{
+    return c < 256 ? KindTable[c] : Kind::Shaped;
+}
+
 // Whether Qt's line-break rules allow a break between two characters of one word, where the
 // answer does not depend on what came before: letters and digits hold together, nothing
 // breaks before a comma, stop, colon, semicolon or hyphen, a hyphen holds to a digit, and
@@ -77,7 +90,7 @@ Kind KindOf(char16_t c)
 // before it, signs follow many rules) are left to QTextBoundaryFinder.
 enum class PairBreak : std::uint8_t { Never, Ask };
 
-PairBreak BreakBetween(Kind a, Kind b)
+constexpr PairBreak BreakBetween(Kind a, Kind b)
 {
     const bool alnumA = a == Kind::Letter || a == Kind::Digit;
     const bool alnumB = b == Kind::Letter || b == Kind::Digit;
@@ -85,6 +98,24 @@ PairBreak BreakBetween(Kind a, Kind b)
         || (a == Kind::Infix && b == Kind::Letter))
         return PairBreak::Never;
     return PairBreak::Ask;
+}
+
+constexpr int KindCount = int(Kind::Sign) + 1;
+
+// Whether a break between two characters of a word needs QTextBoundaryFinder at all.
+constexpr auto AskTable = [] {
+    std::array<std::array<bool, KindCount>, KindCount> table {};
+    for (int a = 0; a < KindCount; ++a) {
+        for (int b = 0; b < KindCount; ++b)
+            table[std::size_t(a)][std::size_t(b)]
+                = Kind(b) != Kind::Shaped && BreakBetween(Kind(a), Kind(b)) == PairBreak::Ask;
+    }
+    return table;
+}();
+
+bool MayBreak(char16_t a, char16_t b)
+{
+    return AskTable[std::size_t(KindOf(a))][std::size_t(KindOf(b))];
 }
 
 struct Metric {
@@ -130,9 +161,10 @@ Qt::LayoutDirection ScanDirection(const QTextDocument& document, const QTextBloc
     }
     if (!readText)
         return Qt::LeftToRight;
+    TextReader reader(document);
     for (int from = 0; from < length; from += LargestReadSize) {
         const QString text
-            = ReadText(document, block.position() + from, block.position() + std::min(length, from + LargestReadSize));
+            = reader.Read(block.position() + from, block.position() + std::min(length, from + LargestReadSize));
         for (qsizetype i = 0; i < text.size(); ++i) {
             char32_t c = text.at(i).unicode();
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
@@ -157,8 +189,8 @@ Qt::LayoutDirection ScanDirection(const QTextDocument& document, const QTextBloc
 // is never copied whole, and an edit reads only the lines it lays out again.
 class TextWindow {
 public:
-    TextWindow(const QTextDocument& document, int blockPosition, int blockLength)
-        : document_(document), blockPosition_(blockPosition), blockLength_(blockLength)
+    TextWindow(const QTextDocument& document, TextReader& reader, int blockPosition, int blockLength)
+        : document_(document), reader_(reader), blockPosition_(blockPosition), blockLength_(blockLength)
     {
     }
 
@@ -178,21 +210,38 @@ public:
         return document_.characterAt(blockPosition_ + offset).unicode();
     }
 
+    // The characters held from offset on, at least one: the breaker's inner loop runs over
+    // them without a call per character.
+    int Contiguous(int offset, const char16_t*& text)
+    {
+        const char16_t c = At(offset);
+        const int index = offset - start_;
+        if (index >= 0 && index < int(text_.size())) {
+            text = reinterpret_cast<const char16_t*>(text_.constData()) + index;
+            return int(text_.size()) - index;
+        }
+        single_ = c;
+        text = &single_;
+        return 1;
+    }
+
 private:
     void Read(int from, int to)
     {
         to = std::min(to, blockLength_);
-        text_ = ReadText(document_, blockPosition_ + from, blockPosition_ + to);
+        text_ = reader_.Read(blockPosition_ + from, blockPosition_ + to);
         start_ = from;
     }
 
     const QTextDocument& document_;
+    TextReader& reader_;
     int blockPosition_;
     int blockLength_;
     QString text_;
     int start_ = 0;
     int keepFrom_ = 0;
     int readSize_ = FirstReadSize;
+    char16_t single_ = 0;
 };
 
 // Thrown by the cached-advance breaker when the paragraph holds something it cannot measure.
@@ -304,8 +353,10 @@ public:
         : owner_(owner),
           block_(block),
           length_(block.length() - 1),
-          window_(*owner.document_, block.position(), block.length() - 1)
+          reader_(*owner.document_),
+          window_(*owner.document_, reader_, block.position(), block.length() - 1)
     {
+        reader_.SetKnownText(owner.knownPosition_, owner.knownText_);
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || fragment.length() == 0)
@@ -483,24 +534,59 @@ private:
                     }
                 }
             }
+            // The word's characters, a contiguous stretch of the window at a time; a word ends
+            // before a blank, at a break opportunity or at the paragraph's end, and a word
+            // broken anywhere is taken a character at a time.
             bool atBreak = false;
-            do {
-                const char16_t c = Char(pos, *font);
-                wordWidth += font->advance[c];
-                ++wordLength;
-                ++pos;
-                if (pos >= length_) {
-                    atBreak = true;
-                    break;
+            for (;;) {
+                const char16_t* text = nullptr;
+                const int chunk = std::min(window_.Contiguous(pos, text), runEnd - pos);
+                bool ended = false;
+                bool pairChecked = false; // the finder was asked, and may have moved the window
+                char16_t c = 0;
+                int i = 0;
+                for (;;) {
+                    c = text[i];
+                    if (c > 0xff || !font->cached[c])
+                        throw NeedsShaping {};
+                    wordWidth += font->advance[c];
+                    ++i;
+                    if (pos + i >= length_) {
+                        atBreak = ended = true;
+                        break;
+                    }
+                    if (i == chunk)
+                        break;
+                    const char16_t next = text[i];
+                    if (next == u' ') {
+                        atBreak = ended = true;
+                        break;
+                    }
+                    if (MayBreak(c, next)) {
+                        atBreak = ended = IsBreak(pos + i, c, next);
+                        pairChecked = true;
+                        break;
+                    }
+                    if (anywhere) {
+                        ended = true;
+                        break;
+                    }
                 }
-                const char16_t next = window_.At(pos);
-                if (next == u' ' || (next <= 0xff && IsBreak(pos, c, next))) {
-                    atBreak = true;
+                wordLength += i;
+                pos += i;
+                if (ended)
                     break;
+                if (!pairChecked) {
+                    // The pair across the end of the stretch (the window's or the run's).
+                    const char16_t next = window_.At(pos);
+                    if (next == u' ' || (MayBreak(c, next) && IsBreak(pos, c, next))) {
+                        atBreak = true;
+                        break;
+                    }
                 }
-                if (anywhere)
+                if (anywhere || pos >= runEnd)
                     break;
-            } while (pos < runEnd);
+            }
 
             if (atBreak || anywhere) {
                 if (lineWidth + wordWidth + blankWidth + font->minRightBearing > width)
@@ -541,7 +627,7 @@ private:
         for (int size = sliceSize_;; size *= 4) {
             sliceSize_ = std::min(LargestSliceSize, size * 4);
             const int to = int(std::min<std::int64_t>(length_, std::int64_t(from) + size));
-            const QString text = ReadText(document, block_.position() + from, block_.position() + to);
+            const QString text = reader_.Read(block_.position() + from, block_.position() + to);
             QList<QTextLayout::FormatRange> formats;
             for (std::size_t i = RunIndex(from); i < runs_.size() && runs_[i].offset < to; ++i) {
                 const int start = std::max(runs_[i].offset, from);
@@ -572,6 +658,7 @@ private:
     DocumentLayout& owner_;
     QTextBlock block_;
     int length_;
+    TextReader reader_;
     TextWindow window_;
     std::vector<Run> runs_;
     std::vector<SliceLine> slice_;
@@ -765,8 +852,29 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int re
     return true;
 }
 
+DocumentLayout::InsertionHint::InsertionHint(DocumentLayout& layout, int position, QStringView text) : layout_(layout)
+{
+    layout_.hintPosition_ = position;
+    layout_.hintText_ = text;
+}
+
+DocumentLayout::InsertionHint::~InsertionHint()
+{
+    layout_.hintPosition_ = -1;
+    layout_.hintText_ = {};
+}
+
 void DocumentLayout::OnContentsChange(int from, int removed, int added)
 {
+    // What an InsertionHint announced, and only for the edit that is exactly that insertion.
+    struct KnownText {
+        DocumentLayout& layout;
+        ~KnownText()
+        {
+            layout.knownPosition_ = -1;
+            layout.knownText_ = {};
+        }
+    } known {*this};
     const int oldCount = int(blocks_.size());
     const int newCount = document_->blockCount();
     const int end = document_->characterCount() - 1;
@@ -778,6 +886,12 @@ void DocumentLayout::OnContentsChange(int from, int removed, int added)
     }
     const int first = firstBlock.blockNumber();
     const int lastNew = lastBlock.blockNumber();
+    // Inside one paragraph the inserted characters are stored as given: a line break in
+    // them would have made new paragraphs, and CR LF would have made the count shorter.
+    if (hintPosition_ == from && hintText_.size() == added && first == lastNew) {
+        knownPosition_ = from;
+        knownText_ = hintText_;
+    }
     const int lastOld = lastNew - (newCount - oldCount);
     if (lastOld < first - 1 || lastOld >= oldCount) {
         Relayout();

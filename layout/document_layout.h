@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QStringView>
 #include <QTextLayout>
 
 #include <cstdint>
@@ -42,9 +43,10 @@ namespace layout {
 // and stops as soon as a line starts where an old line started (shifted by the length the
 // edit added), keeping the old lines from there on.
 //
-// Text is read through QTextCursor inside edit blocks. Callers editing a long paragraph
-// should do the same: outside an edit block every QTextCursor move or insertion makes Qt
-// itemize the whole paragraph to place the caret (0.4 s for 10^7 characters).
+// Text is read from the document's fragments (layout::TextReader), never through a
+// QTextCursor. Callers editing a long paragraph should edit inside an edit block: outside
+// one every QTextCursor move or insertion makes Qt itemize the whole paragraph to place the
+// caret (0.4 s for 10^7 characters).
 //
 // Coordinates: x and y are in the paint device's pixels, relative to the top left corner of
 // the first line; the caller adds its own margins and scroll offset. Positions are
@@ -69,6 +71,22 @@ public:
     // document (and the device) must outlive this object.
     DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device = nullptr);
     ~DocumentLayout() override;
+
+    // Said by a caller about to insert text at position with one QTextCursor::insertText,
+    // while it still holds the text: the layout of that edit reads the new characters from
+    // the caller's string instead of out of the document's buffer (which costs a copy of a
+    // huge fragment). Holds until the object goes; ignored unless the edit is exactly that
+    // insertion inside one paragraph.
+    class InsertionHint {
+    public:
+        InsertionHint(DocumentLayout& layout, int position, QStringView text);
+        ~InsertionHint();
+        InsertionHint(const InsertionHint&) = delete;
+        InsertionHint& operator=(const InsertionHint&) = delete;
+
+    private:
+        DocumentLayout& layout_;
+    };
 
     // A new available width: one more pass of line breaking over every paragraph.
     void SetWidth(qreal width);
@@ -128,6 +146,12 @@ private:
     mutable std::vector<std::int64_t> blockTop64_;
     mutable std::vector<int> blockFirstLine_;
     mutable std::size_t dirtyFrom_ = 0;
+    // The insertion announced by an InsertionHint, and the same once OnContentsChange found
+    // that the edit is that insertion (-1 when not).
+    int hintPosition_ = -1;
+    QStringView hintText_;
+    int knownPosition_ = -1;
+    QStringView knownText_;
 };
 
 } // namespace layout

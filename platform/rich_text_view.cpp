@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -569,6 +570,11 @@ void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFo
                              && text.size() > qsizetype(viewport()->width()) * viewport()->height();
     if (scrollBarAhead)
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A Compute's result line is laid out from this string, not copied back out of the
+    // document. The document reports the edit when the edit block ends.
+    const std::optional<layout::DocumentLayout::InsertionHint> hint
+        = text.isEmpty() ? std::nullopt
+                         : std::make_optional<layout::DocumentLayout::InsertionHint>(*layout_, from, text);
     QTextCursor cursor(document_);
     if (join)
         cursor.joinPreviousEditBlock();

@@ -1,3 +1,4 @@
+#include "layout/document_text.h"
 #include "layout_fixture.h"
 
 #include <gtest/gtest.h>
@@ -299,14 +300,23 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
     const QStringList snippets = {QStringLiteral("7"), QStringLiteral(" "), QStringLiteral(", 13"),
         QStringLiteral("Wolf y"), QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("\u0416"),
         QStringLiteral("\t"), QStringLiteral("  ")};
+    const QStringList hinted = {QStringLiteral("8, 13, 21"), QStringLiteral("a\nb"), QStringLiteral("c\r\nd"),
+        QStringLiteral("e\rf"), QStringLiteral("\n"), ResultLine(3000)};
     for (int edit = 0; edit < 400; ++edit) {
         const int length = document->characterCount() - 1;
         QTextCursor cursor(document.get());
         const int at = Roll(random, length + 1);
         const int kind = Roll(random, 10);
-        if (kind < 4) {
+        if (kind < 3) {
             cursor.setPosition(at);
             cursor.insertText(snippets.at(Roll(random, int(snippets.size()))));
+        } else if (kind < 4) {
+            // As the pane inserts: the layout told where the text goes, which it may trust
+            // only when the edit kept the text as given inside one paragraph.
+            const QString text = hinted.at(Roll(random, int(hinted.size())));
+            cursor.setPosition(at);
+            const DocumentLayout::InsertionHint hint(layout, at, text);
+            cursor.insertText(text);
         } else if (kind < 7 && length > 0) {
             cursor.setPosition(std::min(at, length - 1));
             cursor.setPosition(std::min(length, at + 1 + Roll(random, 30)), QTextCursor::KeepAnchor);
@@ -330,6 +340,28 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
         ASSERT_EQ(layout.Height(), fresh.Height());
         for (int i = 0; i < fresh.LineCount(); ++i)
             ASSERT_EQ(layout.LineAt(i).top, fresh.LineAt(i).top) << "line " << i << " after edit " << edit;
+    }
+}
+
+// A pass over a fragment far longer than its slices copies the fragment once and reads the
+// slices from the copy; every range reads as the one-off reader gives it.
+TEST(Reading, ARangeReaderReadsAsTheOneOffReader)
+{
+    auto document = PaneDocument();
+    AppendReportBlock(*document, ResultLine(60000));
+    Append(*document, QStringLiteral("tail"), 11);
+    const int length = document->characterCount() - 1;
+    ASSERT_GT(length, 1 << 19);
+    std::mt19937 random(3);
+    layout::TextReader reader(*document);
+    int from = 0;
+    for (int read = 0; read < 300; ++read) {
+        // Mostly in order, as a layout pass reads; now and then anywhere.
+        if (Roll(random, 8) == 0)
+            from = Roll(random, length);
+        const int to = std::min(length, from + 1 + Roll(random, 1 << 14));
+        ASSERT_EQ(reader.Read(from, to), layout::ReadText(*document, from, to)) << from << ".." << to;
+        from = to < length ? to : 0;
     }
 }
 
