@@ -5,6 +5,7 @@
 
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
+#include "layout/null_document_layout.h"
 #include "platform/application_title.h"
 #include "platform/edit.h"
 #include "platform/fonts.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <memory>
@@ -47,6 +49,30 @@ void EngineOnly(benchmark::State& state)
     }
     state.counters["chars"] = double(chars);
     state.counters["chars/s"] = benchmark::Counter(double(chars), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The least a pane that keeps a QTextDocument as its model can cost: the engine's result
+// handed to QTextCursor::insertText (which copies it into the document's buffer and scans
+// it for paragraph breaks) in a document that lays nothing out, cleared between runs as
+// the pane is.
+void EngineIntoDocument(benchmark::State& state)
+{
+    const auto length = static_cast<std::int32_t>(state.range(0));
+    QTextDocument document;
+    document.setDocumentLayout(new layout::NullDocumentLayout(&document));
+    for (auto _ : state) {
+        state.PauseTiming();
+        document.clear();
+        state.ResumeTiming();
+        const QString text = EngineResult(length);
+        // In an edit block, as the pane edits: outside one, Qt places the caret by
+        // itemizing the whole paragraph.
+        QTextCursor cursor(&document);
+        cursor.beginEditBlock();
+        cursor.insertText(text);
+        cursor.endEditBlock();
+    }
+    state.counters["chars"] = double(document.characterCount() - 1);
 }
 
 // Compute clicked, then the window painted, as a user sees it.
@@ -105,6 +131,7 @@ void StockTextEditCompute(benchmark::State& state)
 }
 
 BENCHMARK(EngineOnly)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineIntoDocument)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeCompute)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StockTextEditCompute)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
