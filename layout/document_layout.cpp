@@ -281,8 +281,73 @@ struct DocumentLayout::FontMetrics {
     }
 };
 
+// Line starts of one paragraph, as offsets from its first character. The starts from split_
+// on are stored as distances back from the paragraph's end, so that an edit leaves the lines
+// after it as they are stored: typing in the middle of a 10^7-character line rewrites the
+// lines around the caret, not the 10^5 starts after it. Moving the split costs the lines it
+// passes, so edits made one after another in one place cost nothing more.
+class LineStarts {
+public:
+    std::size_t size() const { return values_.size(); }
+    std::uint32_t operator[](std::size_t i) const { return i < split_ ? values_[i] : end_ - values_[i]; }
+    // Index of the first line starting after offset.
+    std::size_t UpperBound(std::uint32_t offset) const
+    {
+        std::size_t low = 0;
+        std::size_t high = values_.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if ((*this)[middle] <= offset)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+    // A full layout appends the starts in order, then gives the paragraph's length.
+    void push_back(std::uint32_t start)
+    {
+        MoveSplit(values_.size());
+        values_.push_back(start);
+        split_ = values_.size();
+    }
+    void clear()
+    {
+        values_.clear();
+        split_ = 0;
+    }
+    void SetEnd(std::uint32_t end) { end_ = end; }
+    // After an edit that made the paragraph end long: lines [first, last) become starts
+    // (offsets in the edited paragraph); the lines after them move with the paragraph's end.
+    void Replace(std::size_t first, std::size_t last, const std::vector<std::uint32_t>& starts, std::uint32_t end)
+    {
+        MoveSplit(first);
+        end_ = end;
+        const auto kept = std::ptrdiff_t(first);
+        if (last - first != starts.size()) {
+            values_.erase(values_.begin() + kept, values_.begin() + std::ptrdiff_t(last));
+            values_.insert(values_.begin() + kept, starts.size(), 0);
+        }
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            values_[first + i] = end_ - starts[i];
+    }
+
+private:
+    void MoveSplit(std::size_t at)
+    {
+        for (; split_ < at; ++split_)
+            values_[split_] = end_ - values_[split_];
+        for (; split_ > at; --split_)
+            values_[split_ - 1] = end_ - values_[split_ - 1];
+    }
+
+    std::vector<std::uint32_t> values_;
+    std::size_t split_ = 0;
+    std::uint32_t end_ = 0;
+};
+
 struct DocumentLayout::BlockLines {
-    std::vector<std::uint32_t> starts; // offset of each line's first character in the paragraph
+    LineStarts starts; // offset of each line's first character in the paragraph
     std::vector<std::uint16_t> metric; // per line: index into metrics
     std::vector<Metric> metrics; // the distinct line heights and ascents
     std::vector<std::int64_t> strideTop; // top of every TopStride-th line, from the paragraph's top
@@ -724,6 +789,7 @@ void DocumentLayout::LayoutBlockFully(int block)
     lines = BlockLines {};
     Breaker breaker(*this, textBlock);
     lines.length = breaker.Length();
+    lines.starts.SetEnd(std::uint32_t(lines.length));
     if (lines.length == 0) {
         lines.starts.push_back(0);
         lines.metric.push_back(lines.MetricIndex(breaker.EmptyMetric()));
@@ -788,8 +854,7 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int re
     // A change can move the break at the end of the line before it (its last word may now fit
     // or not), and a word running over several lines decides the lines it started on.
     const auto& starts = lines.starts;
-    std::size_t first
-        = std::size_t(std::upper_bound(starts.begin(), starts.end(), std::uint32_t(changeStart)) - starts.begin());
+    std::size_t first = starts.UpperBound(std::uint32_t(changeStart));
     first = first >= 2 ? first - 2 : 0;
     for (int back = 0; back < 3 && first > 0; ++back) {
         const int before = int(starts[first]) - 1;
@@ -825,10 +890,7 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int re
     if (lines.metrics.size() > std::numeric_limits<std::uint16_t>::max())
         return false;
 
-    std::vector<std::uint32_t>& s = lines.starts;
     std::vector<std::uint16_t>& m = lines.metric;
-    for (std::size_t i = resume; i < s.size(); ++i)
-        s[i] = std::uint32_t(std::int64_t(s[i]) + delta);
     lines.length = newLength;
     if (resume - first == newStarts.size()) {
         // As many lines as before (typing mostly): replaced in place, and the running tops
@@ -836,18 +898,16 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int re
         std::int64_t heightDelta = 0;
         for (std::size_t i = 0; i < newStarts.size(); ++i) {
             heightDelta += lines.metrics[newMetric[i]].height - lines.LineHeight(first + i);
-            s[first + i] = newStarts[i];
             m[first + i] = newMetric[i];
         }
+        lines.starts.Replace(first, resume, newStarts, std::uint32_t(newLength));
         lines.ShiftTops(first, resume, heightDelta);
         return true;
     }
     const auto kept = std::ptrdiff_t(first);
-    const auto tail = std::ptrdiff_t(resume);
-    s.erase(s.begin() + kept, s.begin() + tail);
-    m.erase(m.begin() + kept, m.begin() + tail);
-    s.insert(s.begin() + kept, newStarts.begin(), newStarts.end());
+    m.erase(m.begin() + kept, m.begin() + std::ptrdiff_t(resume));
     m.insert(m.begin() + kept, newMetric.begin(), newMetric.end());
+    lines.starts.Replace(first, resume, newStarts, std::uint32_t(newLength));
     lines.UpdateTops(first);
     return true;
 }
@@ -971,6 +1031,9 @@ std::int64_t DocumentLayout::LineTop64(const BlockLines& lines, int line) const
 {
     const std::size_t k = std::size_t(line) / TopStride;
     std::int64_t top = lines.strideTop[k];
+    // One line height throughout (a result line): no need to add them up.
+    if (lines.metrics.size() == 1)
+        return top + std::int64_t(std::size_t(line) - k * TopStride) * lines.metrics[0].height;
     for (std::size_t i = k * TopStride; i < std::size_t(line); ++i)
         top += lines.LineHeight(i);
     return top;
@@ -1008,6 +1071,12 @@ int DocumentLayout::LineIndexAtY(qreal y) const
     std::size_t k = std::size_t(std::max<std::ptrdiff_t>(0, (stride - lines.strideTop.begin()) - 1));
     std::int64_t top = lines.strideTop[k];
     std::size_t line = k * TopStride;
+    if (lines.metrics.size() == 1 && lines.metrics[0].height > 0) {
+        const std::int64_t height = lines.metrics[0].height;
+        const std::size_t skip = std::size_t(std::max<std::int64_t>(0, (inBlock - top) / height));
+        line = std::min(line + skip, lines.starts.size() - 1);
+        top = lines.strideTop[k] + std::int64_t(line - k * TopStride) * height;
+    }
     while (line + 1 < lines.starts.size() && top + lines.LineHeight(line) <= inBlock) {
         top += lines.LineHeight(line);
         ++line;
@@ -1020,16 +1089,18 @@ int DocumentLayout::LineIndexForPosition(int position) const
     UpdateSums();
     const QTextBlock block = document_->findBlock(std::clamp(position, 0, document_->characterCount() - 1));
     const int b = std::clamp(block.blockNumber(), 0, int(blocks_.size()) - 1);
-    const auto& starts = blocks_[std::size_t(b)].starts;
     const auto offset = std::uint32_t(std::max(0, position - block.position()));
-    const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
-    return blockFirstLine_[std::size_t(b)] + std::max(0, int(it - starts.begin()) - 1);
+    const std::size_t next = blocks_[std::size_t(b)].starts.UpperBound(offset);
+    return blockFirstLine_[std::size_t(b)] + std::max(0, int(next) - 1);
 }
 
 std::vector<int> DocumentLayout::BlockLineStarts(int block) const
 {
-    const auto& starts = blocks_.at(std::size_t(block)).starts;
-    return std::vector<int>(starts.begin(), starts.end());
+    const LineStarts& starts = blocks_.at(std::size_t(block)).starts;
+    std::vector<int> out(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        out[i] = int(starts[i]);
+    return out;
 }
 
 std::unique_ptr<QTextLayout> DocumentLayout::ShapeLine(int index) const
