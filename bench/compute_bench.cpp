@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QTextCursor>
@@ -89,6 +90,8 @@ void WholeCompute(benchmark::State& state)
         QApplication::processEvents();
     }
     state.counters["chars"] = double(gForm->RESolution->GetTextLen());
+    // 1 when a screen reader's bridge is on (bench/accessibility_bench.sh).
+    state.counters["accessible"] = QAccessible::isActive() ? 1 : 0;
     state.counters["chars/s"]
         = benchmark::Counter(double(gForm->RESolution->GetTextLen()), benchmark::Counter::kIsIterationInvariantRate);
     gForm->RESolution->LinesClear();

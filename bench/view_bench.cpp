@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTextCursor>
@@ -72,6 +73,8 @@ void Keystroke(benchmark::State& state, const QString& text)
         typeCharacter = !typeCharacter;
     }
     state.counters["chars"] = double(view->TextLength());
+    // 1 when a screen reader's bridge is on (bench/accessibility_bench.sh).
+    state.counters["accessible"] = QAccessible::isActive() ? 1 : 0;
 }
 
 void KeystrokeOneLine(benchmark::State& state)

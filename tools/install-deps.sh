@@ -40,6 +40,9 @@ if $tests; then
     cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf
     # the Windows resource script is compiled by the MinGW resource compiler
     binutils-mingw-w64-x86-64
+    # what a screen reader sees: the accessibility bus, a private D-Bus session and AT-SPI's
+    # Python binding, to read the pane back and to benchmark with the bus on
+    at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0
   )
 fi
 
