@@ -66,18 +66,28 @@ public:
     }
     int selectionCount() const override { return View()->HasSelection() ? 1 : 0; }
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    // A screen reader that moves the caret or the selection brings it into view, as one's
+    // keys do.
     void removeSelection(int selectionIndex) override
     {
-        if (selectionIndex == 0)
+        if (selectionIndex == 0) {
             View()->SetPosition(View()->Position());
+            View()->EnsureCaretVisible();
+        }
     }
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
-        if (selectionIndex == 0)
+        if (selectionIndex == 0) {
             View()->SetSelection(startOffset, endOffset);
+            View()->EnsureCaretVisible();
+        }
     }
     int cursorPosition() const override { return View()->Position(); }
-    void setCursorPosition(int position) override { View()->SetPosition(position); }
+    void setCursorPosition(int position) override
+    {
+        View()->SetPosition(position);
+        View()->EnsureCaretVisible();
+    }
     QString text(int startOffset, int endOffset) const override { return View()->Text(startOffset, endOffset); }
     int characterCount() const override { return View()->TextLength(); }
 

@@ -124,6 +124,7 @@ private slots:
     void ContextMenu();
     void InputMethod();
     void Accessibility();
+    void AccessibleCaretMovesIntoView();
     void HugeParagraphEditsAndShows();
     void TypingRepaintsOnlyTheChangedLine();
     void DropInsertsAtThePointWithSizes();
@@ -469,6 +470,25 @@ void TestRichTextView::Accessibility()
     editable->insertText(0, QStringLiteral(">"));
     editable->deleteText(1, 7);
     QCOMPARE(w.Text(), QStringLiteral(">words") + Break + "second");
+}
+
+// A screen reader moving the caret or the selection in a long text brings it into view.
+void TestRichTextView::AccessibleCaretMovesIntoView()
+{
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("line %1").arg(i) + Break;
+    Window w(text);
+    QAccessibleTextInterface* accessible = QAccessible::queryAccessibleInterface(w.view)->textInterface();
+    const auto caretInView = [&] { return w.view->viewport()->rect().contains(w.view->CaretRect()); };
+    accessible->setCursorPosition(int(text.size()) - 3);
+    QVERIFY(caretInView());
+    accessible->setSelection(0, 2, 4);
+    QVERIFY(caretInView());
+    w.view->verticalScrollBar()->setValue(w.view->verticalScrollBar()->maximum());
+    QVERIFY(!caretInView());
+    accessible->removeSelection(0);
+    QVERIFY(caretInView());
 }
 
 void TestRichTextView::HugeParagraphEditsAndShows()
