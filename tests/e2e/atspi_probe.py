@@ -2,8 +2,9 @@
 """What a screen reader does with Tarvolin, through AT-SPI: finds the fields, the Compute
 button and the result pane on the accessibility bus, sets the length, presses Compute, then
 reads the pane's text back (count, head, ranges inside and at the end of the result line),
-moves the caret, selects, asks for character extents, inserts and deletes text, and checks
-that no text-change event carried more than a few thousand characters over the bus.
+moves the caret (which brings it into view) and asks for the character extents there,
+selects, inserts and deletes text, and checks that no text-change event carried more than a
+few thousand characters over the bus.
 Usage: atspi_probe.py LENGTH. Exits non-zero with the reason on the first failure."""
 import sys
 import time
@@ -117,16 +118,15 @@ for a, b in [(0, start + 40), (start + len(line) // 2, start + len(line) // 2 + 
 text.setCaretOffset(start + 10)
 pump(0.3)
 check(text.caretOffset == start + 10, f"the caret is at {text.caretOffset}, set to {start + 10}")
+# The Compute left the view at the block's end; a caret set at the result line's start brings
+# that line into view, and its characters lie inside the pane on the screen.
+x, y, w, h = text.getCharacterExtents(start + 10, pyatspi.DESKTOP_COORDS)
+px, py, pw, ph = pane.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+check(w > 0 and h > 0 and px <= x and x + w <= px + pw and py <= y and y + h <= py + ph,
+      f"the box {(x, y, w, h)} of the character at the caret is not inside the pane {(px, py, pw, ph)}")
 check(text.setSelection(0, start, start + 5) or text.addSelection(start, start + 5), "no selection was made")
 check(text.getNSelections() == 1 and tuple(text.getSelection(0)) == (start, start + 5),
       f"the selection reads {text.getNSelections()} {tuple(text.getSelection(0))}")
-
-# The end of the result line is in view after the Compute: its last character lies inside
-# the pane on the screen.
-x, y, w, h = text.getCharacterExtents(end - 1, pyatspi.DESKTOP_COORDS)
-px, py, pw, ph = pane.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-check(w > 0 and h > 0 and px <= x and x + w <= px + pw and py <= y and y + h <= py + ph,
-      f"the last character's box {(x, y, w, h)} is not inside the pane {(px, py, pw, ph)}")
 
 editable = pane.queryEditableText()
 middle = start + len(line) // 2
