@@ -313,10 +313,20 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
         } else if (kind < 4) {
             // As the pane inserts: the layout told where the text goes, which it may trust
             // only when the edit kept the text as given inside one paragraph.
+            // Over a selection now and then, as typing over one replaces it.
             const QString text = hinted.at(Roll(random, int(hinted.size())));
             cursor.setPosition(at);
+            if (Roll(random, 2) == 0)
+                cursor.setPosition(std::min(length, at + Roll(random, 40)), QTextCursor::KeepAnchor);
+            // In an edit block, as the pane edits, the removal and the insertion are reported
+            // as one change; outside one, one after the other.
+            const bool block = Roll(random, 2) == 0;
             const DocumentLayout::InsertionHint hint(layout, at, text);
+            if (block)
+                cursor.beginEditBlock();
             cursor.insertText(text);
+            if (block)
+                cursor.endEditBlock();
         } else if (kind < 7 && length > 0) {
             cursor.setPosition(std::min(at, length - 1));
             cursor.setPosition(std::min(length, at + 1 + Roll(random, 30)), QTextCursor::KeepAnchor);
