@@ -69,11 +69,8 @@ private slots:
         for (const Case& c : cases) {
             ModalBoxDriver boxes;
             boxes.Arm();
-            bool after = false;
-            RunGuarded(c.body);
-            after = true; // the guard returned: the program goes on
+            RunGuarded(c.body); // returns: the program goes on
             QVERIFY(boxes.Disarm());
-            QVERIFY(after);
             QCOMPARE(boxes.seen.text, c.text);
             QCOMPARE(boxes.seen.icon, QMessageBox::Critical);
             QCOMPARE(boxes.seen.title, QStringLiteral("Tarvolin"));
