@@ -1,5 +1,5 @@
-// GenerateTerms + BuildResultText on sequences of 10^3, 10^6 and 10^8 terms (seeds 1 and 2,
-// so most terms wrap to about ten digits), next to two references run on the same text size:
+// GenerateTerms + the result text (counted, then written) on sequences of 10^3, 10^6 and
+// 10^8 terms (seeds 1 and 2, so most terms wrap to about ten digits), next to two references run on the same text size:
 // a naive build (std::to_string per term appended to a growing string) and a plain fill of
 // a fresh buffer, which is what merely writing that much new memory costs here.
 //
@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,18 @@ std::uint64_t TermBytes(std::int32_t length)
     return (static_cast<std::uint64_t>(length) + 1) * 4;
 }
 
+// The result text as the program makes it: counted, then written into storage that is not
+// zero-filled first (the pane's own string, in the program).
+std::uint64_t ProgramResultText(const std::vector<std::int32_t>& terms, int option)
+{
+    const DisplayOption displayOption = DisplayOptionFromItemIndex(option);
+    const auto length = static_cast<std::size_t>(ResultTextLength(terms, displayOption));
+    const std::unique_ptr<char16_t[]> text(new char16_t[length]);
+    WriteResultText(terms, displayOption, std::span<char16_t>(text.get(), length));
+    benchmark::DoNotOptimize(text.get());
+    return length;
+}
+
 // What a Compute does: the term list, then the text.
 void BM_Compute(benchmark::State& state)
 {
@@ -86,9 +99,7 @@ void BM_Compute(benchmark::State& state)
     std::uint64_t characters = 0;
     for (auto _ : state) {
         const std::vector<std::int32_t> terms = GenerateTerms(FirstSeed, SecondSeed, LengthOf(state));
-        const std::u16string text = BuildResultText(terms, OptionOf(state));
-        benchmark::DoNotOptimize(text.data());
-        characters = text.size();
+        characters = ProgramResultText(terms, OptionOf(state));
     }
     ReportCharacters(state, characters);
 }
@@ -105,16 +116,13 @@ void BM_GenerateTerms(benchmark::State& state)
             benchmark::Counter::kIsRate);
 }
 
-void BM_BuildResultText(benchmark::State& state)
+void BM_ResultText(benchmark::State& state)
 {
     const std::vector<std::int32_t>& terms = TermsFor(LengthOf(state));
     WarmUp(TextBytes(LengthOf(state), OptionOf(state)));
     std::uint64_t characters = 0;
-    for (auto _ : state) {
-        const std::u16string text = BuildResultText(terms, OptionOf(state));
-        benchmark::DoNotOptimize(text.data());
-        characters = text.size();
-    }
+    for (auto _ : state)
+        characters = ProgramResultText(terms, OptionOf(state));
     ReportCharacters(state, characters);
 }
 
@@ -203,7 +211,7 @@ void Cases(benchmark::internal::Benchmark* benchmark)
 } // namespace
 
 BENCHMARK(BM_Compute)->Apply(Cases);
-BENCHMARK(BM_BuildResultText)->Apply(Cases);
+BENCHMARK(BM_ResultText)->Apply(Cases);
 BENCHMARK(BM_NaiveResultText)->Apply(Cases);
 BENCHMARK(BM_FillFresh)->Apply(Cases);
 BENCHMARK(BM_FillFreshHugePages)->Apply(Cases);

@@ -172,15 +172,7 @@ std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayO
     // A text longer than the string can hold could not be allocated either.
     if (length > text.max_size())
         throw std::bad_alloc();
-    // Exact size up front: one allocation, and every page is touched once, by the text.
-    // No huge-page advice: on this kind of virtual machine the host takes freed 2 MiB blocks
-    // back, and faulting them in again was several times slower than 4 KiB pages.
-    text.reserve(static_cast<std::size_t>(length) + 1);
-    const bool any = WriteEntries(
-        terms, SelectionFor(option), [&](const char16_t* units, std::size_t count) { text.append(units, count); });
-    if (!any)
-        return u".";
-    text[text.size() - 2] = u'.';
-    text.pop_back();
+    text.resize(static_cast<std::size_t>(length));
+    WriteResultText(terms, option, text);
     return text;
 }

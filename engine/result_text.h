@@ -18,6 +18,7 @@ std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, DisplayOptio
 void WriteResultText(std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out);
 
 // The result text for a display option given as a radio group item index (0 all, 1 odd,
-// 2 even, anything else none). Throws std::bad_alloc when the text cannot be allocated; no
-// partial text is returned.
+// 2 even, anything else none), in a string of its own: ResultTextLength and WriteResultText
+// for callers that have no storage of their own. Throws std::bad_alloc when the text cannot
+// be allocated; no partial text is returned.
 std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayOption);

@@ -156,7 +156,7 @@ TEST(ResultText, MatchesPlainFormattingAcrossChunks)
     EXPECT_EQ(odd + even + 1, ResultTextLength(terms, DisplayOptionFromItemIndex(0)));
 }
 
-// The caller's own storage receives the same text; a buffer of any other size is refused and
+// The caller's own storage receives the text; a buffer of any other size is refused and
 // nothing is written beyond it.
 TEST(ResultText, WritesIntoTheCallersBuffer)
 {
@@ -167,7 +167,8 @@ TEST(ResultText, WritesIntoTheCallersBuffer)
             SCOPED_TRACE(testing::Message() << "option " << option << ", " << list->size() << " terms");
             const DisplayOption displayOption = DisplayOptionFromItemIndex(option);
             const std::size_t length = static_cast<std::size_t>(ResultTextLength(*list, displayOption));
-            const std::u16string expected = BuildResultText(*list, option);
+            // An index outside the group selects nothing.
+            const std::u16string expected = option < 0 ? u"." : ReferenceText(*list, option);
             ASSERT_EQ(length, expected.size());
 
             std::u16string out(length + 1, u'#'); // one guard unit after the text
