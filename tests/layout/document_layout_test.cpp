@@ -354,12 +354,14 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
 }
 
 // A pass over a fragment far longer than its slices copies the fragment once and reads the
-// slices from the copy; every range reads as the one-off reader gives it.
-TEST(Reading, ARangeReaderReadsAsTheOneOffReader)
+// slices from the copy; a one-off read of a short range reads it character by character. Both
+// give the document's own raw text.
+TEST(Reading, RangesReadAsTheDocumentHoldsThem)
 {
     auto document = PaneDocument();
     AppendReportBlock(*document, ResultLine(60000));
     Append(*document, QStringLiteral("tail"), 11);
+    const QString raw = document->toRawText();
     const int length = document->characterCount() - 1;
     ASSERT_GT(length, 1 << 19);
     std::mt19937 random(3);
@@ -370,7 +372,9 @@ TEST(Reading, ARangeReaderReadsAsTheOneOffReader)
         if (Roll(random, 8) == 0)
             from = Roll(random, length);
         const int to = std::min(length, from + 1 + Roll(random, 1 << 14));
-        ASSERT_EQ(reader.Read(from, to), layout::ReadText(*document, from, to)) << from << ".." << to;
+        const QString expected = raw.mid(from, to - from);
+        ASSERT_EQ(reader.Read(from, to), expected) << from << ".." << to;
+        ASSERT_EQ(layout::ReadText(*document, from, to), expected) << from << ".." << to;
         from = to < length ? to : 0;
     }
 }
