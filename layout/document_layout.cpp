@@ -414,14 +414,14 @@ public:
         QTextCharFormat format;
     };
 
-    Breaker(DocumentLayout& owner, const QTextBlock& block)
+    Breaker(DocumentLayout& owner, const QTextBlock& block, const KnownText& known)
         : owner_(owner),
           block_(block),
           length_(block.length() - 1),
           reader_(*owner.document_),
           window_(*owner.document_, reader_, block.position(), block.length() - 1)
     {
-        reader_.SetKnownText(owner.knownPosition_, owner.knownText_);
+        reader_.SetKnownText(known.position, known.text);
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || fragment.length() == 0)
@@ -766,7 +766,7 @@ void DocumentLayout::SetWidth(qreal width)
     width_ = width;
     width64_ = ToUnits(width);
     for (int b = 0; b < int(blocks_.size()); ++b)
-        LayoutBlockFully(b);
+        LayoutBlockFully(b, KnownText {});
     dirtyFrom_ = 0;
     emit Changed(0);
 }
@@ -777,17 +777,17 @@ void DocumentLayout::Relayout()
     blocks_.clear();
     blocks_.resize(std::size_t(document_->blockCount()));
     for (int b = 0; b < int(blocks_.size()); ++b)
-        LayoutBlockFully(b);
+        LayoutBlockFully(b, KnownText {});
     dirtyFrom_ = 0;
     emit Changed(0);
 }
 
-void DocumentLayout::LayoutBlockFully(int block)
+void DocumentLayout::LayoutBlockFully(int block, const KnownText& known)
 {
     const QTextBlock textBlock = document_->findBlockByNumber(block);
     BlockLines& lines = blocks_[std::size_t(block)];
     lines = BlockLines {};
-    Breaker breaker(*this, textBlock);
+    Breaker breaker(*this, textBlock, known);
     lines.length = breaker.Length();
     lines.starts.SetEnd(std::uint32_t(lines.length));
     if (lines.length == 0) {
@@ -829,13 +829,14 @@ void DocumentLayout::LayoutBlockFully(int block)
     lines.UpdateTops(0);
 }
 
-bool DocumentLayout::LayoutBlockIncrementally(int block, int changeStart, int removedChars, int addedChars)
+bool DocumentLayout::LayoutBlockIncrementally(
+    int block, int changeStart, int removedChars, int addedChars, const KnownText& known)
 {
     BlockLines& lines = blocks_[std::size_t(block)];
     if (lines.length == 0)
         return false;
     const QTextBlock textBlock = document_->findBlockByNumber(block);
-    Breaker breaker(*this, textBlock);
+    Breaker breaker(*this, textBlock, known);
     const int newLength = breaker.Length();
     const int delta = newLength - lines.length;
     // A paragraph that needs shaping stays with QTextLayout; one that was plain is laid out
@@ -926,15 +927,6 @@ DocumentLayout::InsertionHint::~InsertionHint()
 
 void DocumentLayout::OnContentsChange(int from, int removed, int added)
 {
-    // What an InsertionHint announced, and only for the edit that is exactly that insertion.
-    struct KnownText {
-        DocumentLayout& layout;
-        ~KnownText()
-        {
-            layout.knownPosition_ = -1;
-            layout.knownText_ = {};
-        }
-    } known {*this};
     const int oldCount = int(blocks_.size());
     const int newCount = document_->blockCount();
     const int end = document_->characterCount() - 1;
@@ -946,19 +938,19 @@ void DocumentLayout::OnContentsChange(int from, int removed, int added)
     }
     const int first = firstBlock.blockNumber();
     const int lastNew = lastBlock.blockNumber();
+    // What an InsertionHint announced, and only for the edit that is exactly that insertion.
     // Inside one paragraph the inserted characters are stored as given: a line break in
     // them would have made new paragraphs, and CR LF would have made the count shorter.
-    if (hintPosition_ == from && hintText_.size() == added && first == lastNew) {
-        knownPosition_ = from;
-        knownText_ = hintText_;
-    }
+    KnownText known;
+    if (hintPosition_ == from && hintText_.size() == added && first == lastNew)
+        known = {from, hintText_};
     const int lastOld = lastNew - (newCount - oldCount);
     if (lastOld < first - 1 || lastOld >= oldCount) {
         Relayout();
         return;
     }
     if (first == lastNew && lastOld == first
-        && LayoutBlockIncrementally(first, from - firstBlock.position(), removed, added)) {
+        && LayoutBlockIncrementally(first, from - firstBlock.position(), removed, added, known)) {
         dirtyFrom_ = std::min(dirtyFrom_, std::size_t(first));
         emit Changed(first);
         return;
@@ -973,14 +965,14 @@ void DocumentLayout::OnContentsChange(int from, int removed, int added)
         const int oldLength = blocks_[std::size_t(first)].length;
         const int newLength = firstBlock.length() - 1;
         if (changeStart > oldLength || changeStart > newLength
-            || !LayoutBlockIncrementally(first, changeStart, oldLength - changeStart, newLength - changeStart))
-            LayoutBlockFully(first);
+            || !LayoutBlockIncrementally(first, changeStart, oldLength - changeStart, newLength - changeStart, known))
+            LayoutBlockFully(first, known);
     } else {
         blocks_.insert(blocks_.begin() + first, std::size_t(lastNew - first + 1), BlockLines {});
-        LayoutBlockFully(first);
+        LayoutBlockFully(first, known);
     }
     for (int b = first + 1; b <= lastNew; ++b)
-        LayoutBlockFully(b);
+        LayoutBlockFully(b, KnownText {});
     dirtyFrom_ = std::min(dirtyFrom_, std::size_t(first));
     emit Changed(first);
 }

@@ -130,8 +130,14 @@ private:
 
     int FontIndex(const QFont& font);
     void OnContentsChange(int from, int removed, int added);
-    void LayoutBlockFully(int block);
-    bool LayoutBlockIncrementally(int block, int changeStart, int removedChars, int addedChars);
+    // Characters of an edit that the document holds as the editor gave them (position -1:
+    // none); the layout reads them from there.
+    struct KnownText {
+        int position = -1;
+        QStringView text;
+    };
+    void LayoutBlockFully(int block, const KnownText& known);
+    bool LayoutBlockIncrementally(int block, int changeStart, int removedChars, int addedChars, const KnownText& known);
     void UpdateSums() const;
     std::int64_t LineTop64(const BlockLines& lines, int line) const;
     int FindBlockOfLine(int index) const;
@@ -146,12 +152,9 @@ private:
     mutable std::vector<std::int64_t> blockTop64_;
     mutable std::vector<int> blockFirstLine_;
     mutable std::size_t dirtyFrom_ = 0;
-    // The insertion announced by an InsertionHint, and the same once OnContentsChange found
-    // that the edit is that insertion (-1 when not).
+    // The insertion announced by an InsertionHint (-1 when none).
     int hintPosition_ = -1;
     QStringView hintText_;
-    int knownPosition_ = -1;
-    QStringView knownText_;
 };
 
 } // namespace layout
