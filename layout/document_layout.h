@@ -90,7 +90,6 @@ public:
 
     // A new available width: one more pass of line breaking over every paragraph.
     void SetWidth(qreal width);
-    qreal Width() const { return width_; }
     // Lays everything out again from scratch: needed after the document's default font or
     // default text option changed, which the document does not report as an edit.
     void Relayout();

@@ -5,7 +5,6 @@
 #include "layout/null_document_layout.h"
 #include "rich_text_view_accessible.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -16,7 +15,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -25,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <optional>
 
 namespace {
@@ -254,14 +251,19 @@ QRectF RichTextView::CharacterRect(int position) const
     return QRectF(Origin().x() + x, Origin().y() + line.top, right - x, line.height);
 }
 
-QRect RichTextView::CaretRect() const
+const QRectF& RichTextView::CaretBoxInText() const
 {
     // Kept until the caret or the lines change: finding x shapes the caret's line.
     if (caretBox_.position != position_ || caretBox_.layoutChanges != layoutChanges_) {
         const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(position_));
         caretBox_ = {position_, layoutChanges_, QRectF(layout_->XForPosition(position_), line.top, 1, line.height)};
     }
-    return caretBox_.box.translated(Origin()).toAlignedRect();
+    return caretBox_.box;
+}
+
+QRect RichTextView::CaretRect() const
+{
+    return CaretBoxInText().translated(Origin()).toAlignedRect();
 }
 
 int RichTextView::PositionAtPoint(const QPoint& point) const
@@ -271,13 +273,7 @@ int RichTextView::PositionAtPoint(const QPoint& point) const
     const qreal y = std::clamp<qreal>(point.y() - origin.y(), 0, std::max<qreal>(0, height - 0.5));
     const int position = layout_->PositionAt(QPointF(point.x() - origin.x(), y));
     // Past a wrapped line's end the caret stays on that line, before the blank it broke at.
-    const int index = layout_->LineIndexAtY(y);
-    const layout::DocumentLayout::Line line = layout_->LineAt(index);
-    const int end = line.position + line.length;
-    if (position == end && index + 1 < layout_->LineCount() && layout_->LineAt(index + 1).block == line.block
-        && line.length > 0 && document_->characterAt(end - 1).isSpace())
-        return end - 1;
-    return position;
+    return std::min(position, LineEndPosition(layout_->LineAt(layout_->LineIndexAtY(y)).position));
 }
 
 void RichTextView::EnsureCaretVisible()
@@ -816,25 +812,23 @@ int RichTextView::LineEndPosition(int position) const
     return end;
 }
 
-int RichTextView::VerticalMove(int position, qreal dy, bool clampToText) const
+int RichTextView::VerticalMove(qreal dy, bool clampToText)
 {
-    const int index = layout_->LineIndexForPosition(position);
-    const layout::DocumentLayout::Line line = layout_->LineAt(index);
-    const qreal x = columnX_ >= 0 ? columnX_ : layout_->XForPosition(position);
-    qreal y = line.top + line.height / 2 + dy;
+    // Up, Down and the page keys keep the x where a run of them started: the caret's.
+    const QRectF& caret = CaretBoxInText();
+    if (columnX_ < 0)
+        columnX_ = caret.left();
+    qreal y = caret.center().y() + dy;
     if (clampToText)
         y = std::clamp<qreal>(y, 0, std::max<qreal>(0, layout_->Height() - 0.5));
     else if (y < 0 || y >= layout_->Height())
-        return position;
+        return position_;
     const QPointF origin = Origin();
-    return PositionAtPoint(QPoint(int(std::lround(origin.x() + x)), int(std::floor(origin.y() + y))));
+    return PositionAtPoint(QPoint(int(std::lround(origin.x() + columnX_)), int(std::floor(origin.y() + y))));
 }
 
 void RichTextView::MoveCaret(int position, bool keepAnchor, bool keepColumn)
 {
-    // Up, Down and the page keys keep the x where a run of them started.
-    if (keepColumn && columnX_ < 0)
-        columnX_ = layout_->XForPosition(position_);
     const qreal kept = keepColumn ? columnX_ : -1;
     SetSelection(keepAnchor ? anchor_ : position, position);
     columnX_ = kept;
@@ -1069,9 +1063,9 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             break;
         case Move::NextLine:
         case Move::PreviousLine: {
-            const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(position_));
+            const qreal line = CaretBoxInText().height();
             keepColumn = true;
-            target = VerticalMove(position_, entry.move == Move::NextLine ? line.height : -line.height, false);
+            target = VerticalMove(entry.move == Move::NextLine ? line : -line, false);
             break;
         }
         case Move::NextPage:
@@ -1079,7 +1073,7 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             // A page is the view's height: the caret moves by it and the view scrolls by it.
             const qreal page = viewport()->height() * (entry.move == Move::NextPage ? 1 : -1);
             keepColumn = true;
-            target = VerticalMove(position_, page, true);
+            target = VerticalMove(page, true);
             verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(page)));
             break;
         }

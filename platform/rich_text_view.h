@@ -147,7 +147,11 @@ private:
     int PreviousWordPosition(int position) const;
     int LineStartPosition(int position) const;
     int LineEndPosition(int position) const;
-    int VerticalMove(int position, qreal dy, bool clampToText) const;
+    // Where Up, Down or a page key takes the caret: dy above or below it, at the x a run of
+    // them keeps.
+    int VerticalMove(qreal dy, bool clampToText);
+    // The caret's box in text coordinates (before the scroll), kept until it or the lines change.
+    const QRectF& CaretBoxInText() const;
     void SelectWordAt(int position);
     bool HandleEditingKey(QKeyEvent* event);
     bool IsHandledShortcut(QKeyEvent* event) const;
