@@ -1095,9 +1095,8 @@ std::vector<int> DocumentLayout::BlockLineStarts(int block) const
     return out;
 }
 
-std::unique_ptr<QTextLayout> DocumentLayout::ShapeLine(int index) const
+std::unique_ptr<QTextLayout> DocumentLayout::ShapeLine(const Line& line) const
 {
-    const Line line = LineAt(index);
     const QTextBlock block = document_->findBlockByNumber(line.block);
     const int end = line.position + line.length;
     auto shaped
@@ -1129,29 +1128,35 @@ std::unique_ptr<QTextLayout> DocumentLayout::ShapeLine(int index) const
 
 qreal DocumentLayout::XForPosition(int position) const
 {
+    return CharacterEdges(position).first;
+}
+
+std::pair<qreal, qreal> DocumentLayout::CharacterEdges(int position) const
+{
     const int index = LineIndexForPosition(position);
     const Line line = LineAt(index);
-    const std::unique_ptr<QTextLayout> shaped = ShapeLine(index);
+    const std::unique_ptr<QTextLayout> shaped = ShapeLine(line);
     if (shaped->lineCount() == 0)
-        return 0;
-    return shaped->lineAt(0).cursorToX(std::clamp(position - line.position, 0, line.length));
+        return {0, 0};
+    const QTextLine shapedLine = shaped->lineAt(0);
+    const qreal x = shapedLine.cursorToX(std::clamp(position - line.position, 0, line.length));
+    const bool nextOnLine = position < line.position + line.length && LineIndexForPosition(position + 1) == index;
+    return {x, nextOnLine ? shapedLine.cursorToX(position + 1 - line.position) : x};
 }
 
 int DocumentLayout::PositionAt(const QPointF& point) const
 {
-    const int index = LineIndexAtY(point.y());
-    const Line line = LineAt(index);
-    const std::unique_ptr<QTextLayout> shaped = ShapeLine(index);
+    const Line line = LineAt(LineIndexAtY(point.y()));
+    const std::unique_ptr<QTextLayout> shaped = ShapeLine(line);
     if (shaped->lineCount() == 0)
         return line.position;
     return line.position + std::clamp(shaped->lineAt(0).xToCursor(point.x()), 0, line.length);
 }
 
 void DocumentLayout::DrawLine(
-    QPainter& painter, int index, const QPointF& origin, const QList<QTextLayout::FormatRange>& selections) const
+    QPainter& painter, const Line& line, const QPointF& origin, const QList<QTextLayout::FormatRange>& selections) const
 {
-    const Line line = LineAt(index);
-    const std::unique_ptr<QTextLayout> shaped = ShapeLine(index);
+    const std::unique_ptr<QTextLayout> shaped = ShapeLine(line);
     if (shaped->lineCount() == 0)
         return;
     QList<QTextLayout::FormatRange> local;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QFont;
@@ -108,14 +109,17 @@ public:
 
     // x of the caret before position, within its line.
     qreal XForPosition(int position) const;
+    // x before position and x before the next position when that one is on the same line
+    // (else x again): a character's horizontal extent, from one shaping of its line.
+    std::pair<qreal, qreal> CharacterEdges(int position) const;
     // Document position nearest to point (caret placement and mouse hit testing).
     int PositionAt(const QPointF& point) const;
 
     // A QTextLayout holding just the given line, shaped with its formats and laid out as one
     // line of the available width at (0, 0). Only lines in view need this.
-    std::unique_ptr<QTextLayout> ShapeLine(int index) const;
+    std::unique_ptr<QTextLayout> ShapeLine(const Line& line) const;
     // Paints one line with its top left corner at origin; selections are in document positions.
-    void DrawLine(QPainter& painter, int index, const QPointF& origin,
+    void DrawLine(QPainter& painter, const Line& line, const QPointF& origin,
         const QList<QTextLayout::FormatRange>& selections = {}) const;
 
 signals:

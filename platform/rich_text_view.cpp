@@ -240,12 +240,8 @@ void RichTextView::UpdateSelectionArea(int from, int to)
 
 QRectF RichTextView::CharacterRect(int position) const
 {
-    const int index = layout_->LineIndexForPosition(position);
-    const layout::DocumentLayout::Line line = layout_->LineAt(index);
-    const qreal x = layout_->XForPosition(position);
-    qreal right = x;
-    if (position < line.position + line.length)
-        right = layout_->XForPosition(position + 1);
+    const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(position));
+    auto [x, right] = layout_->CharacterEdges(position);
     if (right <= x) // a paragraph's end or a wrap: a narrow box after the last character
         right = x + 1;
     return QRectF(Origin().x() + x, Origin().y() + line.top, right - x, line.height);
@@ -461,7 +457,7 @@ void RichTextView::paintEvent(QPaintEvent* event)
     const int last = layout_->LineIndexAtY(area.bottom() - origin.y());
     for (int i = first; i <= last; ++i) {
         const layout::DocumentLayout::Line line = layout_->LineAt(i);
-        layout_->DrawLine(painter, i, QPointF(origin.x(), origin.y() + line.top), selections);
+        layout_->DrawLine(painter, line, QPointF(origin.x(), origin.y() + line.top), selections);
         // A selected paragraph end shows as a small selected box, as the stock pane shows it.
         if (!selections.isEmpty()) {
             const QTextBlock block = document_->findBlockByNumber(line.block);

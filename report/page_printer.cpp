@@ -74,8 +74,10 @@ void DrawPage(QPainter& painter, const layout::DocumentLayout& lines, const Page
 {
     painter.save();
     painter.setPen(Qt::black); // paper is white, whatever the theme
-    for (int i = page.line; i < endLine; ++i)
-        lines.DrawLine(painter, i, QPointF(0, lines.LineAt(i).top - page.top));
+    for (int i = page.line; i < endLine; ++i) {
+        const layout::DocumentLayout::Line line = lines.LineAt(i);
+        lines.DrawLine(painter, line, QPointF(0, line.top - page.top));
+    }
     painter.restore();
 }
 

@@ -217,8 +217,10 @@ TEST(Painting, LinesDrawnOneByOneMatchQtsPicture)
     ours.fill(Qt::white);
     {
         QPainter painter(&ours);
-        for (int i = 0; i < layout.LineCount(); ++i)
-            layout.DrawLine(painter, i, QPointF(0, layout.LineAt(i).top));
+        for (int i = 0; i < layout.LineCount(); ++i) {
+            const DocumentLayout::Line line = layout.LineAt(i);
+            layout.DrawLine(painter, line, QPointF(0, line.top));
+        }
     }
     const std::unique_ptr<QTextDocument> copy(document->clone());
     copy->setDocumentMargin(0);
@@ -421,7 +423,7 @@ TEST(Incremental, QueriesLeaveTheUndoHistoryAlone)
                 cursor.insertText(QString(c));
                 if (query) {
                     layout.XForPosition(cursor.position());
-                    layout.ShapeLine(layout.LineCount() - 1);
+                    layout.ShapeLine(layout.LineAt(layout.LineCount() - 1));
                 }
             }
         }
