@@ -16,14 +16,6 @@ QPixmap TImage::Picture() const
     return picture_;
 }
 
-void TImage::SetPicture(const QPixmap& picture)
-{
-    picture_ = picture;
-    pictureFile_.clear();
-    decoded_ = true;
-    update();
-}
-
 void TImage::SetPictureFile(const QString& fileName)
 {
     picture_ = QPixmap();

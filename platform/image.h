@@ -10,7 +10,7 @@
 // that is built but not yet shown decodes none of its pictures.
 class TImage : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QPixmap picture READ Picture WRITE SetPicture)
+    Q_PROPERTY(QPixmap picture READ Picture)
     Q_PROPERTY(QString pictureFile READ PictureFile WRITE SetPictureFile)
     Q_PROPERTY(bool stretch READ Stretch WRITE SetStretch)
     Q_PROPERTY(bool proportional READ Proportional WRITE SetProportional)
@@ -19,7 +19,6 @@ public:
     explicit TImage(QWidget* parent = nullptr);
 
     QPixmap Picture() const;
-    void SetPicture(const QPixmap& picture);
 
     QString PictureFile() const { return pictureFile_; }
     void SetPictureFile(const QString& fileName);
