@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -20,8 +21,10 @@ namespace {
 // Turns the report's CR LF pairs, and any lone CR or LF, into Qt's paragraph breaks.
 QString ToParagraphBreaks(const QString& text)
 {
-    // The result line holds no break: shared, not copied (it can be tens of millions long).
-    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+    // The result line holds no break: shared, not copied (it can be tens of millions long),
+    // after one pass over it.
+    const auto isBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    if (std::none_of(text.cbegin(), text.cend(), isBreak))
         return text;
     QString out;
     out.reserve(text.size());

@@ -144,7 +144,8 @@ void TForm1::Button1Click()
         RESolution->RequireRoomForLine(resultLength);
         RequireMemory(resultLength * bytesPerResultChar, AvailableMemoryBytes());
 
-        // The text is written straight into the string the pane takes: a huge one is never copied.
+        // The text is written straight into the string the pane takes: the engine makes no
+        // copy of its own (the pane's document keeps one).
         QString resultText(qsizetype(resultLength), Qt::Uninitialized);
         WriteResultText(terms, request.displayOption,
             std::span<char16_t>(reinterpret_cast<char16_t*>(resultText.data()), std::size_t(resultLength)));
