@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -911,21 +912,6 @@ constexpr MoveKey MoveKeys[] = {
     {QKeySequence::SelectEndOfBlock, Move::BlockEnd, true},
 };
 
-constexpr QKeySequence::StandardKey EditKeys[] = {
-    QKeySequence::Undo,
-    QKeySequence::Redo,
-    QKeySequence::Cut,
-    QKeySequence::Copy,
-    QKeySequence::Paste,
-    QKeySequence::SelectAll,
-    QKeySequence::Delete,
-    QKeySequence::Backspace,
-    QKeySequence::DeleteStartOfWord,
-    QKeySequence::DeleteEndOfWord,
-    QKeySequence::InsertParagraphSeparator,
-    QKeySequence::InsertLineSeparator,
-};
-
 // Redo answers both of the usual keys, whichever one the platform names.
 bool IsRedoKey(const QKeyEvent* event)
 {
@@ -942,8 +928,8 @@ bool RichTextView::IsHandledShortcut(QKeyEvent* event) const
         if (event->matches(entry.key))
             return true;
     }
-    for (QKeySequence::StandardKey key : EditKeys) {
-        if (event->matches(key))
+    for (const EditKey& entry : EditKeys()) {
+        if (event->matches(entry.key))
             return true;
     }
     if (IsRedoKey(event))
@@ -964,76 +950,91 @@ bool RichTextView::event(QEvent* event)
     return QAbstractScrollArea::event(event);
 }
 
+std::span<const RichTextView::EditKey> RichTextView::EditKeys()
+{
+    // The first that matches wins.
+    static constexpr EditKey Keys[] = {
+        {QKeySequence::Undo, &RichTextView::Undo},
+        {QKeySequence::Copy, &RichTextView::Copy},
+        {QKeySequence::Cut, &RichTextView::Cut},
+        {QKeySequence::Paste, &RichTextView::Paste},
+        {QKeySequence::SelectAll, &RichTextView::SelectAll},
+        {QKeySequence::DeleteStartOfWord, &RichTextView::DeletePreviousWord},
+        {QKeySequence::DeleteEndOfWord, &RichTextView::DeleteNextWord},
+        {QKeySequence::Delete, &RichTextView::DeleteNextCharacter},
+        {QKeySequence::Backspace, &RichTextView::DeletePreviousCharacter},
+        {QKeySequence::InsertParagraphSeparator, &RichTextView::InsertParagraphBreak},
+        {QKeySequence::InsertLineSeparator, &RichTextView::InsertLineBreak},
+    };
+    return Keys;
+}
+
 bool RichTextView::HandleEditingKey(QKeyEvent* event)
 {
     if (IsRedoKey(event)) {
         Redo();
         return true;
     }
-    if (event->matches(QKeySequence::Undo)) {
-        Undo();
-        return true;
-    }
-    if (event->matches(QKeySequence::Copy)) {
-        Copy();
-        return true;
-    }
-    if (event->matches(QKeySequence::Cut)) {
-        Cut();
-        return true;
-    }
-    if (event->matches(QKeySequence::Paste)) {
-        Paste();
-        return true;
-    }
-    if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll();
-        return true;
-    }
-    if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        if (HasSelection())
-            RemoveSelectedText();
-        else
-            Edit(PreviousWordPosition(position_), position_, QString(), nullptr, EditKind::Other);
-        return true;
-    }
-    if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        if (HasSelection())
-            RemoveSelectedText();
-        else
-            Edit(position_, NextWordPosition(position_), QString(), nullptr, EditKind::Other);
-        return true;
-    }
-    if (event->matches(QKeySequence::Delete)) {
-        if (HasSelection())
-            RemoveSelectedText();
-        else if (position_ < TextLength())
-            Edit(position_, NextCursorPosition(position_), QString(), nullptr, EditKind::Delete);
-        return true;
-    }
-    if (event->matches(QKeySequence::Backspace)
-        || (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))) {
-        if (HasSelection()) {
-            RemoveSelectedText();
-        } else if (position_ > 0) {
-            // One code point back, so that a combining mark goes alone, as in the stock pane.
-            int from = position_ - 1;
-            if (from > 0 && document_->characterAt(from).isLowSurrogate()
-                && document_->characterAt(from - 1).isHighSurrogate())
-                --from;
-            Edit(from, position_, QString(), nullptr, EditKind::Backspace);
+    for (const EditKey& entry : EditKeys()) {
+        if (event->matches(entry.key)) {
+            (this->*entry.action)();
+            return true;
         }
-        return true;
     }
-    if (event->matches(QKeySequence::InsertParagraphSeparator)) {
-        Edit(SelectionStart(), SelectionEnd(), QString(QChar::ParagraphSeparator), nullptr, EditKind::Other);
-        return true;
-    }
-    if (event->matches(QKeySequence::InsertLineSeparator)) {
-        Edit(SelectionStart(), SelectionEnd(), QString(QChar::LineSeparator), nullptr, EditKind::Typing);
+    // Backspace with Shift too, whatever the platform's key list says.
+    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        DeletePreviousCharacter();
         return true;
     }
     return false;
+}
+
+void RichTextView::DeletePreviousWord()
+{
+    if (HasSelection())
+        RemoveSelectedText();
+    else
+        Edit(PreviousWordPosition(position_), position_, QString(), nullptr, EditKind::Other);
+}
+
+void RichTextView::DeleteNextWord()
+{
+    if (HasSelection())
+        RemoveSelectedText();
+    else
+        Edit(position_, NextWordPosition(position_), QString(), nullptr, EditKind::Other);
+}
+
+void RichTextView::DeleteNextCharacter()
+{
+    if (HasSelection())
+        RemoveSelectedText();
+    else if (position_ < TextLength())
+        Edit(position_, NextCursorPosition(position_), QString(), nullptr, EditKind::Delete);
+}
+
+void RichTextView::DeletePreviousCharacter()
+{
+    if (HasSelection()) {
+        RemoveSelectedText();
+    } else if (position_ > 0) {
+        // One code point back, so that a combining mark goes alone, as in the stock pane.
+        int from = position_ - 1;
+        if (from > 0 && document_->characterAt(from).isLowSurrogate()
+            && document_->characterAt(from - 1).isHighSurrogate())
+            --from;
+        Edit(from, position_, QString(), nullptr, EditKind::Backspace);
+    }
+}
+
+void RichTextView::InsertParagraphBreak()
+{
+    Edit(SelectionStart(), SelectionEnd(), QString(QChar::ParagraphSeparator), nullptr, EditKind::Other);
+}
+
+void RichTextView::InsertLineBreak()
+{
+    Edit(SelectionStart(), SelectionEnd(), QString(QChar::LineSeparator), nullptr, EditKind::Typing);
 }
 
 void RichTextView::keyPressEvent(QKeyEvent* event)

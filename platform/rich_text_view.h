@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QKeySequence>
 #include <QPoint>
 #include <QRectF>
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QMenu;
@@ -153,7 +155,19 @@ private:
     // The caret's box in text coordinates (before the scroll), kept until it or the lines change.
     const QRectF& CaretBoxInText() const;
     void SelectWordAt(int position);
+    // The editing keys other than redo (which answers several), each with its action.
+    struct EditKey {
+        QKeySequence::StandardKey key;
+        void (RichTextView::*action)();
+    };
+    static std::span<const EditKey> EditKeys();
     bool HandleEditingKey(QKeyEvent* event);
+    void DeletePreviousWord();
+    void DeleteNextWord();
+    void DeleteNextCharacter();
+    void DeletePreviousCharacter();
+    void InsertParagraphBreak();
+    void InsertLineBreak();
     bool IsHandledShortcut(QKeyEvent* event) const;
 
     void RestartCaretBlink();
