@@ -1,19 +1,8 @@
-#include "about_box.h"
-#include "main_form.h"
+#include "start_up.h"
 
 #include "platform/application.h"
-#include "resources/picture_paths.h"
-
-#include <QApplication>
-#include <QIcon>
 
 int main(int argc, char** argv)
 {
-    return RunApplication(argc, argv, [] {
-        QApplication::setWindowIcon(QIcon(QString::fromLatin1(picture_paths::MainIcon)));
-        Application->MainFormOnTaskBar = true;
-        Application->SetTitle(QStringLiteral("Tarvolin"));
-        Application->CreateForm(Form1);
-        Application->CreateForm(AboutBox);
-    });
+    return RunApplication(argc, argv, StartUp);
 }

@@ -11,6 +11,7 @@
 #include "resources/picture_paths.h"
 #include "ui/about_box.h"
 #include "ui/main_form.h"
+#include "ui/start_up.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -354,12 +355,7 @@ private slots:
             QTest::mouseClick(Form1->Button2, Qt::LeftButton); // Exit
             return true;
         });
-        const int status = RunApplication(argc, argv, [] {
-            Application->MainFormOnTaskBar = true;
-            Application->SetTitle(QStringLiteral("Tarvolin"));
-            Application->CreateForm(Form1);
-            Application->CreateForm(AboutBox);
-        });
+        const int status = RunApplication(argc, argv, StartUp);
         QCOMPARE(status, 0);
         QVERIFY(owned);
         QVERIFY(boxWasOpen);

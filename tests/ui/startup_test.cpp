@@ -7,6 +7,7 @@
 #include "platform/application_title.h"
 #include "platform/edit.h"
 #include "ui/main_form.h"
+#include "ui/start_up.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -45,13 +46,6 @@ void WhenShown(const std::function<void(TForm1&)>& action)
 int Argc = 1;
 char Arg0[] = "tarvolin";
 char* Argv[] = {Arg0, nullptr};
-
-void StartUp()
-{
-    Application->MainFormOnTaskBar = true;
-    Application->SetTitle(QStringLiteral("Tarvolin"));
-    Application->CreateForm(Form1);
-}
 
 } // namespace
 

@@ -1,0 +1,5 @@
+#pragma once
+
+// What the program does as it starts, inside the application object: its icon and title,
+// then its windows (the main window first, which makes it the main form).
+void StartUp();
