@@ -19,7 +19,6 @@ work=$(mktemp -d)
 source "$here/../tests/e2e/x_session.sh"
 trap 'x_session_stop; rm -rf "$work"' EXIT
 x_session_start "$work"
-export XDG_RUNTIME_DIR=$work
 
 run_benchmarks() {
   "$build/bench/tarvolin_compute_bench" --benchmark_filter='EngineOnly|EngineIntoDocument|WholeCompute'

@@ -25,7 +25,6 @@ work=$(mktemp -d)
 source "$here/../tests/e2e/x_session.sh"
 trap 'x_session_stop; rm -rf "$work"' EXIT
 x_session_start "$work" --wm
-export XDG_RUNTIME_DIR=$work
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

@@ -10,7 +10,6 @@ x_session_test_setup
 # Margins shrink the work area that openbox announces, so that it differs from the desktop.
 x_session_openbox_extra='<margins><top>64</top><left>100</left><right>0</right><bottom>30</bottom></margins>'
 x_session_start "$work" --wm || fail "no X server with a window manager"
-export XDG_RUNTIME_DIR=$work
 
 # The outer frame of a client window, "left top width height": the client's place widened by
 # the frame extents that the window manager announces on it. Fails while it has none.

@@ -7,7 +7,8 @@
 #
 # x_session_openbox_extra, when set before the start, is added to openbox's configuration
 # (for example <margins>, which shrink the work area).
-# DIR is a scratch directory of the caller's that holds the display number and the logs.
+# DIR is a scratch directory of the caller's that holds the display number and the logs, and
+# serves as XDG_RUNTIME_DIR for everything started in the session.
 # Xvfb picks a free display number itself (-displayfd), so tests running side by side never
 # share a server. x_session_start returns non-zero, with the reason on stderr, when the server
 # or the window manager does not come up.
@@ -32,6 +33,9 @@ x_session_start() {
     return 1
   fi
   export DISPLAY=":$(head -n1 "$dir/display")"
+  # A private runtime directory (mktemp -d makes it 0700, as Qt wants), so that nothing in
+  # the session shares one with another session or warns that there is none.
+  export XDG_RUNTIME_DIR=$dir
   unset QT_QPA_PLATFORMTHEME
   export QT_QPA_PLATFORM=xcb
 
