@@ -1,4 +1,5 @@
-# A private X server for one test, sourced by the end-to-end scripts and the start-up benchmark.
+# A private X server for one test, sourced by the end-to-end scripts and by the benchmarks
+# that run under X.
 #
 #   source x_session.sh
 #   x_session_start DIR [--wm]   # Xvfb on a free display, DISPLAY exported; --wm adds openbox
@@ -77,9 +78,9 @@ x_session_stop() {
   fi
 }
 
-# The frame every end-to-end script shares: a scratch directory in $work, fail MESSAGE, and an
-# EXIT trap that ends the program whose pid the script puts in $app_pid, then the X server,
-# then removes the scratch directory.
+# The frame every end-to-end script and X benchmark shares: a scratch directory in $work,
+# fail MESSAGE, and an EXIT trap that ends the program whose pid the script puts in $app_pid,
+# then the X server, then removes the scratch directory.
 x_session_test_setup() {
   work=$(mktemp -d)
   app_pid=
