@@ -11,10 +11,7 @@ source "$here/x_session.sh"
 x_session_test_setup
 x_session_start "$work" || fail "no X server"
 
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolin$' | head -n1) \
-  || fail "the main window did not appear: $(cat "$work/app.log")"
+x_session_launch "$program"
 xdotool windowfocus --sync "$window"
 sleep 0.3
 

@@ -49,10 +49,8 @@ check_centred() {
   echo "$name: outer frame ${fw}x${fh} at $fx,$fy, centred"
 }
 
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolin$' | head -n1) \
-  || fail "the main window did not appear: $(cat "$work/app.log")"
+x_session_launch "$program"
+main=$window
 main_frame=$(settled_frame_of "$main") || fail "the main window got no frame from the window manager"
 read -r _ _ main_w main_h <<<"$main_frame"
 # A frame that adds nothing would not tell the outer size from the client size.

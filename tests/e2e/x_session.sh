@@ -3,6 +3,7 @@
 #
 #   source x_session.sh
 #   x_session_start DIR [--wm]   # Xvfb on a free display, DISPLAY exported; --wm adds openbox
+#   x_session_launch PROGRAM     # starts the program, waits for its main window ($window)
 #   ...
 #   x_session_stop               # ends openbox and Xvfb; call it from the caller's EXIT trap
 #
@@ -79,12 +80,22 @@ x_session_stop() {
 }
 
 # The frame every end-to-end script and X benchmark shares: a scratch directory in $work,
-# fail MESSAGE, and an EXIT trap that ends the program whose pid the script puts in $app_pid,
-# then the X server, then removes the scratch directory.
+# fail MESSAGE, and an EXIT trap that ends the program whose pid the script puts in $app_pid
+# (x_session_launch does), then the X server, then removes the scratch directory.
 x_session_test_setup() {
   work=$(mktemp -d)
   app_pid=
   trap x_session_test_cleanup EXIT
+}
+
+# Starts PROGRAM (with any further arguments) in the background, its output in $work/app.log
+# and its pid in $app_pid, and waits until its main window shows; the window's id goes in
+# $window. Fails, with the program's output, when no window shows within 20 s.
+x_session_launch() {
+  "$@" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolin$' | head -n1) \
+    || fail "the main window did not appear: $(cat "$work/app.log")"
 }
 
 x_session_test_cleanup() {
