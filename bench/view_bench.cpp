@@ -6,6 +6,7 @@
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
 #include "layout/document_layout.h"
+#include "platform/fonts.h"
 #include "platform/rich_text_view.h"
 
 #include <benchmark/benchmark.h>
@@ -32,10 +33,7 @@ QString ResultLine(std::int32_t terms)
 std::unique_ptr<RichTextView> MakeView(const QString& text)
 {
     auto view = std::make_unique<RichTextView>();
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    view->setFont(font);
+    view->setFont(ResultPaneFont());
     view->resize(600, 400);
     QTextCursor cursor(view->Document());
     cursor.beginEditBlock();
