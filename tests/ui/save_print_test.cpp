@@ -5,6 +5,7 @@
 #include "file_size_limit.h"
 #include "main_form_fixture.h"
 #include "modal_box_driver.h"
+#include "pdf_words.h"
 
 #include "platform/printer.h"
 #include "platform/rich_edit.h"
@@ -317,9 +318,10 @@ private slots:
                 paneLines << line;
         QCOMPARE(printed.size(), paneLines.size()); // every line once: no page twice, none lost
         QCOMPARE(printed.count(printed.first()), 10); // the block heading, once per block
-        const int pages = Run("pdfinfo", {pdf}).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt();
-        QVERIFY2(pages >= 2, "ten blocks should need more than one page");
-        QCOMPARE(text.count('\f'), pages);
+        const PdfRead read = ReadPdf(pdf);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QVERIFY2(read.pageCount >= 2, "ten blocks should need more than one page");
+        QCOMPARE(text.count('\f'), read.pageCount);
     }
 
     void cancelledPrintSendsNothing()
