@@ -4,10 +4,10 @@
 #include "layout/document_layout.h"
 #include "pane_fixture.h"
 #include "pdf_words.h"
+#include "print_spooler.h"
 #include "report/page_printer.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
@@ -284,8 +284,7 @@ private slots:
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(dir.filePath(QStringLiteral("job.pdf")));
         } else {
-            QVERIFY2(RunTool(QStringLiteral("lpstat"), {QStringLiteral("-r")}).output.contains("is running"),
-                "the CUPS daemon is not running (tools/start-print-spooler.sh)");
+            QVERIFY2(PrintSpoolerRunning(), "the CUPS daemon is not running (tools/start-print-spooler.sh)");
             const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
             QVERIFY2(!info.isNull(), "no CUPS queue TarvolinPDF (tools/start-print-spooler.sh)");
             printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -302,11 +301,10 @@ private slots:
 
         QString path = printer->outputFileName();
         if (!queue.isEmpty()) {
-            const QDir output(QDir::homePath() + QStringLiteral("/PDF"));
             QTRY_VERIFY_WITH_TIMEOUT(
                 [&] {
-                    const QStringList found = output.entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
-                    path = found.isEmpty() ? QString() : output.filePath(found.first());
+                    const QStringList found = SpooledPdfs(title + QStringLiteral("*.pdf"));
+                    path = found.isEmpty() ? QString() : found.first();
                     return !path.isEmpty() && ReadPdf(path).error.isEmpty();
                 }(),
                 60000);

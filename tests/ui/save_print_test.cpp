@@ -6,6 +6,7 @@
 #include "main_form_fixture.h"
 #include "modal_box_driver.h"
 #include "pdf_words.h"
+#include "print_spooler.h"
 
 #include "platform/printer.h"
 #include "platform/rich_edit.h"
@@ -229,7 +230,7 @@ private slots:
             QTest::mouseClick(form_->Button1, Qt::LeftButton);
         const QString paneText = form_->RESolution->document()->toPlainText();
 
-        QVERIFY2(Run("lpstat", {"-r"}).contains("is running"), "the CUPS daemon is not running");
+        QVERIFY2(PrintSpoolerRunning(), "the CUPS daemon is not running");
         const QStringList jobsBefore
             = Run("lpstat", {"-W", "all", "-o", "TarvolinPDF"}).split('\n', Qt::SkipEmptyParts);
 
@@ -300,9 +301,9 @@ private slots:
             attributes.contains(QRegularExpression("Fibonacci Sequence\\s+3\\s+completed")), qPrintable(attributes));
 
         // The spooler's PDF holds every page once, with the pane as it was when the job began.
-        const QStringList outputs = QDir(QDir::homePath() + "/PDF").entryList({"*job_" + jobId + ".pdf"}, QDir::Files);
+        const QStringList outputs = SpooledPdfs("*job_" + jobId + ".pdf");
         QCOMPARE(outputs.size(), 1);
-        const QString pdf = QDir::homePath() + "/PDF/" + outputs.first();
+        const QString pdf = outputs.first();
         // The spooler's filters re-encode the fonts (pdftotext then gives other characters for
         // the glyphs, consistently): compare the lines' shapes, not their letters.
         QStringList printed;
