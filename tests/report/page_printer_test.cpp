@@ -92,6 +92,15 @@ QStringList Texts(const QList<PdfLine>& lines)
     return texts;
 }
 
+// The lines inside the printable area, page after page.
+QStringList PrintedLines(const PdfJob& job, const PdfRead& read)
+{
+    QStringList lines;
+    for (const QList<PdfLine>& pageLines : job.PageLines(read))
+        lines += Texts(pageLines);
+    return lines;
+}
+
 // Each page's words inside the printable area, in reading order.
 QList<QStringList> PageWords(const PdfJob& job, const PdfRead& read)
 {
@@ -190,7 +199,6 @@ private slots:
         QCOMPARE(read.title, JobTitle); // the job's name, on no page: see below
 
         const QRectF area = job.PrintableArea();
-        QStringList printed;
         const QList<QList<PdfLine>> pageLines = job.PageLines(read);
         for (qsizetype p = 0; p < pageLines.size(); ++p) {
             const QList<PdfLine>& lines = pageLines[p];
@@ -209,7 +217,6 @@ private slots:
             // The page starts at the printable area's top-left corner, with no margin of its own.
             QVERIFY(qAbs(lines.first().box.left() - area.left()) < 1.0);
             QVERIFY(lines.first().box.top() - area.top() < 3.0);
-            printed += Texts(lines);
 
             // Every page but the last is full: one more line would have crossed its bottom.
             if (p + 1 < pageLines.size()) {
@@ -224,7 +231,7 @@ private slots:
             }
         }
         // Each page starts with the first line the page before could not take, none twice.
-        QCOMPARE(printed, NumberedLines(100));
+        QCOMPARE(PrintedLines(job, read), NumberedLines(100));
     }
 
     // Empty lines at the end never start a sheet of their own; text does.
@@ -505,10 +512,7 @@ private slots:
         QCOMPARE(between, pages - 1);
         const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        QStringList printed;
-        for (const QList<PdfLine>& lines : job.PageLines(read))
-            printed += Texts(lines);
-        QCOMPARE(printed, NumberedLines(100));
+        QCOMPARE(PrintedLines(job, read), NumberedLines(100));
     }
 
     // A second Print while a job is still being sent is refused; the running job goes on.
@@ -528,10 +532,7 @@ private slots:
         QVERIFY2(!refusal.isEmpty(), "the second job was not refused");
         const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        QStringList printed;
-        for (const QList<PdfLine>& lines : job.PageLines(read))
-            printed += Texts(lines);
-        QCOMPARE(printed, NumberedLines(50));
+        QCOMPARE(PrintedLines(job, read), NumberedLines(50));
     }
 
     void jobThatCannotStartThrows()
