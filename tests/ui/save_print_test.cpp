@@ -7,6 +7,7 @@
 #include "modal_box_driver.h"
 #include "pdf_words.h"
 #include "print_spooler.h"
+#include "read_file.h"
 
 #include "platform/printer.h"
 #include "platform/rich_edit.h"
@@ -30,12 +31,6 @@ namespace {
 QString Run(const QString& program, const QStringList& arguments)
 {
     return QString::fromUtf8(RunTool(program, arguments).output);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The plain text of an RTF file as a real reader gives it back.
