@@ -14,12 +14,10 @@ for f in tarvolin_compute_bench tarvolin_compute_memory tarvolin_view_bench; do
   [ -x "$build/bench/$f" ] || { echo "missing $build/bench/$f: build it first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
 # shellcheck source=../tests/e2e/x_session.sh
 source "$here/../tests/e2e/x_session.sh"
-trap 'x_session_stop; rm -rf "$work"' EXIT
+x_session_test_setup
 x_session_start "$work"
-export XDG_RUNTIME_DIR=$work
 
 run_benchmarks() {
   "$build/bench/tarvolin_compute_bench" --benchmark_filter='EngineOnly|EngineIntoDocument|WholeCompute'

@@ -40,35 +40,25 @@ QString EngineResult(std::int32_t length)
     return text;
 }
 
-void EngineOnly(benchmark::State& state)
+// The engine alone. With freshMemory, as a Compute meets it: writing into memory fresh from
+// the system, since between runs the freed result goes back to the system (malloc_trim);
+// without, the loop gets the same warm pages back from the allocator at 10^5 and 10^6.
+void EngineOnly(benchmark::State& state, bool freshMemory)
 {
     const auto length = static_cast<std::int32_t>(state.range(0));
     qsizetype chars = 0;
     for (auto _ : state) {
+        if (freshMemory) {
+            state.PauseTiming();
+            malloc_trim(0);
+            state.ResumeTiming();
+        }
         const QString text = EngineResult(length);
         chars = text.size();
         benchmark::DoNotOptimize(text.data());
     }
     state.counters["chars"] = double(chars);
     state.counters["chars/s"] = benchmark::Counter(double(chars), benchmark::Counter::kIsIterationInvariantRate);
-}
-
-// The engine alone as a Compute meets it: writing into memory fresh from the system. Between
-// runs the freed result goes back to the system (malloc_trim), where the plain loop above
-// gets the same warm pages back from the allocator at 10^5 and 10^6.
-void EngineOnlyFreshMemory(benchmark::State& state)
-{
-    const auto length = static_cast<std::int32_t>(state.range(0));
-    qsizetype chars = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        malloc_trim(0);
-        state.ResumeTiming();
-        const QString text = EngineResult(length);
-        chars = text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.counters["chars"] = double(chars);
 }
 
 // The least a pane that keeps a QTextDocument as its model can cost: the engine's result
@@ -152,8 +142,16 @@ void StockTextEditCompute(benchmark::State& state)
     state.counters["chars"] = double(edit.document()->characterCount() - 1);
 }
 
-BENCHMARK(EngineOnly)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineOnlyFreshMemory)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineOnly, reused_memory, false)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineOnly, fresh_memory, true)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineIntoDocument)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeCompute)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StockTextEditCompute)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 // growth per result character, with and without the term list the Compute also holds.
 // Usage: tarvolin_compute_memory <length>
 
+#include "engine/memory_budget.h"
 #include "platform/application_title.h"
 #include "platform/edit.h"
 #include "platform/rich_edit.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -60,7 +62,7 @@ int main(int argc, char** argv)
     const long long peak = StatusBytes("VmHWM");
 
     const auto chars = double(form->RESolution->GetTextLen());
-    const double termList = 4.0 * double(length + 1);
+    const auto termList = double(TermListBytes(static_cast<std::int32_t>(length)));
     std::printf("length %lld: %.0f characters in the pane, peak %.1f MB (%.1f MB before the Compute)\n", length, chars,
         double(peak) / 1e6, double(before) / 1e6);
     std::printf("bytes per result character: %.2f of the whole growth, %.2f without the term list\n",

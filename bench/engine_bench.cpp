@@ -9,6 +9,7 @@
 // much memory as it will use; --cold skips that, to see the worst case.
 
 #include "generate_terms.h"
+#include "memory_budget.h"
 #include "result_text.h"
 
 #include <benchmark/benchmark.h>
@@ -75,11 +76,6 @@ std::uint64_t TextBytes(std::int32_t length, int option)
     return ResultTextLength(TermsFor(length), DisplayOptionFromItemIndex(option)) * sizeof(char16_t);
 }
 
-std::uint64_t TermBytes(std::int32_t length)
-{
-    return (static_cast<std::uint64_t>(length) + 1) * 4;
-}
-
 // The result text as the program makes it: counted, then written into storage that is not
 // zero-filled first (the pane's own string, in the program).
 std::uint64_t ProgramResultText(const std::vector<std::int32_t>& terms, int option)
@@ -95,7 +91,7 @@ std::uint64_t ProgramResultText(const std::vector<std::int32_t>& terms, int opti
 // What a Compute does: the term list, then the text.
 void BM_Compute(benchmark::State& state)
 {
-    WarmUp(TermBytes(LengthOf(state)) + TextBytes(LengthOf(state), OptionOf(state)));
+    WarmUp(TermListBytes(LengthOf(state)) + TextBytes(LengthOf(state), OptionOf(state)));
     std::uint64_t characters = 0;
     for (auto _ : state) {
         const std::vector<std::int32_t> terms = GenerateTerms(FirstSeed, SecondSeed, LengthOf(state));
@@ -106,7 +102,7 @@ void BM_Compute(benchmark::State& state)
 
 void BM_GenerateTerms(benchmark::State& state)
 {
-    WarmUp(TermBytes(LengthOf(state)));
+    WarmUp(TermListBytes(LengthOf(state)));
     for (auto _ : state) {
         const std::vector<std::int32_t> terms = GenerateTerms(FirstSeed, SecondSeed, LengthOf(state));
         benchmark::DoNotOptimize(terms.data());

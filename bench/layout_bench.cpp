@@ -4,6 +4,8 @@
 // and one character typed in the middle of the paragraph next to one typed in a one-line
 // document. Qt's own QTextLayout of the same paragraph is measured at 10^6 for reference.
 
+#include "engine/generate_terms.h"
+#include "engine/result_text.h"
 #include "layout/document_layout.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -25,20 +28,14 @@ namespace {
 constexpr qreal PaneWidth = 439;
 constexpr qreal PaneWidthWithScrollBar = 425;
 
-// "1, 2, 3, 5, 8, ..." with 32-bit wrap-around, at least length characters.
+// The engine's result line for seeds 1 and 2, "1, 2, 3, 5, 8, ...", cut to length - 1
+// characters and ended by ".".
 QString ResultLine(qsizetype length)
 {
-    QString text;
-    text.reserve(length + 16);
-    std::int32_t a = 1, b = 2;
-    while (text.size() < length) {
-        text += QString::number(a);
-        text += QStringLiteral(", ");
-        const auto next = std::int32_t(std::uint32_t(a) + std::uint32_t(b));
-        a = b;
-        b = next;
-    }
-    text.truncate(length - 1);
+    // Every term takes at least three characters, a digit and ", ": this many are enough.
+    const auto lastTerm = static_cast<std::int32_t>(length / 3);
+    const std::u16string line = BuildResultText(GenerateTerms(1, 2, lastTerm), 0);
+    QString text = QStringView(line).first(length - 1).toString();
     text += QLatin1Char('.');
     return text;
 }

@@ -20,12 +20,10 @@ for f in "$program" "$bare" "$timer"; do
   [ -x "$f" ] || { echo "missing $f: build it first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
 # shellcheck source=../tests/e2e/x_session.sh
 source "$here/../tests/e2e/x_session.sh"
-trap 'x_session_stop; rm -rf "$work"' EXIT
+x_session_test_setup
 x_session_start "$work" --wm
-export XDG_RUNTIME_DIR=$work
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

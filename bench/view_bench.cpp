@@ -3,7 +3,10 @@
 // The view lays out only from the changed line on and repaints only the lines that changed,
 // so the two should cost about the same.
 
+#include "engine/generate_terms.h"
+#include "engine/result_text.h"
 #include "layout/document_layout.h"
+#include "platform/fonts.h"
 #include "platform/rich_text_view.h"
 
 #include <benchmark/benchmark.h>
@@ -16,32 +19,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace {
 
-// "1, 2, 3, 5, ..." as the engine writes a result line, wrapping as 32-bit terms do.
-QString ResultLine(int terms)
+// The engine's result line of the given number of terms for seeds 1 and 2: "1, 2, 3, 5, ...".
+QString ResultLine(std::int32_t terms)
 {
-    QString text;
-    std::int32_t a = 1;
-    std::int32_t b = 2;
-    for (int i = 0; i < terms; ++i) {
-        text += QString::number(a);
-        text += i + 1 < terms ? QStringLiteral(", ") : QStringLiteral(".");
-        const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-        a = b;
-        b = next;
-    }
-    return text;
+    const std::u16string text = BuildResultText(GenerateTerms(1, 2, terms - 1), 0);
+    return QString::fromStdU16String(text);
 }
 
 std::unique_ptr<RichTextView> MakeView(const QString& text)
 {
     auto view = std::make_unique<RichTextView>();
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    view->setFont(font);
+    view->setFont(ResultPaneFont());
     view->resize(600, 400);
     QTextCursor cursor(view->Document());
     cursor.beginEditBlock();

@@ -15,13 +15,14 @@ export program length here work
 
 dbus-run-session -- bash -c '
   set -euo pipefail
+  source "$here/x_session.sh"
+  # The program lives on this bus: end it here, before the bus goes (the outer trap cannot
+  # see it; it must not end the X server or remove the scratch directory either).
+  app_pid=
+  trap "[ -z \"\$app_pid\" ] || kill \"\$app_pid\" 2>/dev/null || true" EXIT
   # The accessibility bus first: a program finds it at start-up or never.
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/app.log" 2>&1 &
-  app=$!
-  trap "kill \$app 2>/dev/null || true" EXIT
-  timeout 20 xdotool search --sync --onlyvisible --name "^Tarvolin$" >/dev/null \
-    || { echo "the main window did not appear: $(cat "$work/app.log")" >&2; exit 1; }
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 x_session_launch "$program"
   /usr/bin/python3 "$here/atspi_probe.py" "$length"
 ' 2> >(grep -v "fd limit\|Activating service\|Successfully activated\|SpiRegistry daemon" >&2) \
   || fail "the AT-SPI read-back failed"

@@ -11,19 +11,17 @@ source "$here/x_session.sh"
 x_session_test_setup
 x_session_start "$work" || fail "no X server"
 
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolin$' | head -n1) \
-  || fail "the main window did not appear: $(cat "$work/app.log")"
+x_session_launch "$program"
 xdotool windowfocus --sync "$window"
 sleep 0.3
 
-# The result pane's inside, in client coordinates (frame and scroll bar left out).
+# The dark pixels in a rectangle of the window now: pane_ink X Y WIDTH HEIGHT, in client
+# coordinates. The result pane's inside (frame and scroll bar left out) is 140 18 400 250.
 pane_ink() {
   xwd -silent -id "$window" >"$work/window.xwd"
-  python3 "$here/pane_ink.py" "$work/window.xwd" 140 18 400 250
+  python3 "$here/pane_ink.py" "$work/window.xwd" "$@"
 }
-[ "$(pane_ink)" = 0 ] || fail "the pane should start blank"
+[ "$(pane_ink 140 18 400 250)" = 0 ] || fail "the pane should start blank"
 
 # The length field is the third tab stop; tabbing in selects its text, so typing replaces it.
 xdotool key Tab Tab
@@ -33,15 +31,14 @@ xdotool mousemove --window "$window" 54 297 click 1
 ink=0
 for _ in $(seq 1 120); do
   sleep 0.5
-  ink=$(pane_ink)
+  ink=$(pane_ink 140 18 400 250)
   [ "$ink" -gt 1000 ] && break
 done
 [ "$ink" -gt 1000 ] || fail "the pane shows no text after the Compute ($ink dark pixels)"
 # The caret went to the end of the block: the window shows its three empty closing lines at the
 # bottom of the pane, not lines of the result painted before the view scrolled there.
 sleep 1
-xwd -silent -id "$window" >"$work/window.xwd"
-bottom_ink=$(python3 "$here/pane_ink.py" "$work/window.xwd" 140 238 400 30)
+bottom_ink=$(pane_ink 140 238 400 30)
 [ "$bottom_ink" = 0 ] || fail "the pane's bottom should show the block's empty last lines; it has $bottom_ink dark pixels"
 
 # The view shows the end of the block: the result line fills its top. A click there puts the

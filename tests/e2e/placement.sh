@@ -10,7 +10,6 @@ x_session_test_setup
 # Margins shrink the work area that openbox announces, so that it differs from the desktop.
 x_session_openbox_extra='<margins><top>64</top><left>100</left><right>0</right><bottom>30</bottom></margins>'
 x_session_start "$work" --wm || fail "no X server with a window manager"
-export XDG_RUNTIME_DIR=$work
 
 # The outer frame of a client window, "left top width height": the client's place widened by
 # the frame extents that the window manager announces on it. Fails while it has none.
@@ -50,10 +49,8 @@ check_centred() {
   echo "$name: outer frame ${fw}x${fh} at $fx,$fy, centred"
 }
 
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolin$' | head -n1) \
-  || fail "the main window did not appear: $(cat "$work/app.log")"
+x_session_launch "$program"
+main=$window
 main_frame=$(settled_frame_of "$main") || fail "the main window got no frame from the window manager"
 read -r _ _ main_w main_h <<<"$main_frame"
 # A frame that adds nothing would not tell the outer size from the client size.

@@ -13,10 +13,7 @@ x_session_start "$work" || fail "no X server"
 
 # Qt's own compose input context, whatever the environment names: dead keys go through it.
 export QT_IM_MODULE=compose
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolin$' | head -n1) \
-  || fail "the main window did not appear: $(cat "$work/app.log")"
+x_session_launch "$program"
 
 # Client coordinates of the controls, as laid out.
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.2; }

@@ -1,13 +1,16 @@
-# A private X server for one test, sourced by the end-to-end scripts and the start-up benchmark.
+# A private X server for one test, sourced by the end-to-end scripts and by the benchmarks
+# that run under X.
 #
 #   source x_session.sh
 #   x_session_start DIR [--wm]   # Xvfb on a free display, DISPLAY exported; --wm adds openbox
+#   x_session_launch PROGRAM     # starts the program, waits for its main window ($window)
 #   ...
 #   x_session_stop               # ends openbox and Xvfb; call it from the caller's EXIT trap
 #
 # x_session_openbox_extra, when set before the start, is added to openbox's configuration
 # (for example <margins>, which shrink the work area).
-# DIR is a scratch directory of the caller's that holds the display number and the logs.
+# DIR is a scratch directory of the caller's that holds the display number and the logs, and
+# serves as XDG_RUNTIME_DIR for everything started in the session.
 # Xvfb picks a free display number itself (-displayfd), so tests running side by side never
 # share a server. x_session_start returns non-zero, with the reason on stderr, when the server
 # or the window manager does not come up.
@@ -32,6 +35,9 @@ x_session_start() {
     return 1
   fi
   export DISPLAY=":$(head -n1 "$dir/display")"
+  # A private runtime directory (mktemp -d makes it 0700, as Qt wants), so that nothing in
+  # the session shares one with another session or warns that there is none.
+  export XDG_RUNTIME_DIR=$dir
   unset QT_QPA_PLATFORMTHEME
   export QT_QPA_PLATFORM=xcb
 
@@ -73,13 +79,23 @@ x_session_stop() {
   fi
 }
 
-# The frame every end-to-end script shares: a scratch directory in $work, fail MESSAGE, and an
-# EXIT trap that ends the program whose pid the script puts in $app_pid, then the X server,
-# then removes the scratch directory.
+# The frame every end-to-end script and X benchmark shares: a scratch directory in $work,
+# fail MESSAGE, and an EXIT trap that ends the program whose pid the script puts in $app_pid
+# (x_session_launch does), then the X server, then removes the scratch directory.
 x_session_test_setup() {
   work=$(mktemp -d)
   app_pid=
   trap x_session_test_cleanup EXIT
+}
+
+# Starts PROGRAM (with any further arguments) in the background, its output in $work/app.log
+# and its pid in $app_pid, and waits until its main window shows; the window's id goes in
+# $window. Fails, with the program's output, when no window shows within 20 s.
+x_session_launch() {
+  "$@" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolin$' | head -n1) \
+    || fail "the main window did not appear: $(cat "$work/app.log")"
 }
 
 x_session_test_cleanup() {

@@ -1,11 +1,13 @@
 #include "layout_fixture.h"
 
+#include "engine/generate_terms.h"
+#include "engine/result_text.h"
+
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 
-#include <cstdint>
 #include <sstream>
 
 namespace {
@@ -53,16 +55,7 @@ void AppendReportBlock(QTextDocument& document, const QString& result)
 
 QString ResultLine(int count)
 {
-    QString text;
-    std::int32_t a = 1, b = 2;
-    for (int i = 0; i < count; ++i) {
-        text += QString::number(a);
-        text += i + 1 < count ? QStringLiteral(", ") : QStringLiteral(".");
-        const std::int32_t next = std::int32_t(std::uint32_t(a) + std::uint32_t(b));
-        a = b;
-        b = next;
-    }
-    return text;
+    return QString::fromStdU16String(BuildResultText(GenerateTerms(1, 2, count - 1), 0));
 }
 
 qreal TextWidth(const QString& text, int points)

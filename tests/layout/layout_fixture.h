@@ -20,7 +20,7 @@ void Append(QTextDocument& document, const QString& text, int points);
 // A report block as the Compute command writes it, with the given result line.
 void AppendReportBlock(QTextDocument& document, const QString& result);
 
-// "1, 2, 3, 5, 8, ..." with the wrap-around of 32-bit terms, count terms.
+// The engine's result line of count terms for seeds 1 and 2: "1, 2, 3, 5, 8, ...".
 QString ResultLine(int count);
 
 // Width in pixels of text in the pane's font at the given size.

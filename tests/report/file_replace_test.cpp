@@ -1,6 +1,7 @@
 // ReplaceFile puts the whole contents under the name or leaves what was there untouched.
 
 #include "file_size_limit.h"
+#include "read_file.h"
 
 #include "report/file_replace.h"
 
@@ -16,12 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void WriteAll(const QString& path, const QByteArray& contents)
 {
@@ -76,7 +71,7 @@ private slots:
 
         ReplaceFile(path, Rtf);
 
-        QCOMPARE(ReadAll(path), Rtf);
+        QCOMPARE(ReadFile(path), Rtf);
         QCOMPARE(Entries(dir.path()), QStringList {name}); // no temporary file left beside it
     }
 
@@ -110,7 +105,7 @@ private slots:
         QVERIFY2(!message.isNull(), "no error for a folder in the file's place");
         QVERIFY2(message.contains(path), qPrintable(message));
         QVERIFY(QFileInfo(path).isDir());
-        QCOMPARE(ReadAll(path + QStringLiteral("/inside")), QByteArray("kept"));
+        QCOMPARE(ReadFile(path + QStringLiteral("/inside")), QByteArray("kept"));
         QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
     }
 
@@ -155,7 +150,7 @@ private slots:
         QCOMPARE(::lstat(nodeName.constData(), &after), 0);
         if (type == 0) {
             QVERIFY2(message.isNull(), qPrintable(message));
-            QCOMPARE(ReadAll(node), Rtf);
+            QCOMPARE(ReadFile(node), Rtf);
             QVERIFY(QFileInfo(path).isSymLink()); // the link stays a link
             return;
         }
@@ -197,7 +192,7 @@ private slots:
         if (before.isNull()) {
             QVERIFY(Entries(dir.path()).isEmpty());
         } else {
-            QCOMPARE(ReadAll(path), before);
+            QCOMPARE(ReadFile(path), before);
             QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
         }
     }

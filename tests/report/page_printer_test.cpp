@@ -4,10 +4,10 @@
 #include "layout/document_layout.h"
 #include "pane_fixture.h"
 #include "pdf_words.h"
+#include "print_spooler.h"
 #include "report/page_printer.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
@@ -90,6 +90,15 @@ QStringList Texts(const QList<PdfLine>& lines)
     for (const PdfLine& line : lines)
         texts.append(line.text);
     return texts;
+}
+
+// The lines inside the printable area, page after page.
+QStringList PrintedLines(const PdfJob& job, const PdfRead& read)
+{
+    QStringList lines;
+    for (const QList<PdfLine>& pageLines : job.PageLines(read))
+        lines += Texts(pageLines);
+    return lines;
 }
 
 // Each page's words inside the printable area, in reading order.
@@ -190,7 +199,6 @@ private slots:
         QCOMPARE(read.title, JobTitle); // the job's name, on no page: see below
 
         const QRectF area = job.PrintableArea();
-        QStringList printed;
         const QList<QList<PdfLine>> pageLines = job.PageLines(read);
         for (qsizetype p = 0; p < pageLines.size(); ++p) {
             const QList<PdfLine>& lines = pageLines[p];
@@ -209,7 +217,6 @@ private slots:
             // The page starts at the printable area's top-left corner, with no margin of its own.
             QVERIFY(qAbs(lines.first().box.left() - area.left()) < 1.0);
             QVERIFY(lines.first().box.top() - area.top() < 3.0);
-            printed += Texts(lines);
 
             // Every page but the last is full: one more line would have crossed its bottom.
             if (p + 1 < pageLines.size()) {
@@ -224,7 +231,7 @@ private slots:
             }
         }
         // Each page starts with the first line the page before could not take, none twice.
-        QCOMPARE(printed, NumberedLines(100));
+        QCOMPARE(PrintedLines(job, read), NumberedLines(100));
     }
 
     // Empty lines at the end never start a sheet of their own; text does.
@@ -284,8 +291,7 @@ private slots:
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(dir.filePath(QStringLiteral("job.pdf")));
         } else {
-            QVERIFY2(RunTool(QStringLiteral("lpstat"), {QStringLiteral("-r")}).output.contains("is running"),
-                "the CUPS daemon is not running (tools/start-print-spooler.sh)");
+            QVERIFY2(PrintSpoolerRunning(), "the CUPS daemon is not running (tools/start-print-spooler.sh)");
             const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
             QVERIFY2(!info.isNull(), "no CUPS queue TarvolinPDF (tools/start-print-spooler.sh)");
             printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -302,11 +308,10 @@ private slots:
 
         QString path = printer->outputFileName();
         if (!queue.isEmpty()) {
-            const QDir output(QDir::homePath() + QStringLiteral("/PDF"));
             QTRY_VERIFY_WITH_TIMEOUT(
                 [&] {
-                    const QStringList found = output.entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
-                    path = found.isEmpty() ? QString() : output.filePath(found.first());
+                    const QStringList found = SpooledPdfs(title + QStringLiteral("*.pdf"));
+                    path = found.isEmpty() ? QString() : found.first();
                     return !path.isEmpty() && ReadPdf(path).error.isEmpty();
                 }(),
                 60000);
@@ -507,10 +512,7 @@ private slots:
         QCOMPARE(between, pages - 1);
         const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        QStringList printed;
-        for (const QList<PdfLine>& lines : job.PageLines(read))
-            printed += Texts(lines);
-        QCOMPARE(printed, NumberedLines(100));
+        QCOMPARE(PrintedLines(job, read), NumberedLines(100));
     }
 
     // A second Print while a job is still being sent is refused; the running job goes on.
@@ -530,10 +532,7 @@ private slots:
         QVERIFY2(!refusal.isEmpty(), "the second job was not refused");
         const PdfRead read = ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        QStringList printed;
-        for (const QList<PdfLine>& lines : job.PageLines(read))
-            printed += Texts(lines);
-        QCOMPARE(printed, NumberedLines(50));
+        QCOMPARE(PrintedLines(job, read), NumberedLines(50));
     }
 
     void jobThatCannotStartThrows()

@@ -3,6 +3,7 @@
 // non-BMP characters as one character, colours).
 #include "external_tool.h"
 #include "pane_fixture.h"
+#include "read_file.h"
 #include "report/rtf_writer.h"
 #include "rtf_readers.h"
 
@@ -190,9 +191,8 @@ private slots:
         QFETCH(int, index);
         const Fixture fixture = Fixtures()[index];
         const QString path = dir_.filePath(QStringLiteral("pane%1.rtf").arg(index));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray rtf = file.readAll();
+        const QByteArray rtf = ReadFile(path);
+        QVERIFY2(!rtf.isEmpty(), "no RTF written");
         QVERIFY2(std::all_of(rtf.begin(), rtf.end(), [](char c) { return c > 0; }), "RTF must be plain ASCII");
         QCOMPARE(rtf.contains("\\colortbl"), UsesColour(fixture));
         // \uN takes a signed 16-bit number; readers differ on anything else.
@@ -223,9 +223,9 @@ private slots:
     {
         QFETCH(int, index);
         QVERIFY2(libreOfficeError_.isEmpty(), qPrintable(libreOfficeError_));
-        QFile file(dir_.filePath(QStringLiteral("fodt/pane%1.fodt").arg(index)));
-        QVERIFY2(file.open(QIODevice::ReadOnly), "LibreOffice wrote no fodt");
-        const ReadBack read = ParseFlatOdt(file.readAll());
+        const QByteArray fodt = ReadFile(dir_.filePath(QStringLiteral("fodt/pane%1.fodt").arg(index)));
+        QVERIFY2(!fodt.isEmpty(), "LibreOffice wrote no fodt");
+        const ReadBack read = ParseFlatOdt(fodt);
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
 
         const QList<Paragraph> expected = AsReadersShowThem(ExpectedParagraphs(Fixtures()[index].insertions));

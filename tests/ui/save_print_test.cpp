@@ -5,6 +5,9 @@
 #include "file_size_limit.h"
 #include "main_form_fixture.h"
 #include "modal_box_driver.h"
+#include "pdf_words.h"
+#include "print_spooler.h"
+#include "read_file.h"
 
 #include "platform/printer.h"
 #include "platform/rich_edit.h"
@@ -28,12 +31,6 @@ namespace {
 QString Run(const QString& program, const QStringList& arguments)
 {
     return QString::fromUtf8(RunTool(program, arguments).output);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The plain text of an RTF file as a real reader gives it back.
@@ -228,7 +225,7 @@ private slots:
             QTest::mouseClick(form_->Button1, Qt::LeftButton);
         const QString paneText = form_->RESolution->document()->toPlainText();
 
-        QVERIFY2(Run("lpstat", {"-r"}).contains("is running"), "the CUPS daemon is not running");
+        QVERIFY2(PrintSpoolerRunning(), "the CUPS daemon is not running");
         const QStringList jobsBefore
             = Run("lpstat", {"-W", "all", "-o", "TarvolinPDF"}).split('\n', Qt::SkipEmptyParts);
 
@@ -299,9 +296,9 @@ private slots:
             attributes.contains(QRegularExpression("Fibonacci Sequence\\s+3\\s+completed")), qPrintable(attributes));
 
         // The spooler's PDF holds every page once, with the pane as it was when the job began.
-        const QStringList outputs = QDir(QDir::homePath() + "/PDF").entryList({"*job_" + jobId + ".pdf"}, QDir::Files);
+        const QStringList outputs = SpooledPdfs("*job_" + jobId + ".pdf");
         QCOMPARE(outputs.size(), 1);
-        const QString pdf = QDir::homePath() + "/PDF/" + outputs.first();
+        const QString pdf = outputs.first();
         // The spooler's filters re-encode the fonts (pdftotext then gives other characters for
         // the glyphs, consistently): compare the lines' shapes, not their letters.
         QStringList printed;
@@ -317,9 +314,10 @@ private slots:
                 paneLines << line;
         QCOMPARE(printed.size(), paneLines.size()); // every line once: no page twice, none lost
         QCOMPARE(printed.count(printed.first()), 10); // the block heading, once per block
-        const int pages = Run("pdfinfo", {pdf}).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt();
-        QVERIFY2(pages >= 2, "ten blocks should need more than one page");
-        QCOMPARE(text.count('\f'), pages);
+        const PdfRead read = ReadPdf(pdf);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QVERIFY2(read.pageCount >= 2, "ten blocks should need more than one page");
+        QCOMPARE(text.count('\f'), read.pageCount);
     }
 
     void cancelledPrintSendsNothing()

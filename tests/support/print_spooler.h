@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The print spooler of the printing tests (tools/start-print-spooler.sh): a CUPS daemon with
+// the queue TarvolinPDF, whose cups-pdf backend writes each job as a PDF into ~/PDF.
+
+// Whether the CUPS daemon answers (lpstat -r).
+bool PrintSpoolerRunning();
+
+// The PDFs cups-pdf has written whose file names match nameFilter (a wildcard, such as
+// "*job_12.pdf"), as full paths.
+QStringList SpooledPdfs(const QString& nameFilter);

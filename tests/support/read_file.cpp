@@ -1,0 +1,9 @@
+#include "read_file.h"
+
+#include <QFile>
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
