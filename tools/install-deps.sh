@@ -17,6 +17,8 @@ done
 packages=(
   # build
   cmake g++ make pkg-config
+  # the command-line program's man page, generated from its --help
+  help2man
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # fonts: a Tahoma-compatible face and Wine's MS Sans Serif replacement
   fonts-wine fontconfig
