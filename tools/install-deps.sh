@@ -20,6 +20,8 @@ packages=(
   # the Debian package (tools/package.sh): CPack computes its dependencies with dpkg-shlibdeps
   # and finds the programs with file
   dpkg-dev file
+  # the command-line program's man page, generated from its --help
+  help2man
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # fonts: a Tahoma-compatible face and Wine's MS Sans Serif replacement
   fonts-wine fontconfig
