@@ -72,6 +72,10 @@ if [ "$with_cli" = 1 ]; then
   grep -q "$version" "$scratch/version" || fail "tarvolin-cli --version says $(cat "$scratch/version"), not $version"
   # 1, 2 and length 4: the five terms 1, 2, 3, 5, 8.
   output=$("$cli" 1 2 4) || fail "tarvolin-cli 1 2 4 fails"
-  [ "$output" = "1 2 3 5 8" ] || fail "tarvolin-cli 1 2 4 printed: $output"
+  [ "$output" = "1, 2, 3, 5, 8." ] || fail "tarvolin-cli 1 2 4 printed: $output"
+  status=0
+  "$cli" 1 2 3 >/dev/null 2>"$scratch/error" || status=$?
+  [ "$status" = 1 ] && grep -q "^tarvolin-cli: " "$scratch/error" \
+    || fail "tarvolin-cli 1 2 3 ended with status $status and said: $(cat "$scratch/error")"
 fi
 echo "The package builds, passes lintian and runs from its unpacked files."
