@@ -121,6 +121,21 @@ mkdir "$work/folder"
 check 1 "" "~$work/folder" -- -o "$work/folder" 1 2 5
 [ -d "$work/folder" ] || fail "the folder was replaced"
 
+# Interrupted while writing a file: the old file stays, no temporary file is left (Qt may
+# keep it unnamed until the rename), and the program ends by the signal.
+printf 'before\n' >"$work/interrupted.txt"
+"$cli" -o "$work/interrupted.txt" 1 2 2147483647 2>"$work/err" &
+pid=$!
+sleep 0.5 # well into the writing, which would take half a minute
+kill -0 $pid || fail "the long write ended early"
+kill -INT $pid
+wait $pid
+status=$?
+[ "$status" = 130 ] || fail "interrupted: status $status"
+[ "$(cat "$work/interrupted.txt")" = before ] || fail "interrupted: the old file changed"
+[ "$(ls -A "$work" | grep -c '^interrupted')" = 1 ] || fail "interrupted: left $(ls -A "$work")"
+[ ! -s "$work/err" ] || fail "interrupted: stderr $(cat "$work/err")"
+
 # Streaming: an output five times the address space allowed still completes.
 limit_kb=65536
 bytes=$( (ulimit -v $limit_kb && "$cli" 1 2 30000000) | wc -c)
