@@ -11,7 +11,7 @@
 #include "report/report_block.h"
 
 #include <QCoreApplication>
-#include <QIODevice>
+#include <QFileDevice>
 
 #include <atomic>
 #include <csignal>
@@ -108,8 +108,11 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
         progress.emplace(compute.length < 0 ? 0 : std::uint64_t(compute.length) + 1);
     std::uint64_t bytes = 0;
     try {
-        ReplaceFile(request.outputFile, [&](QIODevice& file) {
-            ByteSink sink([&](std::string_view part) { WriteOrThrow(file, part.data(), qint64(part.size())); });
+        ReplaceFile(request.outputFile, [&](QFileDevice& file) {
+            // Straight to the temporary file's descriptor (nothing goes through Qt's buffer),
+            // so that a failure says why: Qt's message for a full disk is "Unknown error".
+            const int fd = file.handle();
+            ByteSink sink([fd](std::string_view part) { WriteToDescriptor(fd, part); });
             sink.SetCancelFlag(&stopRequested);
             if (progress)
                 sink.SetProgress([&](std::uint64_t handedOn) { progress->Update(termsDone, handedOn); });

@@ -16,7 +16,7 @@ for p in libgtest-dev libbenchmark-dev clang-format xvfb openbox xdotool unrtf p
   grep -qx "$p" <<<"$run_packages" && fail "the run command installs the test package $p"
   grep -qx "$p" <<<"$test_packages" || fail "the test command does not install $p"
 done
-for p in cmake g++ qt6-base-dev fonts-wine dpkg-dev; do
+for p in cmake g++ qt6-base-dev fonts-wine dpkg-dev help2man; do
   grep -qx "$p" <<<"$run_packages" || fail "the run command does not install $p"
 done
 
@@ -34,6 +34,7 @@ hidden=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_bench
 PKG_CONFIG_LIBDIR=$scratch/pc cmake -S "$source_dir" -B "$scratch/plain" "${hidden[@]}" >"$scratch/plain.log" 2>&1 \
   || { cat "$scratch/plain.log" >&2; fail "the program does not configure without the test packages"; }
 grep -q "^tarvolin:" "$scratch/plain/Makefile" || fail "the configured tree has no tarvolin target"
+grep -q "^tarvolin_cli:" "$scratch/plain/Makefile" || fail "the configured tree has no tarvolin_cli target"
 grep -q "^tarvolin_engine_tests:\|^tarvolin_engine_bench:" "$scratch/plain/Makefile" \
   && fail "tests or benchmarks are configured without their packages"
 missing=$(grep -c "Not building" "$scratch/plain.log" || true)
