@@ -17,6 +17,11 @@ done
 packages=(
   # build
   cmake g++ make pkg-config
+  # the Debian package (tools/package.sh): CPack computes its dependencies with dpkg-shlibdeps
+  # and finds the programs with file
+  dpkg-dev file
+  # the command-line program's man page, generated from its --help
+  help2man
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # fonts: a Tahoma-compatible face and Wine's MS Sans Serif replacement
   fonts-wine fontconfig
@@ -40,6 +45,8 @@ if $tests; then
     cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf
     # the Windows resource script is compiled by the MinGW resource compiler
     binutils-mingw-w64-x86-64
+    # the package's checks: desktop entry, AppStream metainfo, Debian policy
+    desktop-file-utils appstream lintian
     # what a screen reader sees: the accessibility bus, a private D-Bus session and AT-SPI's
     # Python binding, to read the pane back and to benchmark with the bus on
     at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0

@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh --tests
 ./tools/check-format.sh
-./tools/build.sh -DTARVOLIN_TESTS=ON -DTARVOLIN_WERROR=ON
+./tools/build.sh -DTARVOLIN_TESTS=ON -DTARVOLIN_REQUIRE_TESTS=ON -DTARVOLIN_WERROR=ON
 ./tools/start-print-spooler.sh
 ctest --test-dir build --output-on-failure -j2 --timeout 600

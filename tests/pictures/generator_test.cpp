@@ -104,6 +104,10 @@ private slots:
         QTest::newRow("background") << "about_background.png" << DrawAboutBackground() << 24 << 0.001;
         // JPEG compression moves a few pixels of the fine hatching a long way.
         QTest::newRow("portrait") << "about_portrait.jpg" << DrawAboutPortrait() << 24 << 0.001;
+        for (const int size : MainIconSizes) {
+            const QString file = QString("icons/hicolor/%1x%1/apps/tarvolin.png").arg(size);
+            QTest::newRow(qPrintable(file)) << file << DrawMainIcon(size) << 2 << 0.0;
+        }
     }
 
     void committedPicturesAreTheGeneratorsDrawings()

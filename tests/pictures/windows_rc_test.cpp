@@ -1,6 +1,6 @@
-// The Windows resource script, compiled by the MinGW resource compiler, must carry the
-// icon MAINICON, the version record and the manifest. The compiled .res file is read
-// entry by entry.
+// The Windows resource script as the build configures it, compiled by the MinGW resource
+// compiler, must carry the icon MAINICON, the version record with the project's version
+// and the manifest. The compiled .res file is read entry by entry.
 
 #include "picture_bytes.h"
 
@@ -136,7 +136,7 @@ private slots:
         if (windres.isEmpty())
             QSKIP("x86_64-w64-mingw32-windres is not installed");
         QVERIFY(work_.isValid());
-        QStringList args {"-i", WindowsPath("tarvolin.rc"), "-O", "res", "-o", work_.filePath("tarvolin.res")};
+        QStringList args {"-i", WINDOWS_RC, "-O", "res", "-o", work_.filePath("tarvolin.res")};
         // windres preprocesses with the MinGW C compiler; without one the host's
         // preprocessor does as well, the script having no includes.
         if (QStandardPaths::findExecutable("x86_64-w64-mingw32-gcc").isEmpty())
@@ -180,19 +180,30 @@ private slots:
         QMap<QString, QByteArray> nodes;
         ReadVersionNode(version->data, 0, version->data.size(), QString(), nodes);
 
+        // The project's version as four 16-bit numbers, missing ones 0.
+        QStringList parts = QString(PROJECT_VERSION).split('.');
+        QVERIFY(!parts.isEmpty() && parts.size() <= 4);
+        while (parts.size() < 4)
+            parts << "0";
+        quint32 number[4];
+        for (int i = 0; i < 4; ++i) {
+            bool ok = false;
+            number[i] = parts[i].toUInt(&ok);
+            QVERIFY(ok && number[i] <= 0xffff);
+        }
         // VS_FIXEDFILEINFO: signature, structure version, then file and product versions
         // as most and least significant halves.
         const QByteArray fixed = nodes.value("VS_VERSION_INFO");
         QCOMPARE(fixed.size(), 52);
         QCOMPARE(ReadLe32(fixed, 0), 0xfeef04bdu);
-        QCOMPARE(ReadLe32(fixed, 8), 0x00010000u);
-        QCOMPARE(ReadLe32(fixed, 12), 0u);
-        QCOMPARE(ReadLe32(fixed, 16), 0x00010000u);
-        QCOMPARE(ReadLe32(fixed, 20), 0u);
+        QCOMPARE(ReadLe32(fixed, 8), number[0] << 16 | number[1]);
+        QCOMPARE(ReadLe32(fixed, 12), number[2] << 16 | number[3]);
+        QCOMPARE(ReadLe32(fixed, 16), number[0] << 16 | number[1]);
+        QCOMPARE(ReadLe32(fixed, 20), number[2] << 16 | number[3]);
 
         const QString strings = "VS_VERSION_INFO/StringFileInfo/040904E4/";
-        QCOMPARE(nodes.value(strings + "FileVersion"), Utf16z("1.0.0.0"));
-        QCOMPARE(nodes.value(strings + "ProductVersion"), Utf16z("1.0.0.0"));
+        QCOMPARE(nodes.value(strings + "FileVersion"), Utf16z(PROJECT_VERSION));
+        QCOMPARE(nodes.value(strings + "ProductVersion"), Utf16z(PROJECT_VERSION));
         QCOMPARE(nodes.value(strings + "ProductName"), Utf16z("Tarvolin"));
         QCOMPARE(nodes.value(strings + "FileDescription"), Utf16z("Tarvolin"));
         // US English (0x0409) with code page 1252 (0x04e4).

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The run command installs only what building and running take, and the program configures
-# without any test package: GoogleTest and Google Benchmark are hidden from CMake here.
+# The run command installs only what building and running take, and a plain configure works
+# without any test package: GoogleTest, Google Benchmark and xcb-damage are hidden from CMake
+# here. Configure then names what is missing in one line, and the test command's setting
+# makes the same configure fail.
 # Usage: run_command_test.sh <source dir>
 set -euo pipefail
 source_dir=$1
@@ -9,18 +11,42 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 run_packages=$("$source_dir/tools/install-deps.sh" --list)
 test_packages=$("$source_dir/tools/install-deps.sh" --tests --list)
 for p in libgtest-dev libbenchmark-dev clang-format xvfb openbox xdotool unrtf poppler-utils \
-  libreoffice-writer-nogui cups printer-driver-cups-pdf binutils-mingw-w64-x86-64; do
+  libreoffice-writer-nogui cups printer-driver-cups-pdf binutils-mingw-w64-x86-64 lintian \
+  desktop-file-utils appstream; do
   grep -qx "$p" <<<"$run_packages" && fail "the run command installs the test package $p"
   grep -qx "$p" <<<"$test_packages" || fail "the test command does not install $p"
 done
-for p in cmake g++ qt6-base-dev fonts-wine; do
+for p in cmake g++ qt6-base-dev fonts-wine dpkg-dev help2man; do
   grep -qx "$p" <<<"$run_packages" || fail "the run command does not install $p"
 done
 
-build=$(mktemp -d)
-trap 'rm -rf "$build"' EXIT
-cmake -S "$source_dir" -B "$build" -DTARVOLIN_TESTS=OFF \
-  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$build/configure.log" 2>&1 \
-  || { cat "$build/configure.log" >&2; fail "the program does not configure without the test packages"; }
-grep -q "tarvolin:" "$build/Makefile" || fail "the configured tree has no tarvolin target"
-echo "The run command's packages and configuration need no test package."
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Every pkg-config file but xcb-damage's.
+mkdir "$scratch/pc"
+for dir in $(pkg-config --variable pc_path pkg-config | tr : ' '); do
+  for pc in "$dir"/*.pc; do
+    [ -e "$pc" ] && [ "$(basename "$pc")" != xcb-damage.pc ] && ln -sf "$pc" "$scratch/pc/"
+  done
+done
+hidden=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+
+PKG_CONFIG_LIBDIR=$scratch/pc cmake -S "$source_dir" -B "$scratch/plain" "${hidden[@]}" >"$scratch/plain.log" 2>&1 \
+  || { cat "$scratch/plain.log" >&2; fail "the program does not configure without the test packages"; }
+grep -q "^tarvolin:" "$scratch/plain/Makefile" || fail "the configured tree has no tarvolin target"
+grep -q "^tarvolin_cli:" "$scratch/plain/Makefile" || fail "the configured tree has no tarvolin_cli target"
+grep -q "^tarvolin_engine_tests:\|^tarvolin_engine_bench:" "$scratch/plain/Makefile" \
+  && fail "tests or benchmarks are configured without their packages"
+missing=$(grep -c "Not building" "$scratch/plain.log" || true)
+[ "$missing" = 1 ] || fail "configure should say once what it leaves out, said it $missing times"
+grep "Not building" "$scratch/plain.log" | grep -q "GoogleTest.*Google Benchmark.*xcb-damage" \
+  || fail "configure does not name every missing package: $(grep 'Not building' "$scratch/plain.log")"
+
+PKG_CONFIG_LIBDIR=$scratch/pc cmake -S "$source_dir" -B "$scratch/required" "${hidden[@]}" \
+  -DTARVOLIN_REQUIRE_TESTS=ON >"$scratch/required.log" 2>&1 \
+  && fail "with TARVOLIN_REQUIRE_TESTS configure passes although the test packages are missing"
+grep -q "Not building the tests and the benchmarks" "$scratch/required.log" \
+  || { cat "$scratch/required.log" >&2; fail "the required configure fails for another reason"; }
+grep -q -- "-DTARVOLIN_REQUIRE_TESTS=ON" "$source_dir/tools/test.sh" \
+  || fail "the test command does not require the test packages"
+echo "The run command's packages and a plain configure need no test package; the test command requires them."

@@ -67,17 +67,23 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "draw_pictures: cannot create " << out.filePath("windows") << '\n';
         return 1;
     }
+    // The icon theme's sizes, laid out as they are installed under share/icons.
+    bool ok = true;
+    for (const int size : MainIconSizes) {
+        const QString dir = QString("icons/hicolor/%1x%1/apps").arg(size);
+        ok = ok && out.mkpath(dir) && WriteImage(DrawMainIcon(size), out.filePath(dir + "/tarvolin.png"), "png");
+    }
 
     const QImage icon = DrawMainIcon();
     const QImage background = DrawAboutBackground();
     const QImage portrait = DrawAboutPortrait();
     const QImage tile = DrawAboutTile();
 
-    bool ok = WriteImage(icon, out.filePath("mainicon.png"), "png")
-           && WriteBytes(IcoFromImage(icon), out.filePath("windows/mainicon.ico"))
-           && WriteImage(background, out.filePath("about_background.png"), "png")
-           && WriteImage(portrait, out.filePath("about_portrait.jpg"), "jpeg", 95)
-           && WriteImage(tile, out.filePath("about_tile.png"), "png");
+    ok = ok && WriteImage(icon, out.filePath("mainicon.png"), "png")
+      && WriteBytes(IcoFromImage(icon), out.filePath("windows/mainicon.ico"))
+      && WriteImage(background, out.filePath("about_background.png"), "png")
+      && WriteImage(portrait, out.filePath("about_portrait.jpg"), "jpeg", 95)
+      && WriteImage(tile, out.filePath("about_tile.png"), "png");
 
     if (ok && !previewDir.isEmpty()) {
         QDir().mkpath(previewDir);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -20,33 +21,40 @@ constexpr std::array<Cell, 5> cells {{
     {24, 0, 47, 47}, // the large rectangle, right half
 }};
 
+// The tiling on a square image of any size: the 48-pixel edges scaled, each edge line as
+// thick as one pixel of the 48-pixel drawing (at least one), the outer ones flush with
+// the image's sides. At 48 this is the 48-pixel drawing exactly.
 void DrawTiling(
     QImage& image, const std::array<QColor, 5>& fills, const std::array<QColor, 5>& shades, const QColor& edge)
 {
+    const int size = image.width();
+    const int line = std::max(1, (size + 24) / 48);
+    const auto at = [&](int edge48) { return edge48 == 47 ? size - line : (edge48 * size + 24) / 48; };
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Cell& c = cells[i];
         // A soft fall from the top-left to the bottom-right gives each face some depth.
-        const QRect inside(QPoint(c.left + 1, c.top + 1), QPoint(c.right - 1, c.bottom - 1));
+        const QRect inside(QPoint(at(c.left) + line, at(c.top) + line), QPoint(at(c.right) - 1, at(c.bottom) - 1));
         QLinearGradient gradient(inside.topLeft(), inside.bottomRight());
         gradient.setColorAt(0, fills[i]);
         gradient.setColorAt(1, shades[i]);
         painter.fillRect(inside, gradient);
     }
     for (const Cell& c : cells) {
-        painter.fillRect(QRect(QPoint(c.left, c.top), QPoint(c.right, c.top)), edge);
-        painter.fillRect(QRect(QPoint(c.left, c.bottom), QPoint(c.right, c.bottom)), edge);
-        painter.fillRect(QRect(QPoint(c.left, c.top), QPoint(c.left, c.bottom)), edge);
-        painter.fillRect(QRect(QPoint(c.right, c.top), QPoint(c.right, c.bottom)), edge);
+        const int left = at(c.left), top = at(c.top), right = at(c.right) + line - 1, bottom = at(c.bottom) + line - 1;
+        painter.fillRect(QRect(QPoint(left, top), QPoint(right, top + line - 1)), edge);
+        painter.fillRect(QRect(QPoint(left, bottom - line + 1), QPoint(right, bottom)), edge);
+        painter.fillRect(QRect(QPoint(left, top), QPoint(left + line - 1, bottom)), edge);
+        painter.fillRect(QRect(QPoint(right - line + 1, top), QPoint(right, bottom)), edge);
     }
 }
 
 } // namespace
 
-QImage DrawMainIcon()
+QImage DrawMainIcon(int size)
 {
-    QImage image(48, 48, QImage::Format_RGB32);
+    QImage image(size, size, QImage::Format_RGB32);
     image.fill(Qt::white);
     DrawTiling(image,
         {QColor(0xe4, 0xf2, 0xfd), QColor(0xd2, 0xe8, 0xfb), QColor(0xbf, 0xde, 0xf8), QColor(0xac, 0xd3, 0xf4),
