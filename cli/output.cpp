@@ -14,6 +14,9 @@
 
 namespace {
 
+// Progress shows only once work has lasted this long, and is redrawn at most this often.
+constexpr std::int64_t ProgressDelayNs = 200'000'000;
+
 std::int64_t NowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -63,7 +66,7 @@ ProgressLine::~ProgressLine()
 void ProgressLine::Update(std::uint64_t termsDone, std::uint64_t bytes)
 {
     const std::int64_t now = NowNs();
-    if (now - lastNs_ < 200'000'000)
+    if (now - lastNs_ < ProgressDelayNs)
         return;
     lastNs_ = now;
     Print(termsDone, bytes);
@@ -71,8 +74,10 @@ void ProgressLine::Update(std::uint64_t termsDone, std::uint64_t bytes)
 
 void ProgressLine::Finish(std::uint64_t termsDone, std::uint64_t bytes)
 {
-    if (!shown_)
-        return; // short work: no line at all
+    // Short work gets no line at all; work that lasted, syncing the file included, ends with
+    // its totals even when it finished before the first update was due.
+    if (!shown_ && NowNs() - startNs_ < ProgressDelayNs)
+        return;
     Print(termsDone, bytes);
 }
 

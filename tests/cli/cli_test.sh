@@ -175,11 +175,13 @@ status=$?
   fail "writing to /dev/full: $(cat "$work/err")"
 
 # Progress: on a terminal while a file is written, never otherwise.
-script -qec "'$cli' -o '$work/long.txt' 1 2 30000000" /dev/null >"$work/terminal" </dev/null
-grep -q "/ 30000001 terms" "$work/terminal" || fail "no progress line on a terminal: $(head -c 300 "$work/terminal")"
+# 50000001 terms take well over the line's 0.2 s delay, even on an idle machine; a run that
+# ends before the first update still closes with its totals.
+script -qec "'$cli' -o '$work/long.txt' 1 2 50000000" /dev/null >"$work/terminal" </dev/null
+grep -q "50000001 / 50000001 terms" "$work/terminal" || fail "no progress line on a terminal: $(head -c 300 "$work/terminal")"
 tail -c 40 "$work/long.txt" | grep -q '\.$' || fail "the file written with progress is incomplete"
 rm -f "$work/long.txt"
-"$cli" -o "$work/long.txt" 1 2 30000000 2>"$work/err"
+"$cli" -o "$work/long.txt" 1 2 50000000 2>"$work/err"
 [ ! -s "$work/err" ] || fail "progress without a terminal: $(head -c 300 "$work/err")"
 
 # No widget or GUI library, so it runs where no display is.
