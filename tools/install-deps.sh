@@ -18,6 +18,8 @@ packages=(
   # build
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  # the layout reads a document's text buffer in place (Qt's private QTextDocumentPrivate)
+  qt6-base-private-dev
   # fonts: a Tahoma-compatible face and Wine's MS Sans Serif replacement
   fonts-wine fontconfig
 )
