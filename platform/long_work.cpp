@@ -23,7 +23,7 @@ std::chrono::milliseconds LongWork::ShowDelay {500};
 
 LongWork::LongWork(QWidget* window, const QString& label) : window_(window), label_(label)
 {
-    sinceStart_.start();
+    ++running_;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     busyCursor_ = true;
     showTimer_.setSingleShot(true);
@@ -40,6 +40,7 @@ LongWork::~LongWork()
     delete dialog_;
     if (busyCursor_)
         QApplication::restoreOverrideCursor();
+    --running_;
 }
 
 void LongWork::SetLabel(const QString& label)

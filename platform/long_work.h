@@ -2,7 +2,6 @@
 
 #include "engine/work_progress.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -31,6 +30,9 @@ public:
     ~LongWork();
     LongWork(const LongWork&) = delete;
     LongWork& operator=(const LongWork&) = delete;
+
+    // Whether a LongWork is alive: the window's commands that change the pane wait for none.
+    static bool Running() { return running_ > 0; }
 
     // How long work runs before its dialog shows; tests shorten it.
     static std::chrono::milliseconds ShowDelay;
@@ -64,12 +66,13 @@ private:
     void UpdateDialog();
     void ProcessEvents(bool wait);
 
+    static inline int running_ = 0;
+
     QPointer<QWidget> window_;
     QString label_;
     std::uint64_t total_ = 0;
     std::atomic<std::uint64_t> done_ {0};
     std::atomic<bool> cancelled_ {false};
-    QElapsedTimer sinceStart_;
     QTimer showTimer_;
     QTimer updateTimer_;
     QProgressDialog* dialog_ = nullptr;

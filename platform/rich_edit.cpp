@@ -1,12 +1,15 @@
 #include "rich_edit.h"
 
 #include "fonts.h"
+#include "long_work.h"
 #include "printer.h"
 #include "report/file_replace.h"
 #include "report/page_printer.h"
 #include "report/rtf_writer.h"
 
-#include <QCoreApplication>
+#include "engine/memory_budget.h"
+
+#include <QLocale>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -137,7 +140,28 @@ void TRichEdit::Print(const QString& title)
     // A job still being sent keeps its title; the page printer refuses the second job.
     if (!printer.paintingActive())
         printer.setDocName(title);
-    PrintDocumentPages(*Document(), printer, [] { QCoreApplication::processEvents(); });
+    PagePrinter job(*Document(), printer);
+    // The job's lines are checked for before they are made, as a Compute's memory is.
+    RequireMemory(PagePrinter::MemoryBytes(std::uint64_t(Document()->characterCount())), AvailableMemoryBytes());
+
+    // Pages go out one per slice, from the pane's own document: the window holds its input
+    // (and the progress dialog is window-modal), so the pane cannot change meanwhile.
+    LongWork work(window(), QStringLiteral("Laying out the pages"));
+    work.RunInBackground([&] { job.Paginate(); });
+    work.Check();
+    const int pages = job.PageCount();
+    work.SetTotal(std::uint64_t(pages));
+    const QLocale numbers(QLocale::English, QLocale::UnitedStates);
+    const QString total = numbers.toString(pages);
+    while (job.PagesPrinted() < pages) {
+        work.SetLabel(QStringLiteral("Printing page %1 of %2").arg(numbers.toString(job.PagesPrinted() + 1), total));
+        job.PrintNextPage();
+        work.SetDone(std::uint64_t(job.PagesPrinted()));
+        // A cancel leaves here; the job's end abandons what was sent at the spooler.
+        work.BetweenSlices();
+    }
+    work.DisallowCancel();
+    job.Finish();
 }
 
 void TRichEdit::SetMaxLength(int characters)

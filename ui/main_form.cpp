@@ -115,6 +115,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::Button1Click()
 {
     QObject* Sender = sender();
+    // While a command's work runs, the window takes no input; nothing else may change the pane.
+    if (LongWork::Running())
+        return;
     RunGuarded([&] {
         const QString first = Edit1->text();
         const QString second = Edit2->text();
@@ -260,6 +263,8 @@ void TForm1::Button2Click()
 // Save: the result pane leaves the program as an RTF file.
 void TForm1::Button4Click()
 {
+    if (LongWork::Running())
+        return;
     RunGuarded([this] {
         // Save reports every failure itself, naming the file, and never the cause.
         try {
@@ -280,7 +285,11 @@ void TForm1::Button5Click()
     RunGuarded([this] {
         if (!PrintDialog1.Execute(this))
             return;
-        RESolution->Print(QStringLiteral("Fibonacci Sequence"));
+        try {
+            RESolution->Print(QStringLiteral("Fibonacci Sequence"));
+        } catch (const WorkCancelled&) {
+            // Cancelled: the job was abandoned at the spooler; nothing needs saying.
+        }
     });
 }
 
@@ -296,5 +305,7 @@ void TForm1::Button3Click()
 // Clear.
 void TForm1::Button6Click()
 {
+    if (LongWork::Running())
+        return;
     RunGuarded([this] { RESolution->LinesClear(); });
 }

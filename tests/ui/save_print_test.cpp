@@ -245,7 +245,7 @@ private slots:
             auto* copies = dialog->findChild<QSpinBox*>("copies");
             if (copies)
                 copies->setValue(3);
-            // While the job is being sent: Clear the pane and try a second Print.
+            // While the job is being sent: try to Clear the pane and to Print again.
             QTimer::singleShot(0, form_.get(), [this, &secondPrintTried] {
                 secondPrintTried = true;
                 QTest::mouseClick(form_->Button6, Qt::LeftButton);
@@ -273,7 +273,8 @@ private slots:
         QVERIFY(boxes_.seen.shown);
         QCOMPARE(boxes_.seen.icon, QMessageBox::Critical);
         QCOMPARE(boxes_.seen.text, QStringLiteral("A print job on \"TarvolinPDF\" is still being sent."));
-        QCOMPARE(form_->RESolution->GetTextLen(), 0); // Clear worked meanwhile
+        // The job prints from the pane itself: nothing may change the pane while it runs.
+        QCOMPARE(form_->RESolution->document()->toPlainText(), paneText);
         QCOMPARE(Printer().copyCount(), 3);
 
         // Exactly one new job: find it, and wait for the spooler to finish it.
@@ -295,7 +296,7 @@ private slots:
         QVERIFY2(
             attributes.contains(QRegularExpression("Fibonacci Sequence\\s+3\\s+completed")), qPrintable(attributes));
 
-        // The spooler's PDF holds every page once, with the pane as it was when the job began.
+        // The spooler's PDF holds every page once, with the pane's lines.
         const QStringList outputs = SpooledPdfs("*job_" + jobId + ".pdf");
         QCOMPARE(outputs.size(), 1);
         const QString pdf = outputs.first();
