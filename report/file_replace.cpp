@@ -1,5 +1,7 @@
 #include "report/file_replace.h"
 
+#include "report/byte_sink.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -36,7 +38,13 @@ void RequireRegularFileOrNothing(const QString& path)
 
 } // namespace
 
-void ReplaceFile(const QString& path, const QByteArray& contents)
+void WriteOrThrow(QIODevice& device, const char* data, qint64 size)
+{
+    if (device.write(data, size) != size)
+        throw std::runtime_error(device.errorString().toStdString());
+}
+
+void ReplaceFile(const QString& path, const std::function<void(QIODevice& file)>& write)
 {
 #ifdef Q_OS_UNIX
     RequireRegularFileOrNothing(path);
@@ -51,8 +59,19 @@ void ReplaceFile(const QString& path, const QByteArray& contents)
         file.cancelWriting();
         Fail(path, QStringLiteral("write"), cause);
     };
-    if (file.write(contents) != contents.size())
-        failWriting(file.errorString());
+    try {
+        write(file);
+    } catch (const WriteCancelled&) {
+        file.cancelWriting();
+        throw;
+    } catch (const std::exception& error) {
+        // The device's own error names the cause best (a full disk); other failures of the
+        // writer speak for themselves.
+        failWriting(file.error() != QFileDevice::NoError ? file.errorString() : QString::fromUtf8(error.what()));
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
     if (!file.flush())
         failWriting(file.errorString());
 #ifdef Q_OS_UNIX
@@ -64,4 +83,9 @@ void ReplaceFile(const QString& path, const QByteArray& contents)
     // Renames over the target; on failure the temporary file goes and the target stays.
     if (!file.commit())
         Fail(path, QStringLiteral("write"), file.errorString());
+}
+
+void ReplaceFile(const QString& path, const QByteArray& contents)
+{
+    ReplaceFile(path, [&](QIODevice& file) { WriteOrThrow(file, contents.constData(), contents.size()); });
 }

@@ -1,5 +1,8 @@
 #include "report/rtf_writer.h"
 
+#include "report/byte_sink.h"
+#include "report/rtf_stream.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -11,114 +14,8 @@
 #include <QTextFragment>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace {
-
-// A run's character properties as RTF states them; font and colour are table indexes.
-struct RunFormat {
-    qsizetype font = 0;
-    int halfPoints = 24;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-    qsizetype colour = 0; // 0 is the reader's automatic colour
-    bool operator==(const RunFormat&) const = default;
-};
-
-// Builds RTF text. A control word swallows one following blank, so a delimiting blank is
-// written only when literal text follows one: a text that starts with a blank keeps it.
-class RtfStream {
-public:
-    void Raw(const char* text)
-    {
-        out_ += text;
-        pendingDelimiter_ = false;
-    }
-    void Word(const char* word)
-    {
-        out_ += '\\';
-        out_ += word;
-        pendingDelimiter_ = true;
-    }
-    void Word(const char* word, qint64 value)
-    {
-        Word(word);
-        out_ += QByteArray::number(value);
-    }
-    void Append(const QByteArray& rtf)
-    {
-        out_ += rtf;
-        pendingDelimiter_ = false;
-    }
-
-    // In a font table a ';' would end the name, so it is escaped there.
-    void Text(QStringView text, bool inFontTable = false)
-    {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t unit = text[i].unicode();
-            switch (unit) {
-            case u'\\':
-                Raw("\\\\");
-                break;
-            case u'{':
-                Raw("\\{");
-                break;
-            case u'}':
-                Raw("\\}");
-                break;
-            case u'\t':
-                Word("tab");
-                break;
-            case 0x2028:
-                Word("line");
-                break; // Shift+Enter: a break inside the paragraph
-            default:
-                if (unit == u';' && inFontTable) {
-                    Raw("\\'3b");
-                } else if (unit >= 0x20 && unit < 0x7f) {
-                    Literal(static_cast<char>(unit));
-                } else if (QChar::isSurrogate(unit) && !IsPaired(text, i)) {
-                    // A lone surrogate (pasted in) is no character: readers show '?' for it and
-                    // drop what follows. The replacement character keeps every other one.
-                    Unicode(0xfffd);
-                } else {
-                    // One UTF-16 unit at a time, so a surrogate pair becomes two escapes.
-                    Unicode(unit);
-                }
-            }
-        }
-    }
-
-    const QByteArray& Result() const { return out_; }
-
-private:
-    static bool IsPaired(QStringView text, qsizetype i)
-    {
-        if (QChar::isHighSurrogate(text[i].unicode()))
-            return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode());
-        return i > 0 && QChar::isHighSurrogate(text[i - 1].unicode());
-    }
-
-    // The fallback is a hex escape: a literal '?' makes some readers eat what follows.
-    void Unicode(char16_t unit)
-    {
-        Word("u", static_cast<std::int16_t>(unit));
-        Raw("\\'3f");
-    }
-
-    void Literal(char ch)
-    {
-        if (pendingDelimiter_)
-            out_ += ' ';
-        pendingDelimiter_ = false;
-        out_ += ch;
-    }
-
-    QByteArray out_;
-    bool pendingDelimiter_ = false;
-};
 
 int HalfPoints(const QFont& font)
 {
@@ -140,79 +37,59 @@ qsizetype IndexOrAppend(QList<T>& list, const T& value)
     return list.size() - 1;
 }
 
-class RtfWriter {
+class DocumentWriter {
 public:
-    explicit RtfWriter(const QTextDocument& document) : document_(document), defaultFont_(document.defaultFont())
+    explicit DocumentWriter(const QTextDocument& document) : document_(document), defaultFont_(document.defaultFont())
     {
         fonts_.append(defaultFont_.family());
     }
 
-    QByteArray Write()
+    void Write(ByteSink& sink)
     {
-        for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
-            WriteBlock(block);
-        }
-        RtfStream rtf;
-        rtf.Raw("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n{\\fonttbl");
-        for (qsizetype i = 0; i < fonts_.size(); ++i) {
-            rtf.Raw("{");
-            rtf.Word("f", i);
-            rtf.Word("fnil");
-            rtf.Word("fcharset", 0);
-            rtf.Text(fonts_[i], true);
-            rtf.Raw(";}");
-        }
-        rtf.Raw("}\r\n");
-        if (!colours_.isEmpty()) {
-            rtf.Raw("{\\colortbl;");
-            for (const QColor& colour : colours_) {
-                rtf.Word("red", colour.red());
-                rtf.Word("green", colour.green());
-                rtf.Word("blue", colour.blue());
-                rtf.Raw(";");
-            }
-            rtf.Raw("}\r\n");
-        }
-        rtf.Append(body_.Result());
-        rtf.Raw("}\r\n");
-        return rtf.Result();
+        // The tables come first in the file, so the formats are looked at once before any
+        // text is written, in the order the text uses them, which numbers the entries.
+        Walk(nullptr);
+        QList<RtfColour> colours;
+        for (const QColor& colour : colours_)
+            colours.append(RtfColour {colour.red(), colour.green(), colour.blue()});
+        RtfStream rtf(sink, fonts_, colours);
+        Walk(&rtf);
+        rtf.End();
+        sink.Flush();
     }
 
 private:
-    // Every block is a paragraph ended by \par: readers take a final \par as the end of the
-    // last paragraph, not as a new one, so an empty last line stays exactly one paragraph.
-    void WriteBlock(const QTextBlock& block)
+    // Resolves every run's format and, given a stream, writes the runs as paragraphs.
+    void Walk(RtfStream* rtf)
     {
-        body_.Word("pard");
-        bool wroteFormat = false;
-        RunFormat current;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.objectType() != QTextFormat::NoObject)
-                continue; // images have no text
-            const RunFormat run = Resolve(format);
-            if (!wroteFormat || run != current) {
-                WriteRunFormat(run);
-                current = run;
-                wroteFormat = true;
+        for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+            if (rtf)
+                rtf->BeginParagraph();
+            bool any = false;
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid())
+                    continue;
+                const QTextCharFormat format = fragment.charFormat();
+                if (format.objectType() != QTextFormat::NoObject)
+                    continue; // images have no text
+                const RtfRunFormat run = Resolve(format);
+                if (rtf)
+                    rtf->Run(run, fragment.text());
+                any = true;
             }
-            body_.Text(fragment.text());
+            // An empty line's height comes from its paragraph mark: the block's own format.
+            const RtfRunFormat mark = any ? RtfRunFormat() : Resolve(block.charFormat());
+            if (rtf)
+                rtf->EndParagraph(mark);
         }
-        // An empty line's height comes from its paragraph mark: give it the block's own format.
-        if (!wroteFormat)
-            WriteRunFormat(Resolve(block.charFormat()));
-        body_.Word("par");
-        body_.Raw("\r\n");
     }
 
     // Properties a run leaves unset come from the document's default font, as on screen.
-    RunFormat Resolve(const QTextCharFormat& format)
+    RtfRunFormat Resolve(const QTextCharFormat& format)
     {
         const QFont font = format.font().resolve(defaultFont_);
-        RunFormat run;
+        RtfRunFormat run;
         run.font = IndexOrAppend(fonts_, font.family());
         run.halfPoints = HalfPoints(font);
         run.bold = font.bold();
@@ -228,33 +105,23 @@ private:
         return run;
     }
 
-    void WriteRunFormat(const RunFormat& run)
-    {
-        body_.Word("plain"); // back to the defaults, so only what is set needs stating
-        body_.Word("f", run.font);
-        body_.Word("fs", run.halfPoints);
-        if (run.bold)
-            body_.Word("b");
-        if (run.italic)
-            body_.Word("i");
-        if (run.underline)
-            body_.Word("ul");
-        if (run.strikeOut)
-            body_.Word("strike");
-        if (run.colour != 0)
-            body_.Word("cf", run.colour);
-    }
-
     const QTextDocument& document_;
     const QFont defaultFont_;
     QStringList fonts_;
-    QList<QColor> colours_;
-    RtfStream body_;
+    QList<QColor> colours_; // told apart as QColor does, so equal-looking entries stay apart
 };
 
 } // namespace
 
+void WriteDocumentRtf(const QTextDocument& document, ByteSink& sink)
+{
+    DocumentWriter(document).Write(sink);
+}
+
 QByteArray DocumentToRtf(const QTextDocument& document)
 {
-    return RtfWriter(document).Write();
+    QByteArray rtf;
+    ByteSink sink([&](std::string_view bytes) { rtf.append(bytes.data(), qsizetype(bytes.size())); }, 64 * 1024);
+    WriteDocumentRtf(document, sink);
+    return rtf;
 }

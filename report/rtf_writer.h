@@ -2,9 +2,14 @@
 
 #include <QByteArray>
 
+class ByteSink;
 class QTextDocument;
 
-// Writes the whole document as one RTF document (pure ASCII): a font table of the families
-// used, a colour table when a run has a colour, one paragraph per block with each run's
-// font and size. Unicode goes out as \uN escapes, so no code page is involved.
+// Writes the whole document as one RTF document (see RtfStream) into sink: a font table of
+// the families used, a colour table when a run has a colour, one paragraph per block with
+// each run's font and size, and flushes the sink. A first pass over the formats alone
+// builds the tables; the second streams the text. The document must not change meanwhile.
+void WriteDocumentRtf(const QTextDocument& document, ByteSink& sink);
+
+// The same, gathered into one array.
 QByteArray DocumentToRtf(const QTextDocument& document);

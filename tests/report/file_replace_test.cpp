@@ -3,6 +3,7 @@
 #include "file_size_limit.h"
 #include "read_file.h"
 
+#include "report/byte_sink.h"
 #include "report/file_replace.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -189,6 +191,89 @@ private slots:
         }
         QVERIFY2(!message.isNull(), "no error when the write failed");
         QVERIFY2(message.contains(path), qPrintable(message));
+        if (before.isNull()) {
+            QVERIFY(Entries(dir.path()).isEmpty());
+        } else {
+            QCOMPARE(ReadFile(path), before);
+            QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
+        }
+    }
+
+    // Streamed contents go to the file as they are made, through a small buffer.
+    void streamedContentsArriveWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pane.rtf"));
+        WriteAll(path, "old");
+        QByteArray expected;
+        std::uint64_t lastProgress = 0;
+        ReplaceFile(path, [&](QIODevice& file) {
+            ByteSink sink(
+                [&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); }, 1000);
+            sink.SetProgress([&](std::uint64_t bytes) { lastProgress = bytes; });
+            for (int i = 0; i < 5000; ++i) {
+                const QByteArray piece = QByteArray::number(i) + ", ";
+                sink.Put(std::string_view(piece.constData(), std::size_t(piece.size())));
+                expected += piece;
+            }
+            sink.Flush();
+        });
+        QCOMPARE(ReadFile(path), expected);
+        QCOMPARE(lastProgress, std::uint64_t(expected.size()));
+        QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
+    }
+
+    // A streamed write that stops part-way, by Cancel, by the writer's own failure or by
+    // the file size limit, leaves the old file (or none) and no temporary file; Cancel
+    // comes out as itself, the others as a failure naming the file.
+    void streamedWriteThatStopsKeepsWhatWasThere_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QByteArray>("before");
+        for (const char* how : {"cancel", "writer fails", "size limit"}) {
+            QTest::addRow("%s, over a file", how) << QString::fromLatin1(how) << QByteArray("the earlier save");
+            QTest::addRow("%s, no file before", how) << QString::fromLatin1(how) << QByteArray();
+        }
+    }
+    void streamedWriteThatStopsKeepsWhatWasThere()
+    {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, before);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pane.rtf"));
+        if (!before.isNull())
+            WriteAll(path, before);
+        std::atomic<bool> cancel = false;
+        bool cancelled = false;
+        QString message;
+        {
+            FileSizeLimit limit(how == QLatin1String("size limit") ? 64 * 1024 : 0);
+            try {
+                ReplaceFile(path, [&](QIODevice& file) {
+                    ByteSink sink(
+                        [&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); }, 4096);
+                    sink.SetCancelFlag(&cancel);
+                    for (int i = 0; i < 100; ++i) {
+                        sink.Put(std::string_view(QByteArray(4096, 'x').constData(), 4096));
+                        if (i == 50 && how == QLatin1String("cancel"))
+                            cancel = true;
+                        if (i == 50 && how == QLatin1String("writer fails"))
+                            throw std::runtime_error("the generator gave up");
+                    }
+                    sink.Flush();
+                });
+            } catch (const WriteCancelled&) {
+                cancelled = true;
+            } catch (const std::runtime_error& error) {
+                message = QString::fromStdString(error.what());
+            }
+        }
+        QCOMPARE(cancelled, how == QLatin1String("cancel"));
+        if (!cancelled) {
+            QVERIFY2(message.contains(path), qPrintable(message));
+            if (how == QLatin1String("writer fails"))
+                QVERIFY2(message.contains(QLatin1String("the generator gave up")), qPrintable(message));
+        }
         if (before.isNull()) {
             QVERIFY(Entries(dir.path()).isEmpty());
         } else {

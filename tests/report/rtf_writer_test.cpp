@@ -4,8 +4,10 @@
 #include "external_tool.h"
 #include "pane_fixture.h"
 #include "read_file.h"
+#include "report/byte_sink.h"
 #include "report/rtf_writer.h"
 #include "rtf_readers.h"
+#include "rtf_reference_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -183,6 +186,64 @@ private slots:
                 QStringLiteral("--outdir"), dir_.filePath(QStringLiteral("fodt"))}
                 + files);
         libreOfficeError_ = run.error;
+    }
+
+    // The streamed RTF equals, byte for byte, what the writer made when it built the whole
+    // document in memory: through a buffer of a few bytes, so every boundary is crossed, and
+    // through the default buffer, for each fixture and a long result line.
+    void sameBytesAsTheWholeDocumentWriter_data()
+    {
+        AddFixtureRows();
+        QTest::newRow("result line of 150000 terms") << -1;
+    }
+    void sameBytesAsTheWholeDocumentWriter()
+    {
+        QFETCH(int, index);
+        QList<Insertion> insertions;
+        if (index >= 0) {
+            insertions = Fixtures()[index].insertions;
+        } else {
+            QString line;
+            line.reserve(200000);
+            for (int i = 0; i < 150000; ++i)
+                line += QString::number(i * 7919) + QStringLiteral(", ");
+            insertions = {{QStringLiteral("Sequence generated result : \r\n"), 11}, {line, 10}, {QStringLiteral("\r")}};
+        }
+        const auto document = BuildPane(insertions);
+        const QByteArray expected = ReferenceDocumentToRtf(*document);
+        QCOMPARE(DocumentToRtf(*document), expected);
+        for (const std::size_t capacity : {std::size_t(1), std::size_t(7)}) {
+            QByteArray streamed;
+            int handOvers = 0;
+            ByteSink sink(
+                [&](std::string_view bytes) {
+                    QVERIFY(bytes.size() <= capacity);
+                    streamed.append(bytes.data(), qsizetype(bytes.size()));
+                    ++handOvers;
+                },
+                capacity);
+            WriteDocumentRtf(*document, sink);
+            QCOMPARE(streamed, expected);
+            QCOMPARE(sink.BytesTaken(), std::uint64_t(expected.size()));
+            if (index < 0)
+                QVERIFY(handOvers > 1000);
+        }
+    }
+
+    // Cancel stops the writing at the next hand-over.
+    void cancelStopsTheWriting()
+    {
+        const auto document = BuildPane({{QString(200000, QLatin1Char('x')), 10}});
+        std::atomic<bool> cancel = false;
+        std::uint64_t written = 0;
+        ByteSink sink([&](std::string_view bytes) { written += bytes.size(); }, 4096);
+        sink.SetCancelFlag(&cancel);
+        sink.SetProgress([&](std::uint64_t bytes) {
+            if (bytes >= 3 * 4096)
+                cancel = true;
+        });
+        QVERIFY_THROWS_EXCEPTION(WriteCancelled, WriteDocumentRtf(*document, sink));
+        QCOMPARE(written, std::uint64_t(3 * 4096));
     }
 
     void readByUnrtf_data() { AddFixtureRows(); }
