@@ -47,6 +47,8 @@ public:
     WorkProgress Progress(std::uint64_t offset = 0);
 
     bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+    // The flag Cancel sets, for work that checks it itself (a ByteSink).
+    const std::atomic<bool>& CancelFlag() const { return cancelled_; }
     // Throws WorkCancelled once the user pressed Cancel; from any thread.
     void Check() const;
     // Whether the dialog has come up.

@@ -3,6 +3,7 @@
 #include "fonts.h"
 #include "long_work.h"
 #include "printer.h"
+#include "report/byte_sink.h"
 #include "report/file_replace.h"
 #include "report/page_printer.h"
 #include "report/rtf_writer.h"
@@ -131,7 +132,20 @@ void TRichEdit::LinesClear()
 
 void TRichEdit::SaveToFile(const QString& path) const
 {
-    ReplaceFile(path, DocumentToRtf(*Document()));
+    // The RTF goes into the temporary file as it is made, on a worker thread, a buffer at a
+    // time: nothing in proportion to the pane is held, so there is no memory to check first.
+    // The window holds its input meanwhile, so the document does not change under the writer.
+    LongWork work(window(), QStringLiteral("Writing the pane"));
+    // Progress in bytes against characters: about one byte each for the report's text.
+    work.SetTotal(std::uint64_t(std::max(1, Document()->characterCount())));
+    work.RunInBackground([&] {
+        ReplaceFile(path, [&](QIODevice& file) {
+            ByteSink sink([&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); });
+            sink.SetCancelFlag(&work.CancelFlag());
+            sink.SetProgress([&](std::uint64_t bytes) { work.SetDone(bytes); });
+            WriteDocumentRtf(*Document(), sink);
+        });
+    });
 }
 
 void TRichEdit::Print(const QString& title)

@@ -44,7 +44,9 @@ public:
     void AppendEmptyLine();
     // Removes all text.
     void LinesClear();
-    // Writes the whole document as RTF to path, replacing the file safely; throws on failure.
+    // Writes the whole document as RTF to path, replacing the file safely, streamed, with
+    // progress and Cancel for a long save; throws on failure. A cancel throws WriteCancelled
+    // and leaves the old file and no temporary file.
     void SaveToFile(const QString& path) const;
     // Prints the whole document on the printer selection as one job under title, page by
     // page from the document itself, with progress and Cancel for a long job (a cancel

@@ -3,6 +3,8 @@
 #include "report/byte_sink.h"
 #include "report/rtf_stream.h"
 
+#include "layout/document_text.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -75,13 +77,31 @@ private:
                     continue; // images have no text
                 const RtfRunFormat run = Resolve(format);
                 if (rtf)
-                    rtf->Run(run, fragment.text());
+                    WriteRun(*rtf, run, fragment.position(), fragment.position() + fragment.length());
                 any = true;
             }
             // An empty line's height comes from its paragraph mark: the block's own format.
             const RtfRunFormat mark = any ? RtfRunFormat() : Resolve(block.charFormat());
             if (rtf)
                 rtf->EndParagraph(mark);
+        }
+    }
+
+    // A run's text goes out a piece at a time, read from the document's own buffer: a
+    // result line of 10^8 characters costs a piece, not a copy of the line. A piece never
+    // ends between the two halves of a surrogate pair, which the stream must see together.
+    void WriteRun(RtfStream& rtf, const RtfRunFormat& run, int from, int to)
+    {
+        constexpr int PieceSize = 1 << 16;
+        while (from < to) {
+            int end = std::min(to, from + PieceSize);
+            QString piece = layout::ReadText(document_, from, end);
+            if (end < to && piece.size() > 1 && piece.back().isHighSurrogate()) {
+                piece.chop(1);
+                --end;
+            }
+            rtf.Run(run, piece);
+            from = end;
         }
     }
 

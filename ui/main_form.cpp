@@ -7,11 +7,11 @@
 #include "engine/generate_terms.h"
 #include "engine/memory_budget.h"
 #include "engine/result_text.h"
-#include "platform/busy_cursor.h"
 #include "platform/fonts.h"
 #include "platform/handler_guard.h"
 #include "platform/long_work.h"
 #include "platform/message_boxes.h"
+#include "report/byte_sink.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -270,8 +270,9 @@ void TForm1::Button4Click()
         try {
             if (!SaveDialog1.Execute(this))
                 return;
-            const BusyCursor busy;
             RESolution->SaveToFile(SaveDialog1.FileName);
+        } catch (const WriteCancelled&) {
+            // Cancelled: the old file stays as it was; a cancel is not a failure.
         } catch (...) {
             ShowInformation(QStringLiteral("Unable to save: ") + SaveDialog1.FileName);
         }

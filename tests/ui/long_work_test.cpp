@@ -6,6 +6,7 @@
 #include "external_tool.h"
 #include "main_form_fixture.h"
 #include "modal_box_driver.h"
+#include "progress_watch.h"
 
 #include "platform/long_work.h"
 #include "platform/rich_edit.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -25,68 +25,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Every progress dialog shown while it lives, with what it said; presses a dialog's Cancel
-// (with the pointer, as a user does) once `cancelWhen` accepts its label.
-class ProgressWatch : public QObject {
-public:
-    explicit ProgressWatch(std::function<bool(const QString& label)> cancelWhen = {})
-        : cancelWhen_(std::move(cancelWhen))
-    {
-        qApp->installEventFilter(this);
-        watch_.Start([this] { return Poll(); });
-    }
-    ~ProgressWatch() override { qApp->removeEventFilter(this); }
-
-    int shown = 0;
-    QStringList labels; // each label seen, once, in order
-    bool windowModal = false;
-    QWidget* parent = nullptr;
-    bool cancelOffered = false;
-    bool cancelled = false;
-    bool busyCursorOverDialog = false;
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto* dialog = qobject_cast<QProgressDialog*>(object)) {
-                ++shown;
-                windowModal = dialog->windowModality() == Qt::WindowModal;
-                parent = dialog->parentWidget();
-                Record(dialog);
-            }
-        }
-        return false;
-    }
-
-private:
-    void Record(QProgressDialog* dialog)
-    {
-        const QString label = dialog->labelText();
-        if (labels.isEmpty() || labels.last() != label)
-            labels << label;
-    }
-
-    bool Poll()
-    {
-        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return false;
-        Record(dialog);
-        busyCursorOverDialog = busyCursorOverDialog || QApplication::overrideCursor() != nullptr;
-        auto* cancel = dialog->findChild<QPushButton*>();
-        cancelOffered = cancel != nullptr && cancel->isVisible();
-        if (!cancelWhen_ || !cancel || !cancelWhen_(dialog->labelText()))
-            return false;
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        cancelled = true;
-        return true;
-    }
-
-    std::function<bool(const QString&)> cancelWhen_;
-    EventLoopWatch watch_;
-};
 
 QString Lpstat(const QStringList& arguments)
 {

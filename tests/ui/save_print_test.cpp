@@ -7,8 +7,10 @@
 #include "modal_box_driver.h"
 #include "pdf_words.h"
 #include "print_spooler.h"
+#include "progress_watch.h"
 #include "read_file.h"
 
+#include "platform/long_work.h"
 #include "platform/printer.h"
 #include "platform/rich_edit.h"
 #include "ui/main_form.h"
@@ -21,6 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,7 +173,9 @@ private slots:
             old.write("old contents that are longer than nothing");
         }
         SaveDialogSeen seen;
+        const ProgressWatch progress;
         QVERIFY(!Save(seen, path).shown); // no overwrite question, no box
+        QCOMPARE(progress.shown, 0); // short work: no progress dialog
         // The wait cursor is for the writing only: not over the dialog, and gone after.
         QVERIFY(seen.shown);
         QVERIFY(!seen.busyCursor);
@@ -179,6 +184,33 @@ private slots:
         QVERIFY(!ReadFile(path).contains("old contents"));
         // No temporary file is left beside it.
         QCOMPARE(QDir(dir_.path()).entryList({"existing*"}, QDir::Files), QStringList {"existing.rtf"});
+    }
+
+    // A long Save says what it does in a window-modal dialog; Cancel leaves the old file byte
+    // for byte and no temporary file beside it, and shows nothing: a cancel is no failure.
+    void cancelledSaveKeepsTheOldFile()
+    {
+        form_->Edit3->setText(QStringLiteral("3000000")); // about 36 MB of RTF
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        const QString path = dir_.filePath("kept.rtf");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("{\\rtf1 the old contents}");
+        }
+        const QByteArray before = ReadFile(path);
+        LongWork::ShowDelay = std::chrono::milliseconds(0);
+        const auto restore = qScopeGuard([] { LongWork::ShowDelay = std::chrono::milliseconds(500); });
+
+        const ProgressWatch progress([](const QString&) { return true; });
+        SaveDialogSeen seen;
+        QVERIFY(!Save(seen, path).shown);
+        QVERIFY(progress.cancelled);
+        QCOMPARE(progress.labels, QStringList {"Writing the pane"});
+        QVERIFY(progress.windowModal);
+        QCOMPARE(ReadFile(path), before);
+        QCOMPARE(QDir(dir_.path()).entryList({"kept*"}, QDir::Files | QDir::Hidden), QStringList {"kept.rtf"});
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void failuresShowTheUnableToSaveBox_data()
