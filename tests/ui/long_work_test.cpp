@@ -13,14 +13,22 @@
 #include "ui/main_form.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -39,6 +47,42 @@ QStringList JobIds()
         ids << line.section(' ', 0, 0);
     return ids;
 }
+
+// The process's address space in use now (VmSize), in bytes.
+std::uint64_t AddressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    std::uint64_t kilobytes = 0;
+    while (status >> field) {
+        if (field == "VmSize:") {
+            status >> kilobytes;
+            break;
+        }
+    }
+    return kilobytes * 1024;
+}
+
+// Lowers the soft address-space limit while it lives: an allocation beyond it fails in this
+// process, as memory the machine cannot give would, instead of the kernel killing it later.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::uint64_t bytes)
+    {
+        getrlimit(RLIMIT_AS, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_AS, &lowered) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    rlimit saved_ {};
+    bool active_ = false;
+};
 
 // The page number of a "Printing page N of M" label, 0 for any other.
 int PrintingPage(const QString& label)
@@ -163,6 +207,47 @@ private slots:
             const QString entry = states.mid(states.indexOf(id)).section(QStringLiteral("TarvolinPDF-"), 0, 1);
             QVERIFY2(entry.contains(QStringLiteral("canceled")), qPrintable(entry));
         }
+    }
+
+    // Under an address-space limit that lets a Compute through its memory check with little
+    // to spare, Save and Print either finish or refuse with a message: the program goes on.
+    void saveAndPrintUnderAnAddressSpaceLimit()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("limited.rtf"));
+        // A result of about 2.4 M characters; Compute asks for 5 bytes a character.
+        const std::uint64_t characters = 2'400'000;
+        const AddressSpaceLimit limit(AddressSpaceInUse() + 5 * characters + (48 << 20));
+        QVERIFY(limit.Active());
+        QVERIFY(!Compute(QStringLiteral("200000")).shown);
+        const QString pane = PaneText();
+        QVERIFY(pane.size() > 2'000'000);
+
+        WhenModalDialog([path](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog) {
+                dialog->selectFile(path);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+            return dialog != nullptr;
+        });
+        const ModalBoxDriver::Seen saved = Click(form_->Button4);
+        if (saved.shown) {
+            QCOMPARE(saved.text, QStringLiteral("Unable to save: ") + path);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.size() > pane.size(), qPrintable(QString::number(file.size())));
+            QVERIFY(file.read(6) == "{\\rtf1");
+        }
+
+        const ModalBoxDriver::Seen printed = Print();
+        if (printed.shown)
+            QVERIFY2(printed.text.contains(QStringLiteral("memory"), Qt::CaseInsensitive), qPrintable(printed.text));
+        QCOMPARE(PaneText(), pane);
+        QVERIFY(!LongWork::Running());
     }
 };
 
