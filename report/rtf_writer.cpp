@@ -16,6 +16,8 @@
 #include <QTextFragment>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -92,7 +94,6 @@ private:
     // ends between the two halves of a surrogate pair, which the stream must see together.
     void WriteRun(RtfStream& rtf, const RtfRunFormat& run, int from, int to)
     {
-        constexpr int PieceSize = 1 << 16;
         while (from < to) {
             int end = std::min(to, from + PieceSize);
             QString piece = layout::ReadText(document_, from, end);
@@ -100,8 +101,44 @@ private:
                 piece.chop(1);
                 --end;
             }
-            rtf.Run(run, piece);
+            WritePiece(rtf, run, piece);
             from = end;
+        }
+    }
+
+    // Stretches of printable ASCII that RTF takes as they are (the digits, blanks and commas
+    // of a result line) go out whole; everything else character by character.
+    void WritePiece(RtfStream& rtf, const RtfRunFormat& run, QStringView text)
+    {
+        // Branch-free, so that the compiler tests and narrows many units at once.
+        const auto plain = [](char16_t unit) {
+            return (char16_t(unit - 0x20) < 0x5f) & (unit != u'\\') & (unit != u'{') & (unit != u'}');
+        };
+        const char16_t* units = text.utf16();
+        const qsizetype size = text.size();
+        constexpr qsizetype Block = 32;
+        qsizetype i = 0;
+        while (i < size) {
+            qsizetype j = i;
+            for (; j + Block <= size; j += Block) {
+                bool all = true;
+                for (qsizetype k = 0; k < Block; ++k)
+                    all &= plain(units[j + k]);
+                if (!all)
+                    break;
+            }
+            while (j < size && plain(units[j]))
+                ++j;
+            if (j > i) {
+                std::transform(units + i, units + j, ascii_.data(), [](char16_t unit) { return char(unit); });
+                rtf.PlainAsciiRun(run, std::string_view(ascii_.data(), std::size_t(j - i)));
+                i = j;
+                continue;
+            }
+            while (j < size && !plain(units[j]))
+                ++j;
+            rtf.Run(run, text.mid(i, j - i));
+            i = j;
         }
     }
 
@@ -125,8 +162,11 @@ private:
         return run;
     }
 
+    static constexpr int PieceSize = 1 << 14; // 32 KB: from the heap, not a fresh mapping each
+
     const QTextDocument& document_;
     const QFont defaultFont_;
+    std::string ascii_ = std::string(std::size_t(PieceSize), '\0');
     QStringList fonts_;
     QList<QColor> colours_; // told apart as QColor does, so equal-looking entries stay apart
 };

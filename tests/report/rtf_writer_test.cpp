@@ -195,7 +195,7 @@ private slots:
     {
         AddFixtureRows();
         QTest::newRow("result line of 150000 terms") << -1;
-        // The writer reads a long run a piece of 2^16 units at a time: a surrogate pair
+        // The writer reads a long run a piece of 2^14 units at a time: a surrogate pair
         // across the first piece's end, a lone surrogate further on.
         QTest::newRow("pairs and lone surrogates across pieces") << -2;
     }
