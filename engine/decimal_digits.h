@@ -1,10 +1,12 @@
 #pragma once
 
-// Decimal writing of 32-bit magnitudes into UTF-16, shared by the length count and the
-// text builder so that both agree to the character. Most terms of a long sequence have
-// wrapped to nine or ten digits, so that case is the one made fast.
+// Decimal writing of 32-bit magnitudes, shared by the length count and the text writers so
+// that all agree to the character: into UTF-16 for the pane, into bytes (ASCII) for files
+// and pipes. Most terms of a long sequence have wrapped to nine or ten digits, so that case
+// is the one made fast.
 
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 
@@ -42,13 +44,34 @@ inline std::uint64_t FourDigitUnits(std::uint32_t value) noexcept
     return (tens | (units << 16)) + 0x0030003000300030ull;
 }
 
-// Eight decimal digits (leading zeros kept) of `value` < 10^8 into out[0..7], portably.
-inline void StoreEightDigitsPortable(char16_t* out, std::uint32_t value) noexcept
+// The same as four bytes: 16-bit lanes in a 32-bit word, split the same way.
+inline std::uint32_t FourDigitBytes(std::uint32_t value) noexcept
 {
-    const std::uint64_t high = FourDigitUnits(value / 10000u);
-    const std::uint64_t low = FourDigitUnits(value % 10000u);
-    std::memcpy(out, &high, sizeof high);
-    std::memcpy(out + 4, &low, sizeof low);
+    const std::uint32_t pairs = (value / 100u) | ((value % 100u) << 16);
+    const std::uint32_t tens = ((pairs * 103u) >> 10) & 0x000F000Fu;
+    const std::uint32_t units = pairs - tens * 10u;
+    return (tens | (units << 8)) + 0x30303030u;
+}
+
+// The unit types digits are written in: UTF-16 and bytes.
+template <typename Unit>
+concept DigitUnit = std::same_as<Unit, char16_t> || std::same_as<Unit, char>;
+
+// Eight decimal digits (leading zeros kept) of `value` < 10^8 into out[0..7], portably.
+template <DigitUnit Unit>
+inline void StoreEightDigitsPortable(Unit* out, std::uint32_t value) noexcept
+{
+    if constexpr (sizeof(Unit) == 2) {
+        const std::uint64_t high = FourDigitUnits(value / 10000u);
+        const std::uint64_t low = FourDigitUnits(value % 10000u);
+        std::memcpy(out, &high, sizeof high);
+        std::memcpy(out + 4, &low, sizeof low);
+    } else {
+        const std::uint32_t high = FourDigitBytes(value / 10000u);
+        const std::uint32_t low = FourDigitBytes(value % 10000u);
+        std::memcpy(out, &high, sizeof high);
+        std::memcpy(out + 4, &low, sizeof low);
+    }
 }
 
 #if defined(__SSE2__)
@@ -60,7 +83,9 @@ constexpr short Lane(std::uint16_t value) noexcept
 // The same with one 16-bit lane per digit: each half of the register holds x = four
 // digits and divides it by 1000, 100, 10 and 1 at once (4x times a reciprocal, then a
 // per-lane power of two as the shift), and the digit is q - 10 * (q of the lane before).
-inline void StoreEightDigitsSse2(char16_t* out, std::uint32_t value) noexcept
+// Bytes are the same lanes packed to eight bits.
+template <DigitUnit Unit>
+inline void StoreEightDigitsSse2(Unit* out, std::uint32_t value) noexcept
 {
     const std::uint32_t high = value / 10000u;
     const std::uint32_t low = value % 10000u;
@@ -77,11 +102,15 @@ inline void StoreEightDigitsSse2(char16_t* out, std::uint32_t value) noexcept
     const __m128i quotients = _mm_mulhi_epu16(_mm_mulhi_epu16(x, reciprocals), shifts);
     const __m128i tensBefore = _mm_slli_epi64(_mm_mullo_epi16(quotients, _mm_set1_epi16(10)), 16);
     const __m128i units = _mm_add_epi16(_mm_sub_epi16(quotients, tensBefore), _mm_set1_epi16(Lane(u'0')));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+    if constexpr (sizeof(Unit) == 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+    else
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
 }
 #endif
 
-inline void StoreEightDigits(char16_t* out, std::uint32_t value) noexcept
+template <DigitUnit Unit>
+inline void StoreEightDigits(Unit* out, std::uint32_t value) noexcept
 {
 #if defined(__SSE2__)
     StoreEightDigitsSse2(out, value);
@@ -90,15 +119,19 @@ inline void StoreEightDigits(char16_t* out, std::uint32_t value) noexcept
 #endif
 }
 
-// "00" to "42" as two UTF-16 units each: the digits above the lowest eight of a 32-bit value.
+// "00" to "42" as two UTF-16 units and as two bytes each: the digits above the lowest eight
+// of a 32-bit value.
 struct TopDigitPairs {
     std::uint32_t units[43];
+    std::uint16_t bytes[43];
 };
 constexpr TopDigitPairs MakeTopDigitPairs()
 {
     TopDigitPairs pairs {};
-    for (std::uint32_t i = 0; i < 43; ++i)
+    for (std::uint32_t i = 0; i < 43; ++i) {
         pairs.units[i] = (u'0' + i / 10) | ((u'0' + i % 10) << 16);
+        pairs.bytes[i] = static_cast<std::uint16_t>(('0' + i / 10) | (('0' + i % 10) << 8));
+    }
     return pairs;
 }
 inline constexpr TopDigitPairs TopDigitPairs = MakeTopDigitPairs();
@@ -106,12 +139,17 @@ inline constexpr TopDigitPairs TopDigitPairs = MakeTopDigitPairs();
 // Writes the decimal digits of `value` so that they end just before `end` and returns the
 // first digit. Stores whole digit blocks, so it may write anywhere in the 10 units before
 // `end`: what lies below the returned position is scratch that the caller must own.
-inline char16_t* WriteDigitsBefore(char16_t* end, std::uint32_t value) noexcept
+template <DigitUnit Unit>
+inline Unit* WriteDigitsBefore(Unit* end, std::uint32_t value) noexcept
 {
     if (value >= 100000000u) {
         const std::uint32_t top = value / 100000000u; // 1 to 42
         StoreEightDigits(end - 8, value - top * 100000000u);
-        std::memcpy(end - 10, &TopDigitPairs.units[top], sizeof(std::uint32_t)); // "0d" when one digit
+        // "0d" when one digit
+        if constexpr (sizeof(Unit) == 2)
+            std::memcpy(end - 10, &TopDigitPairs.units[top], sizeof(std::uint32_t));
+        else
+            std::memcpy(end - 10, &TopDigitPairs.bytes[top], sizeof(std::uint16_t));
         return end - 9 - (top >= 10u ? 1 : 0);
     }
     StoreEightDigits(end - 8, value);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 using engine_internal::DecimalDigitCount;
 using engine_internal::Magnitude;
@@ -96,10 +97,11 @@ static_assert(ProgressInterval % ChunkTerms == 0, "progress is reported at chunk
 // space that the next (earlier) entry overwrites or that lies before the returned start.
 // The parities of an additive sequence repeat with period 3 (wrapping modulo 2^32 keeps
 // them), so the selection test is a branch the processor predicts.
-char16_t* WriteChunk(std::span<const std::int32_t> chunk, Selection selection, char16_t* end)
+template <typename Unit>
+Unit* WriteChunk(std::span<const std::int32_t> chunk, Selection selection, Unit* end)
 {
-    static constexpr char16_t Separator[2] = {u',', u' '};
-    char16_t* start = end;
+    static constexpr Unit Separator[2] = {Unit(','), Unit(' ')};
+    Unit* start = end;
     for (std::size_t i = chunk.size(); i-- > 0;) {
         const std::int32_t term = chunk[i];
         if (!IsSelected(selection, term))
@@ -107,7 +109,7 @@ char16_t* WriteChunk(std::span<const std::int32_t> chunk, Selection selection, c
         start -= 2;
         std::memcpy(start, Separator, sizeof Separator);
         start = WriteDigitsBefore(start, Magnitude(term));
-        start[-1] = u'-';
+        start[-1] = Unit('-');
         start -= term < 0 ? 1 : 0;
     }
     return start;
@@ -174,6 +176,50 @@ void WriteResultText(
     if (any ? written != out.size() + 1 : out.size() != 1)
         wrongSize();
     out[out.size() - 1] = u'.';
+}
+
+bool StreamResultEntries(std::int32_t first, std::int32_t second, std::int32_t length, DisplayOption option,
+    const std::function<void(std::string_view piece, std::uint64_t termsDone)>& sink)
+{
+    const Selection selection = SelectionFor(option);
+    if (selection.none || length < 0)
+        return false;
+    // As GenerateTerms, a chunk at a time: only the chunk's terms and its text are held.
+    const std::uint64_t count = static_cast<std::uint64_t>(length) + 1;
+    std::int32_t terms[ChunkTerms];
+    char buffer[ChunkUnits];
+    char* const bufferEnd = buffer + ChunkUnits;
+    std::uint32_t previous = static_cast<std::uint32_t>(first);
+    std::uint32_t current = static_cast<std::uint32_t>(second);
+    bool any = false;
+    for (std::uint64_t done = 0; done < count;) {
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkTerms, count - done));
+        std::size_t i = 0;
+        for (; done + i < 2 && i < size; ++i)
+            terms[i] = static_cast<std::int32_t>(done + i == 0 ? previous : current);
+        for (; i < size; ++i) {
+            const std::uint32_t next = previous + current;
+            terms[i] = static_cast<std::int32_t>(next);
+            previous = current;
+            current = next;
+        }
+        done += size;
+        char* start = WriteChunk(std::span<const std::int32_t>(terms, size), selection, bufferEnd);
+        if (start == bufferEnd)
+            continue;
+        // Each entry is written with the ", " after it: the separator goes before the next
+        // piece instead, so the text can end without one. The digits may have used the
+        // space below start as scratch, which is free again.
+        char* const end = bufferEnd - 2;
+        if (any) {
+            start -= 2;
+            start[0] = ',';
+            start[1] = ' ';
+        }
+        any = true;
+        sink(std::string_view(start, static_cast<std::size_t>(end - start)), done);
+    }
+    return any;
 }
 
 std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayOption)

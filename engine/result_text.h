@@ -4,8 +4,10 @@
 #include "work_progress.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 // The result text: the selected terms in index order, decimal with "-" for negatives,
 // separated by ", " and ended by "."; "." alone when none is selected.
@@ -21,6 +23,14 @@ std::uint64_t ResultTextLength(
 // is written once and never copied. Throws std::length_error when out has another size.
 void WriteResultText(std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out,
     const WorkProgress& progress = {});
+
+// The result text written as the terms are generated, for output of any length: the selected
+// terms of the sequence (first, second, length; see GenerateTerms) in ASCII, separated by
+// ", ", without the final ".". sink gets a piece of at most a few kilobytes at a time, with
+// the number of terms generated so far. Returns whether any term was selected; the caller
+// ends the text with "." ("." alone being the empty result) or what stands for it.
+bool StreamResultEntries(std::int32_t first, std::int32_t second, std::int32_t length, DisplayOption option,
+    const std::function<void(std::string_view piece, std::uint64_t termsDone)>& sink);
 
 // The result text for a display option given as a radio group item index (0 all, 1 odd,
 // 2 even, anything else none), in a string of its own: ResultTextLength and WriteResultText

@@ -1,5 +1,7 @@
 #include "fonts.h"
 
+#include "report/report_block.h"
+
 #include <QFontMetrics>
 #include <QString>
 
@@ -41,8 +43,9 @@ QFont AboutBoxFont()
 
 QFont ResultPaneFont()
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
+    // The report block's RTF names the same face, so it is written in one place.
+    QFont font(QString::fromLatin1(ResultPaneFontFamily));
+    font.setPointSize(ResultPaneFontPoints);
     // Laying out a long result line is the slowest part of a large Compute; the report's
     // Latin text needs no shaping, and skipping it halves that time.
     font.setStyleStrategy(QFont::PreferNoShaping);

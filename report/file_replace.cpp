@@ -44,7 +44,7 @@ void WriteOrThrow(QIODevice& device, const char* data, qint64 size)
         throw std::runtime_error(device.errorString().toStdString());
 }
 
-void ReplaceFile(const QString& path, const std::function<void(QIODevice& file)>& write)
+void ReplaceFile(const QString& path, const std::function<void(QFileDevice& file)>& write)
 {
 #ifdef Q_OS_UNIX
     RequireRegularFileOrNothing(path);
@@ -87,5 +87,5 @@ void ReplaceFile(const QString& path, const std::function<void(QIODevice& file)>
 
 void ReplaceFile(const QString& path, const QByteArray& contents)
 {
-    ReplaceFile(path, [&](QIODevice& file) { WriteOrThrow(file, contents.constData(), contents.size()); });
+    ReplaceFile(path, [&](QFileDevice& file) { WriteOrThrow(file, contents.constData(), contents.size()); });
 }

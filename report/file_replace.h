@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QFileDevice;
 class QIODevice;
 
 // Puts new contents at `path` as a whole or not at all: the bytes go to a temporary file in
@@ -15,9 +16,10 @@ class QIODevice;
 // is written through. Throws std::runtime_error naming the path and the cause on any failure.
 
 // The contents are written by `write` into the temporary file as they are made, so they are
-// never held whole. An exception from `write` drops the temporary file too: WriteCancelled
+// never held whole. `write` may also write to the file's handle() directly, if it writes
+// nothing through the device itself. An exception from `write` drops the temporary file too: WriteCancelled
 // comes out as it is, anything else as the failure to write `path`.
-void ReplaceFile(const QString& path, const std::function<void(QIODevice& file)>& write);
+void ReplaceFile(const QString& path, const std::function<void(QFileDevice& file)>& write);
 
 // The same with contents already in memory.
 void ReplaceFile(const QString& path, const QByteArray& contents);

@@ -17,6 +17,8 @@ done
 packages=(
   # build
   cmake g++ make pkg-config
+  # the command-line program's man page, generated from its --help
+  help2man
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # the layout reads a document's text buffer in place (Qt's private QTextDocumentPrivate)
   qt6-base-private-dev

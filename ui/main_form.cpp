@@ -12,6 +12,7 @@
 #include "platform/long_work.h"
 #include "platform/message_boxes.h"
 #include "report/byte_sink.h"
+#include "report/report_block.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,9 +36,6 @@ QString FromU16(const std::u16string& text)
     return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
-// Character sizes of the report block, in points.
-constexpr int HeadingSize = 11;
-constexpr int BodySize = 10;
 const QString LineBreak = QStringLiteral("\r\n");
 
 // Key filters of the input fields: typing yields only what can form a whole number.
@@ -206,46 +204,23 @@ void TForm1::DisplayResults(QObject* /*Sender*/, const QString& Astring)
     // The block always goes to the end, whatever the user selected; the selection stays.
     pane.SetSelStart(pane.GetTextLen());
 
-    pane.SetSelAttributesSize(HeadingSize);
-    pane.SetSelText(QStringLiteral("Start of Fibonacci Sequence.") + LineBreak);
-
-    pane.SetSelAttributesSize(BodySize);
-    pane.SetSelText(QStringLiteral("1st Number : ") + Edit1->text() + LineBreak + QStringLiteral("2nd Number : ")
-                    + Edit2->text() + LineBreak);
-    pane.SetSelText(LineBreak);
-
-    pane.SetSelAttributesSize(HeadingSize);
-    pane.SetSelText(QStringLiteral("Condition for the Sequence.") + LineBreak);
-
-    pane.SetSelAttributesSize(BodySize);
-    pane.SetSelText(QStringLiteral("Sequence Length : ") + Edit3->text() + LineBreak);
-
-    switch (DisplayOptionFromItemIndex(RadioGroup1->ItemIndex())) {
-    case DisplayOption::All:
-        pane.SetSelText(QStringLiteral("Standard Sequence") + LineBreak);
-        break;
-    case DisplayOption::OddOnly:
-        pane.SetSelText(QStringLiteral("Odd result in Sequence only") + LineBreak);
-        break;
-    case DisplayOption::EvenOnly:
-        pane.SetSelText(QStringLiteral("Even result in Sequence only") + LineBreak);
-        break;
-    case DisplayOption::NoneSelected:
-        break;
+    const QList<ReportLine> lines = ReportBlockLines(
+        Edit1->text(), Edit2->text(), Edit3->text(), DisplayOptionFromItemIndex(RadioGroup1->ItemIndex()));
+    bool afterResult = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // A line break ends the line before, in that line's size. Those after the result
+        // are the closing ones, each checked as it goes in.
+        if (i > 0) {
+            if (afterResult)
+                pane.AppendEmptyLine();
+            else
+                pane.SetSelText(LineBreak);
+        }
+        const ReportLine& line = lines[i];
+        pane.SetSelAttributesSize(line.points);
+        pane.SetSelText(line.isResult ? ShownResult(Astring) : line.text);
+        afterResult = afterResult || line.isResult;
     }
-    pane.SetSelText(LineBreak);
-
-    pane.SetSelAttributesSize(HeadingSize);
-    pane.SetSelText(QStringLiteral("Sequence generated result : ") + LineBreak);
-
-    pane.SetSelAttributesSize(BodySize);
-    if (Astring == QLatin1String("."))
-        pane.SetSelText(QStringLiteral("No result to be diplayed."));
-    else
-        pane.SetSelText(Astring);
-
-    for (int i = 0; i < 3; ++i)
-        pane.AppendEmptyLine();
 }
 
 void TForm1::Edit3KeyPress(QObject* /*Sender*/, char16_t& Key)

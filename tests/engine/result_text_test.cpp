@@ -208,6 +208,42 @@ TEST(ResultText, LargeSequenceMatchesPlainFormatting)
     }
 }
 
+// The streamed text, generated a chunk at a time, equals the text built from the whole list:
+// the table's seeds, lengths that end just before, at and after a chunk's end, sequences
+// whose selection is empty, and term counts reported in order.
+TEST(ResultText, StreamedEntriesEqualTheBuiltText)
+{
+    struct Case {
+        std::int32_t first, second, length;
+    };
+    std::vector<Case> cases;
+    for (const SequenceCase& c : SequenceCases)
+        cases.push_back({c.first, c.second, c.length});
+    for (const std::int32_t length : {0, 1, 2, 510, 511, 512, 1023, 1024, 5000})
+        cases.push_back({-3, 1, length});
+    cases.push_back({2, 4, 3000}); // no odd term over several chunks
+    for (const Case& c : cases) {
+        const std::vector<std::int32_t> terms = GenerateTerms(c.first, c.second, c.length);
+        for (int option = -1; option < 3; ++option) {
+            SCOPED_TRACE(
+                testing::Message() << c.first << ", " << c.second << ", length " << c.length << ", option " << option);
+            std::string streamed;
+            std::uint64_t lastDone = 0;
+            const bool any = StreamResultEntries(c.first, c.second, c.length, DisplayOptionFromItemIndex(option),
+                [&](std::string_view piece, std::uint64_t done) {
+                    EXPECT_FALSE(piece.empty());
+                    EXPECT_GT(done, lastDone);
+                    lastDone = done;
+                    streamed += piece;
+                });
+            const std::string built = Narrow(BuildResultText(terms, option));
+            EXPECT_EQ(any, built != ".");
+            EXPECT_EQ(streamed + ".", built);
+            EXPECT_LE(lastDone, terms.size());
+        }
+    }
+}
+
 } // namespace
 
 // Each pass over the terms reports how far it is, up to the whole, in order; a report that

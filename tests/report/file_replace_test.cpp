@@ -207,7 +207,7 @@ private slots:
         WriteAll(path, "old");
         QByteArray expected;
         std::uint64_t lastProgress = 0;
-        ReplaceFile(path, [&](QIODevice& file) {
+        ReplaceFile(path, [&](QFileDevice& file) {
             ByteSink sink(
                 [&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); }, 1000);
             sink.SetProgress([&](std::uint64_t bytes) { lastProgress = bytes; });
@@ -249,7 +249,7 @@ private slots:
         {
             FileSizeLimit limit(how == QLatin1String("size limit") ? 64 * 1024 : 0);
             try {
-                ReplaceFile(path, [&](QIODevice& file) {
+                ReplaceFile(path, [&](QFileDevice& file) {
                     ByteSink sink(
                         [&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); }, 4096);
                     sink.SetCancelFlag(&cancel);

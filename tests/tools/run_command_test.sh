@@ -13,7 +13,7 @@ for p in libgtest-dev libbenchmark-dev clang-format xvfb openbox xdotool unrtf p
   grep -qx "$p" <<<"$run_packages" && fail "the run command installs the test package $p"
   grep -qx "$p" <<<"$test_packages" || fail "the test command does not install $p"
 done
-for p in cmake g++ qt6-base-dev fonts-wine; do
+for p in cmake g++ qt6-base-dev fonts-wine help2man; do
   grep -qx "$p" <<<"$run_packages" || fail "the run command does not install $p"
 done
 
@@ -23,4 +23,5 @@ cmake -S "$source_dir" -B "$build" -DTARVOLIN_TESTS=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$build/configure.log" 2>&1 \
   || { cat "$build/configure.log" >&2; fail "the program does not configure without the test packages"; }
 grep -q "tarvolin:" "$build/Makefile" || fail "the configured tree has no tarvolin target"
+grep -q "tarvolin_cli:" "$build/Makefile" || fail "the configured tree has no tarvolin_cli target"
 echo "The run command's packages and configuration need no test package."

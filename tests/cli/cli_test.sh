@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# tarvolin-cli run as a user runs it: a table of argument sets (each check's message and
+# status, display options, output kinds, hex and signed texts, usage errors), output files,
+# streaming under a memory limit, a closed pipe, a full file system, the progress line, the
+# libraries it links and its man page.
+# Usage: cli_test.sh path/to/tarvolin-cli expected-version
+set -uo pipefail
+cli=$1
+version=$2
+work=$(mktemp -d)
+mounted=""
+cleanup() {
+  [ -n "$mounted" ] && umount "$mounted"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# check STATUS STDOUT STDERR -- ARGS...: STDOUT and STDERR are exact, or "~text" for output
+# that must contain text, or "^text" for output that must start with it.
+matches() {
+  local got=$1 want=$2
+  case "$want" in
+    "~"*) [[ "$got" == *"${want:1}"* ]] ;;
+    "^"*) [[ "$got" == "${want:1}"* ]] ;;
+    *) [[ "$got" == "$want" ]] ;;
+  esac
+}
+check() {
+  local status=$1 out=$2 err=$3
+  shift 4
+  "$cli" "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  # $(...) drops final newlines: compare the bytes through printf %q instead
+  local gotOut gotErr
+  gotOut=$(cat "$work/out"; printf x)
+  gotErr=$(cat "$work/err"; printf x)
+  [ "$got" = "$status" ] || fail "$(printf '%q ' "$@"): status $got, expected $status"
+  matches "${gotOut%x}" "$out" || fail "$(printf '%q ' "$@"): stdout $(printf %q "${gotOut%x}"), expected $(printf %q "$out")"
+  matches "${gotErr%x}" "$err" || fail "$(printf '%q ' "$@"): stderr $(printf %q "${gotErr%x}"), expected $(printf %q "$err")"
+}
+
+p="tarvolin-cli: "
+usage="^${p}"
+# The window's checks in the window's order: the empty texts first, then the conversions
+# (first to last), then the minimum length.
+check 1 "" "${p}Please, input the first number to calculate the sequence"$'\n' -- "" "" ""
+check 1 "" "${p}Please, input the second number to calculate the sequence"$'\n' -- x "" 5
+check 1 "" "${p}Please, input a Sequence length with a minimum value of 4"$'\n' -- x y ""
+check 1 "" "${p}'x' is not a valid integer value"$'\n' -- x y 3
+check 1 "" "${p}'2 ' is not a valid integer value"$'\n' -- 1 "2 " 3
+check 1 "" "${p}'99999999999' is not a valid integer value"$'\n' -- 1 2 99999999999
+check 1 "" "${p}'é' is not a valid integer value"$'\n' -- 1 2 é
+check 1 "" "${p}Minimum Sequence Length required is 4"$'\n' -- 1 2 3
+check 1 "" "${p}Minimum Sequence Length required is 4"$'\n' -- 1 2 -4
+# Display options, hex and signed texts, wrap-around.
+check 0 "1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144."$'\n' "" -- 1 2 10
+check 0 "1, 3, 5."$'\n' "" -- -d odd 1 2 4
+check 0 "2, 8."$'\n' "" -- --display=even 1 2 4
+check 0 "1, 2, 3, 5, 8."$'\n' "" -- --display all 1 2 4
+check 0 "16, 16, 32, 48, 80."$'\n' "" -- '$10' 0x10 " 4"
+check 0 "-16, -3, -19, -22, -41."$'\n' "" -- -x10 -3 4
+check 0 "-1, 2, 1, 3, 4."$'\n' "" -- '-$1' 2 '$4'
+check 0 "2147483647, 1, -2147483648, -2147483647, 1."$'\n' "" -- 2147483647 1 4
+check 0 "-5, -3, -8, -11, -19."$'\n' "" -- -- -5 -3 4
+# The empty result: the result text "." alone, the marker in the block.
+check 0 "."$'\n' "" -- -d odd 2 4 5
+block_empty="Start of Fibonacci Sequence.
+1st Number : 2
+2nd Number : 4
+
+Condition for the Sequence.
+Sequence Length : 4
+Odd result in Sequence only
+
+Sequence generated result : 
+No result to be diplayed.
+
+
+"
+check 0 "$block_empty" "" -- --block -d odd 2 4 4
+check 0 "~1st Number : -\$1"$'\n'"2nd Number :  02"$'\n\n' "" -- -b -- '-$1' ' 02' 5
+check 0 "~Standard Sequence"$'\n\n'"Sequence generated result : "$'\n'"-1, 2, 1, 3, 4, 7."$'\n\n\n' "" -- -b '-$1' 2 5
+check 0 "^{\\rtf1\\ansi" "" -- --rtf 1 2 4
+check 0 "~\\pard\\plain\\f0\\fs20 No result to be diplayed.\\par" "" -- -r -d odd 2 4 4
+# Usage errors: status 2 and one line.
+check 2 "" "${usage}" --
+check 2 "" "${usage}" -- 1 2
+check 2 "" "${usage}" -- 1 2 3 4
+check 2 "" "${usage}" -- -z 1 2 5
+check 2 "" "${usage}" -- -d some 1 2 5
+check 2 "" "${usage}" -- -b -r 1 2 5
+check 2 "" "${usage}" -- -o
+check 0 "^Usage: " "" -- -h
+check 0 "~--display <which>" "" -- --help
+check 0 "tarvolin-cli $version"$'\n' "" -- --version
+for args in "" "1 2" "-z 1 2 5"; do
+  # shellcheck disable=SC2086
+  lines=$("$cli" $args 2>&1 >/dev/null | wc -l)
+  [ "$lines" = 1 ] || fail "usage error for '$args' printed $lines lines"
+done
+
+# -o writes what standard output gets; the old file stays when a check stops.
+printf 'old\n' >"$work/file.txt"
+check 1 "" "~Minimum" -- -o "$work/file.txt" 1 2 3
+[ "$(cat "$work/file.txt")" = old ] || fail "a stopped Compute touched the output file"
+for kind in "" --block --rtf; do
+  "$cli" $kind 5 -7 2000 >"$work/stdout.txt" || fail "stdout $kind"
+  check 0 "" "" -- $kind -o "$work/file.txt" 5 -7 2000
+  cmp -s "$work/stdout.txt" "$work/file.txt" || fail "-o $kind differs from standard output"
+done
+[ "$(ls -A "$work" | grep -c '^file.txt')" = 1 ] || fail "a temporary file was left: $(ls -A "$work")"
+mkfifo "$work/fifo"
+check 1 "" "${p}Cannot replace \"$work/fifo\": it is not a regular file"$'\n' -- -o "$work/fifo" 1 2 5
+[ -p "$work/fifo" ] || fail "the FIFO was replaced"
+mkdir "$work/folder"
+check 1 "" "~$work/folder" -- -o "$work/folder" 1 2 5
+[ -d "$work/folder" ] || fail "the folder was replaced"
+
+# Interrupted while writing a file: the old file stays, no temporary file is left (Qt may
+# keep it unnamed until the rename), and the program ends by the signal.
+printf 'before\n' >"$work/interrupted.txt"
+"$cli" -o "$work/interrupted.txt" 1 2 2147483647 2>"$work/err" &
+pid=$!
+sleep 0.5 # well into the writing, which would take half a minute
+kill -0 $pid || fail "the long write ended early"
+kill -INT $pid
+wait $pid
+status=$?
+[ "$status" = 130 ] || fail "interrupted: status $status"
+[ "$(cat "$work/interrupted.txt")" = before ] || fail "interrupted: the old file changed"
+[ "$(ls -A "$work" | grep -c '^interrupted')" = 1 ] || fail "interrupted: left $(ls -A "$work")"
+[ ! -s "$work/err" ] || fail "interrupted: stderr $(cat "$work/err")"
+
+# Streaming: an output five times the address space allowed still completes.
+limit_kb=65536
+bytes=$( (ulimit -v $limit_kb && "$cli" 1 2 30000000) | wc -c)
+status=${PIPESTATUS[0]}
+[ "$status" = 0 ] || fail "under ulimit -v $limit_kb: status $status"
+[ "$bytes" -gt $((5 * limit_kb * 1024)) ] || fail "under ulimit -v: only $bytes bytes"
+
+# A closed pipe ends it quietly, whether SIGPIPE is left as it is or ignored.
+for how in default ignored; do
+  if [ $how = ignored ]; then trap '' PIPE; fi
+  "$cli" 1 2 100000000 2>"$work/err" | head -c 100 >"$work/head"
+  status=${PIPESTATUS[0]}
+  trap - PIPE
+  [ "$status" = 0 ] || [ "$status" = 141 ] || fail "closed pipe, SIGPIPE $how: status $status"
+  [ ! -s "$work/err" ] || fail "closed pipe, SIGPIPE $how: stderr $(cat "$work/err")"
+  [ "$(head -c 19 "$work/head")" = "1, 2, 3, 5, 8, 13, " ] || fail "closed pipe: output $(cat "$work/head")"
+done
+
+# A full file system: the old file is kept, no temporary file is left, the error names
+# the file.
+fs="$work/small"
+mkdir "$fs"
+if mount -t tmpfs -o size=1m tarvolin-cli-test "$fs"; then
+  mounted=$fs
+  printf 'the earlier file\n' >"$fs/out.txt"
+  check 1 "" "${p}Cannot write \"$fs/out.txt\": No space left on device"$'\n' -- -o "$fs/out.txt" 1 2 1000000
+  [ "$(cat "$fs/out.txt")" = "the earlier file" ] || fail "full file system: the old file changed"
+  [ "$(ls -A "$fs")" = out.txt ] || fail "full file system: left $(ls -A "$fs")"
+  umount "$fs" && mounted=""
+else
+  fail "cannot mount a tmpfs (the test runs as root)"
+fi
+"$cli" 1 2 1000000 >/dev/full 2>"$work/err"
+status=$?
+[ "$status" = 1 ] || fail "writing to /dev/full: status $status"
+[ "$(cat "$work/err")" = "${p}write error on standard output: No space left on device" ] ||
+  fail "writing to /dev/full: $(cat "$work/err")"
+
+# Progress: on a terminal while a file is written, never otherwise.
+script -qec "'$cli' -o '$work/long.txt' 1 2 30000000" /dev/null >"$work/terminal" </dev/null
+grep -q "/ 30000001 terms" "$work/terminal" || fail "no progress line on a terminal: $(head -c 300 "$work/terminal")"
+tail -c 40 "$work/long.txt" | grep -q '\.$' || fail "the file written with progress is incomplete"
+rm -f "$work/long.txt"
+"$cli" -o "$work/long.txt" 1 2 30000000 2>"$work/err"
+[ ! -s "$work/err" ] || fail "progress without a terminal: $(head -c 300 "$work/err")"
+
+# No widget or GUI library, so it runs where no display is.
+needed=$(readelf -d "$cli" | grep NEEDED)
+grep -q "libQt6Core" <<<"$needed" || fail "does not link Qt Core: $needed"
+if grep -qE "libQt6(Gui|Widgets|PrintSupport)" <<<"$needed"; then
+  fail "links a GUI library: $needed"
+fi
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$cli" 1 2 4 >/dev/null || fail "does not run without a display"
+
+# The man page, generated at build time.
+man="$(dirname "$cli")/tarvolin-cli.1"
+grep -q '^\.TH TARVOLIN-CLI "1"' "$man" && grep -q 'display' "$man" || fail "man page $man missing or incomplete"
+
+[ $failures = 0 ] && echo "all cli checks passed"
+exit $((failures > 0))

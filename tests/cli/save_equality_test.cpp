@@ -1,0 +1,127 @@
+// tarvolin-cli's report block against the window's own: after one Compute into an empty
+// pane, --rtf writes the bytes Save writes and --block the pane's text; LibreOffice reads the
+// program's RTF back as the pane's lines in their sizes.
+
+#include "external_tool.h"
+#include "main_form_fixture.h"
+#include "read_file.h"
+#include "rtf_readers.h"
+
+#include "platform/edit.h"
+#include "platform/radio_group.h"
+#include "platform/rich_edit.h"
+#include "ui/main_form.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QUrl>
+
+namespace {
+
+const QString Cli = QStringLiteral(TARVOLIN_CLI);
+const QStringList DisplayNames = {QStringLiteral("all"), QStringLiteral("odd"), QStringLiteral("even")};
+
+} // namespace
+
+class SaveEqualityTest : public MainFormFixture {
+    Q_OBJECT
+
+private:
+    QByteArray RunCli(const QStringList& arguments)
+    {
+        const ToolRun run = RunTool(Cli, arguments);
+        if (!run.ok)
+            qWarning("%s", qPrintable(run.error));
+        return run.output;
+    }
+
+    void Compute(const QString& first, const QString& second, const QString& length, int option)
+    {
+        form_->Edit1->setText(first);
+        form_->Edit2->setText(second);
+        form_->Edit3->setText(length);
+        form_->RadioGroup1->SetItemIndex(option);
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    }
+
+    QStringList CliArguments(
+        const QString& kind, const QString& first, const QString& second, const QString& length, int option)
+    {
+        return {kind, QStringLiteral("--display"), DisplayNames[option], QStringLiteral("--"), first, second, length};
+    }
+
+private slots:
+    void sameBlockAsTheWindow_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<int>("option");
+        QTest::newRow("initial fields") << "1"
+                                        << "2"
+                                        << "4" << 0;
+        QTest::newRow("hex, signs and blanks as typed") << "-$1"
+                                                        << " 02"
+                                                        << "x28" << 1;
+        QTest::newRow("empty result: the marker") << "2"
+                                                  << "4"
+                                                  << "5" << 1;
+        // Longer than the program's buffer, so the result line crosses several writes.
+        QTest::newRow("200000 terms after a wrap") << "2147483647"
+                                                   << "1"
+                                                   << "200000" << 2;
+    }
+    void sameBlockAsTheWindow()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, length);
+        QFETCH(int, option);
+        Compute(first, second, length, option);
+        QVERIFY(form_->RESolution->GetTextLen() > 0);
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("pane.rtf"));
+        form_->RESolution->SaveToFile(saved);
+
+        const QByteArray rtf = RunCli(CliArguments(QStringLiteral("--rtf"), first, second, length, option));
+        QVERIFY(rtf.size() > 100);
+        QCOMPARE(rtf, ReadFile(saved));
+        const QByteArray text = RunCli(CliArguments(QStringLiteral("--block"), first, second, length, option));
+        QCOMPARE(QString::fromUtf8(text), form_->RESolution->PlainText());
+    }
+
+    // LibreOffice reads the program's RTF as the pane's lines, each in the pane's size.
+    void readByLibreOffice()
+    {
+        Compute(QStringLiteral("-5"), QStringLiteral("$FF"), QStringLiteral("30"), 0);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("block.rtf"));
+        const ToolRun cli = RunTool(Cli, {"--rtf", "-o", path, "--", "-5", "$FF", "30"});
+        QVERIFY2(cli.ok, qPrintable(cli.error));
+        const ToolRun run = RunTool(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=")
+                    + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
+                QStringLiteral("--outdir"), dir.path(), path});
+        QVERIFY2(run.ok, qPrintable(run.error));
+        const ReadBack read = ParseFlatOdt(ReadFile(dir.filePath(QStringLiteral("block.fodt"))));
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+
+        QList<QTextBlock> blocks;
+        for (QTextBlock block = form_->RESolution->document()->begin(); block.isValid(); block = block.next())
+            blocks.append(block);
+        QCOMPARE(read.paragraphs.size(), blocks.size());
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            QCOMPARE(read.paragraphs[i].text, blocks[i].text());
+            for (const CharLook& look : read.paragraphs[i].looks) {
+                QCOMPARE(look.family, QStringLiteral("Tahoma"));
+                QCOMPARE(look.points, int(blocks[i].begin().fragment().charFormat().fontPointSize()));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(SaveEqualityTest)
+#include "save_equality_test.moc"
