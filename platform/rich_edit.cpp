@@ -10,6 +10,7 @@
 
 #include "engine/memory_budget.h"
 
+#include <QFileDevice>
 #include <QLocale>
 #include <QPrinter>
 #include <QTextCursor>
@@ -139,7 +140,7 @@ void TRichEdit::SaveToFile(const QString& path) const
     // Progress in bytes against characters: about one byte each for the report's text.
     work.SetTotal(std::uint64_t(std::max(1, Document()->characterCount())));
     work.RunInBackground([&] {
-        ReplaceFile(path, [&](QIODevice& file) {
+        ReplaceFile(path, [&](QFileDevice& file) {
             ByteSink sink([&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); });
             sink.SetCancelFlag(&work.CancelFlag());
             sink.SetProgress([&](std::uint64_t bytes) { work.SetDone(bytes); });
