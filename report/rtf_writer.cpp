@@ -120,18 +120,24 @@ private:
         qsizetype i = 0;
         while (i < size) {
             qsizetype j = i;
+            char* out = ascii_.data();
             for (; j + Block <= size; j += Block) {
-                bool all = true;
-                for (qsizetype k = 0; k < Block; ++k)
-                    all &= plain(units[j + k]);
-                if (!all)
+                // Narrowed whether plain or not; a block that is not is done again below.
+                unsigned bad = 0;
+                for (qsizetype k = 0; k < Block; ++k) {
+                    const char16_t unit = units[j + k];
+                    bad |= unsigned(!plain(unit));
+                    out[j - i + k] = char(unit);
+                }
+                if (bad != 0)
                     break;
             }
-            while (j < size && plain(units[j]))
+            while (j < size && plain(units[j])) {
+                out[j - i] = char(units[j]);
                 ++j;
+            }
             if (j > i) {
-                std::transform(units + i, units + j, ascii_.data(), [](char16_t unit) { return char(unit); });
-                rtf.PlainAsciiRun(run, std::string_view(ascii_.data(), std::size_t(j - i)));
+                rtf.PlainAsciiRun(run, std::string_view(out, std::size_t(j - i)));
                 i = j;
                 continue;
             }
