@@ -9,6 +9,7 @@
 #include "platform/application_title.h"
 #include "platform/edit.h"
 #include "platform/fonts.h"
+#include "platform/long_work.h"
 #include "platform/rich_edit.h"
 #include "ui/main_form.h"
 
@@ -85,9 +86,12 @@ void EngineIntoDocument(benchmark::State& state)
     state.counters["chars"] = double(document.characterCount() - 1);
 }
 
-// Compute clicked, then the window painted, as a user sees it.
-void WholeCompute(benchmark::State& state)
+// Compute clicked, then the window painted, as a user sees it. With dialog, the progress
+// dialog comes up at once and shows the Compute throughout; without, it never comes up.
+void WholeCompute(benchmark::State& state, bool dialog)
 {
+    const std::chrono::milliseconds showDelay = LongWork::ShowDelay;
+    LongWork::ShowDelay = dialog ? std::chrono::milliseconds(0) : std::chrono::hours(1);
     gForm->Edit3->setText(QString::number(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
@@ -104,6 +108,7 @@ void WholeCompute(benchmark::State& state)
     state.counters["chars/s"]
         = benchmark::Counter(double(gForm->RESolution->GetTextLen()), benchmark::Counter::kIsIterationInvariantRate);
     gForm->RESolution->LinesClear();
+    LongWork::ShowDelay = showDelay;
 }
 
 // The same block given to a stock QTextEdit of the pane's size and font, then painted.
@@ -153,7 +158,12 @@ BENCHMARK_CAPTURE(EngineOnly, fresh_memory, true)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineIntoDocument)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeCompute)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WholeCompute, no_dialog, false)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WholeCompute, progress_dialog, true)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StockTextEditCompute)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,11 +3,15 @@
 // breaks lines with the layout library, next to Qt's document layout of the same copy, as
 // the page printer used it before. peak_MB is the process's peak resident size during the
 // case, and bytes_per_char the peak above what the process held once the pane was built,
-// per character of the pane. Run with QT_QPA_PLATFORM=offscreen. Qt's layout at 10^6 terms
-// takes about ten minutes here: --benchmark_filter=/100000/ leaves it out.
+// per character of the pane. PagesOfAJob prints the first 500 pages of a 10^7-term job from
+// the pane's own document and from a copy, as Print did before. Run with
+// QT_QPA_PLATFORM=offscreen, one case per process for its own peak
+// (--benchmark_filter=PagesOfAJob/own_document). Qt's layout at 10^6 terms takes about ten
+// minutes here: --benchmark_filter=PageVsQt/.*/100000/ leaves it out.
 
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
+#include "layout/document_layout.h"
 #include "report/page_printer.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +19,7 @@
 #include <malloc.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
@@ -153,6 +158,59 @@ void PageVsQt(benchmark::State& state, bool layoutLibrary)
     state.counters["bytes_per_char"] = (peak - before) * 1024.0 * 1024.0 / characters;
 }
 
+// The first `pages` pages of a job at 10^7 terms (12,652 pages in all; the whole job takes
+// over a minute), then the job ended there: from the pane's own document, which a view of
+// the window's width already lays out, as Print does now, and from a copy of it, as Print
+// did before. layout_s is the pagination of the whole document, ms_per_page the pages sent.
+void PagesOfAJob(benchmark::State& state, bool fromCopy)
+{
+    static std::unique_ptr<QTextDocument> pane;
+    static std::unique_ptr<layout::DocumentLayout> view;
+    if (!pane) {
+        pane = ReportPane(std::int32_t(state.range(0)));
+        view = std::make_unique<layout::DocumentLayout>(pane.get(), 600);
+    }
+    const int pagesToPrint = int(state.range(1));
+    malloc_trim(0);
+    const double before = StatusMegabytes("VmRSS");
+    ResetPeak();
+    QTemporaryDir dir;
+    double layoutSeconds = 0;
+    double pageSeconds = 0;
+    int pages = 0;
+    int printed = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("job.pdf")));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setDocName(QStringLiteral("Fibonacci Sequence"));
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QTextDocument> copy;
+        if (fromCopy) {
+            copy.reset(pane->clone());
+            copy->setUndoRedoEnabled(false);
+        }
+        PagePrinter job(fromCopy ? *copy : *pane, printer);
+        job.Paginate();
+        layoutSeconds = double(timer.nsecsElapsed()) / 1e9;
+        pages = job.PageCount();
+        timer.restart();
+        while (job.PagesPrinted() < std::min(pagesToPrint, pages))
+            job.PrintNextPage();
+        printed = job.PagesPrinted();
+        pageSeconds = double(timer.nsecsElapsed()) / 1e9;
+        job.Abandon();
+    }
+    state.counters["pages_total"] = pages;
+    state.counters["layout_s"] = layoutSeconds;
+    state.counters["ms_per_page"] = pageSeconds * 1000 / std::max(1, printed);
+    state.counters["extra_MB"] = StatusMegabytes("VmHWM") - before;
+}
+
+BENCHMARK_CAPTURE(PagesOfAJob, own_document, false)->Args({10'000'000, 500})->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(PagesOfAJob, from_a_copy, true)->Args({10'000'000, 500})->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(PageVsQt, new, true)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(PageVsQt, qt, false)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
 

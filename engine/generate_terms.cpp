@@ -4,7 +4,8 @@
 
 static_assert(sizeof(std::size_t) >= 8, "2^31 terms need a 64-bit size type");
 
-std::vector<std::int32_t> GenerateTerms(std::int32_t first, std::int32_t second, std::int32_t length)
+std::vector<std::int32_t> GenerateTerms(
+    std::int32_t first, std::int32_t second, std::int32_t length, const WorkProgress& progress)
 {
     std::vector<std::int32_t> terms;
     if (length < 0)
@@ -21,11 +22,17 @@ std::vector<std::int32_t> GenerateTerms(std::int32_t first, std::int32_t second,
     // int32 is the two's complement reduction.
     std::uint32_t previous = static_cast<std::uint32_t>(first);
     std::uint32_t current = static_cast<std::uint32_t>(second);
-    for (std::uint64_t i = 2; i < count; ++i) {
-        const std::uint32_t next = previous + current;
-        terms.push_back(static_cast<std::int32_t>(next));
-        previous = current;
-        current = next;
+    // In stretches between progress reports; the loop inside stays as tight as one without.
+    for (std::uint64_t from = 2; from < count; from += ProgressInterval) {
+        const std::uint64_t to = count - from > ProgressInterval ? from + ProgressInterval : count;
+        for (std::uint64_t i = from; i < to; ++i) {
+            const std::uint32_t next = previous + current;
+            terms.push_back(static_cast<std::int32_t>(next));
+            previous = current;
+            current = next;
+        }
+        if (progress)
+            progress(to);
     }
     return terms;
 }

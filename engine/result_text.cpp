@@ -90,6 +90,7 @@ __attribute__((target_clones("avx2", "default"))) EntryTotals CountEntries(
 constexpr std::size_t ChunkTerms = 512;
 constexpr std::size_t LongestEntry = 13; // "-2147483648, "
 constexpr std::size_t ChunkUnits = ChunkTerms * LongestEntry + 16;
+static_assert(ProgressInterval % ChunkTerms == 0, "progress is reported at chunk boundaries");
 
 // Writes the selected entries of `chunk`, each followed by ", ", so that they end at `end`.
 // Works back to front: the digit blocks may spill below an entry, and there they only hit
@@ -117,7 +118,7 @@ Unit* WriteChunk(std::span<const std::int32_t> chunk, Selection selection, Unit*
 // Writes every selected entry, each followed by ", ", in index order, handing the text to
 // sink(units, count) a chunk at a time; returns whether any entry was selected.
 template <typename Sink>
-bool WriteEntries(std::span<const std::int32_t> terms, Selection selection, Sink&& sink)
+bool WriteEntries(std::span<const std::int32_t> terms, Selection selection, const WorkProgress& progress, Sink&& sink)
 {
     if (selection.none)
         return false;
@@ -132,29 +133,40 @@ bool WriteEntries(std::span<const std::int32_t> terms, Selection selection, Sink
             any = true;
             sink(start, static_cast<std::size_t>(bufferEnd - start));
         }
+        if (progress && (offset / ChunkTerms + 1) % (ProgressInterval / ChunkTerms) == 0)
+            progress(offset + chunk.size());
     }
     return any;
 }
 
 } // namespace
 
-std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, DisplayOption option)
+std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, DisplayOption option, const WorkProgress& progress)
 {
     const Selection selection = SelectionFor(option);
     if (selection.none)
         return 1;
-    const EntryTotals totals = CountEntries(terms, selection);
+    EntryTotals totals;
+    for (std::size_t offset = 0; offset < terms.size(); offset += ProgressInterval) {
+        const EntryTotals part = CountEntries(
+            terms.subspan(offset, std::min<std::size_t>(ProgressInterval, terms.size() - offset)), selection);
+        totals.entries += part.entries;
+        totals.units += part.units;
+        if (progress)
+            progress(std::min<std::size_t>(offset + ProgressInterval, terms.size()));
+    }
     // The last separator ", " becomes the final ".".
     return totals.entries == 0 ? 1 : totals.units - 1;
 }
 
-void WriteResultText(std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out)
+void WriteResultText(
+    std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out, const WorkProgress& progress)
 {
     // The length is the caller's, counted once: a wrong one would write past the text or leave
     // units unwritten, so it is checked as the text is written.
     const auto wrongSize = [] { throw std::length_error("result text buffer of the wrong size"); };
     std::size_t written = 0;
-    const bool any = WriteEntries(terms, SelectionFor(option), [&](const char16_t* units, std::size_t count) {
+    const bool any = WriteEntries(terms, SelectionFor(option), progress, [&](const char16_t* units, std::size_t count) {
         // The final ", " is one unit longer than the "." that replaces it.
         if (written + count > out.size() + 1)
             wrongSize();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display_option.h"
+#include "work_progress.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,13 +12,17 @@
 // The result text: the selected terms in index order, decimal with "-" for negatives,
 // separated by ", " and ended by "."; "." alone when none is selected.
 
+// progress, where given, hears the number of terms gone through (and may stop the work).
+
 // The exact length of the result text in UTF-16 code units, counted without writing it.
-std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, DisplayOption option);
+std::uint64_t ResultTextLength(
+    std::span<const std::int32_t> terms, DisplayOption option, const WorkProgress& progress = {});
 
 // Writes the result text into out, which holds exactly ResultTextLength(terms, option) units:
 // the caller allocates the string that keeps the text (the pane's own), so that a huge text
 // is written once and never copied. Throws std::length_error when out has another size.
-void WriteResultText(std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out);
+void WriteResultText(std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out,
+    const WorkProgress& progress = {});
 
 // The result text written as the terms are generated, for output of any length: the selected
 // terms of the sequence (first, second, length; see GenerateTerms) in ASCII, separated by

@@ -2,17 +2,11 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QtGui/private/qtextdocument_p.h>
 
 #include <algorithm>
 
 namespace layout {
-
-namespace {
-// A range that is at least this part of its fragment is sliced from a copy of the fragment.
-constexpr int FragmentCopyRatio = 4;
-// Characters of one fragment read one at a time before a reader copies the fragment whole.
-constexpr qsizetype CopyFragmentAfter = 1 << 16;
-} // namespace
 
 QString ReadText(const QTextDocument& document, int from, int to)
 {
@@ -35,7 +29,7 @@ QString TextReader::Read(int from, int to)
             const int start = std::max(fragment.position(), from);
             const int end = std::min(fragment.position() + fragment.length(), to);
             if (start < end)
-                ReadPiece(out, fragment, start, end);
+                ReadPiece(out, start, end);
         }
         const int separator = block.position() + block.length() - 1;
         if (separator >= from && separator < to)
@@ -44,25 +38,20 @@ QString TextReader::Read(int from, int to)
     return out;
 }
 
-void TextReader::ReadPiece(QString& out, const QTextFragment& fragment, int start, int end)
+void TextReader::ReadPiece(QString& out, int start, int end)
 {
-    if (fragment.position() != fragmentPosition_ || fragment.length() != fragmentLength_) {
-        fragmentPosition_ = fragment.position();
-        fragmentLength_ = fragment.length();
-        charactersRead_ = 0;
-        fragmentText_.clear();
+    // Straight out of the document's text buffer (shared, not copied): a read costs the
+    // range it reads, whatever the size of the fragment around it. A fragment as the public
+    // API gives it may join pieces of the buffer that lie apart, hence the loop.
+    const QTextDocumentPrivate* document = QTextDocumentPrivate::get(&document_);
+    const QString buffer = document->buffer();
+    for (int p = start; p < end;) {
+        const QTextDocumentPrivate::FragmentIterator piece = document->find(p);
+        const int offset = p - piece.position();
+        const int take = std::min(end - p, piece.size() - offset);
+        out += QStringView(buffer).mid(piece.value()->stringPosition + offset, take);
+        p += take;
     }
-    if (fragmentText_.isEmpty()
-        && ((end - start) * FragmentCopyRatio >= fragment.length()
-            || charactersRead_ + (end - start) > CopyFragmentAfter))
-        fragmentText_ = fragment.text();
-    if (!fragmentText_.isEmpty()) {
-        out += QStringView(fragmentText_).mid(start - fragment.position(), end - start);
-        return;
-    }
-    charactersRead_ += end - start;
-    for (int p = start; p < end; ++p)
-        out += document_.characterAt(p);
 }
 
 } // namespace layout

@@ -4,7 +4,6 @@
 #include <QStringView>
 
 class QTextDocument;
-class QTextFragment;
 
 namespace layout {
 
@@ -12,16 +11,12 @@ namespace layout {
 // document's fragments alone. No QTextCursor: outside an edit block a cursor asks the
 // paragraph's own QTextLayout where it stands, and Qt itemizes the whole paragraph for that
 // (0.4 s for 10^7 characters), and an edit block, even an empty one, tells the document's
-// listeners that its contents changed. A short range of a huge fragment is read character by
-// character, so that it never copies the whole fragment; a long one as TextReader reads it.
+// listeners that its contents changed. The characters come straight from the document's
+// text buffer, so a read costs the range read, never a copy of a huge fragment around it.
 QString ReadText(const QTextDocument& document, int from, int to);
 
 // Reads ranges of a document that does not change while the reader lives, such as one pass
-// of the layout over a paragraph. Reading a huge fragment a character at a time costs a
-// search of the document's fragment tree per character (about 30 times a copy): once a
-// reader has read that many characters of one fragment, it copies the fragment whole and
-// slices it from then on, as it does for a range that is a good part of its fragment. A
-// keystroke reads a few lines and never copies.
+// of the layout over a paragraph; a range the caller says it holds comes from the caller.
 class TextReader {
 public:
     explicit TextReader(const QTextDocument& document) : document_(document) {}
@@ -36,13 +31,9 @@ public:
     }
 
 private:
-    void ReadPiece(QString& out, const QTextFragment& fragment, int start, int end);
+    void ReadPiece(QString& out, int start, int end);
 
     const QTextDocument& document_;
-    int fragmentPosition_ = -1; // the fragment read from last, and what was read of it
-    int fragmentLength_ = 0;
-    qsizetype charactersRead_ = 0;
-    QString fragmentText_; // the whole fragment, once copied
     int knownPosition_ = -1;
     QStringView knownText_;
 };

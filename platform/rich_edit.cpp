@@ -1,12 +1,17 @@
 #include "rich_edit.h"
 
 #include "fonts.h"
+#include "long_work.h"
 #include "printer.h"
+#include "report/byte_sink.h"
 #include "report/file_replace.h"
 #include "report/page_printer.h"
 #include "report/rtf_writer.h"
 
-#include <QCoreApplication>
+#include "engine/memory_budget.h"
+
+#include <QFileDevice>
+#include <QLocale>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -128,7 +133,20 @@ void TRichEdit::LinesClear()
 
 void TRichEdit::SaveToFile(const QString& path) const
 {
-    ReplaceFile(path, DocumentToRtf(*Document()));
+    // The RTF goes into the temporary file as it is made, on a worker thread, a buffer at a
+    // time: nothing in proportion to the pane is held, so there is no memory to check first.
+    // The window holds its input meanwhile, so the document does not change under the writer.
+    LongWork work(window(), QStringLiteral("Writing the pane"));
+    // Progress in bytes against characters: about one byte each for the report's text.
+    work.SetTotal(std::uint64_t(std::max(1, Document()->characterCount())));
+    work.RunInBackground([&] {
+        ReplaceFile(path, [&](QFileDevice& file) {
+            ByteSink sink([&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); });
+            sink.SetCancelFlag(&work.CancelFlag());
+            sink.SetProgress([&](std::uint64_t bytes) { work.SetDone(bytes); });
+            WriteDocumentRtf(*Document(), sink);
+        });
+    });
 }
 
 void TRichEdit::Print(const QString& title)
@@ -137,7 +155,28 @@ void TRichEdit::Print(const QString& title)
     // A job still being sent keeps its title; the page printer refuses the second job.
     if (!printer.paintingActive())
         printer.setDocName(title);
-    PrintDocumentPages(*Document(), printer, [] { QCoreApplication::processEvents(); });
+    PagePrinter job(*Document(), printer);
+    // The job's lines are checked for before they are made, as a Compute's memory is.
+    RequireMemory(PagePrinter::MemoryBytes(std::uint64_t(Document()->characterCount())), AvailableMemoryBytes());
+
+    // Pages go out one per slice, from the pane's own document: the window holds its input
+    // (and the progress dialog is window-modal), so the pane cannot change meanwhile.
+    LongWork work(window(), QStringLiteral("Laying out the pages"));
+    work.RunInBackground([&] { job.Paginate(); });
+    work.Check();
+    const int pages = job.PageCount();
+    work.SetTotal(std::uint64_t(pages));
+    const QLocale numbers(QLocale::English, QLocale::UnitedStates);
+    const QString total = numbers.toString(pages);
+    while (job.PagesPrinted() < pages) {
+        work.SetLabel(QStringLiteral("Printing page %1 of %2").arg(numbers.toString(job.PagesPrinted() + 1), total));
+        job.PrintNextPage();
+        work.SetDone(std::uint64_t(job.PagesPrinted()));
+        // A cancel leaves here; the job's end abandons what was sent at the spooler.
+        work.BetweenSlices();
+    }
+    work.DisallowCancel();
+    job.Finish();
 }
 
 void TRichEdit::SetMaxLength(int characters)

@@ -44,10 +44,14 @@ public:
     void AppendEmptyLine();
     // Removes all text.
     void LinesClear();
-    // Writes the whole document as RTF to path, replacing the file safely; throws on failure.
+    // Writes the whole document as RTF to path, replacing the file safely, streamed, with
+    // progress and Cancel for a long save; throws on failure. A cancel throws WriteCancelled
+    // and leaves the old file and no temporary file.
     void SaveToFile(const QString& path) const;
-    // Prints the whole document on the printer selection as one job under title. Waiting
-    // events are processed between pages; a second job while one is open is refused.
+    // Prints the whole document on the printer selection as one job under title, page by
+    // page from the document itself, with progress and Cancel for a long job (a cancel
+    // throws WorkCancelled after abandoning the job). A second job while one is open is
+    // refused; a job the memory left cannot lay out is refused before it starts.
     void Print(const QString& title);
 
     // The most characters the pane holds; 0 means no limit of its own. Text beyond it is

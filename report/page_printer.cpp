@@ -2,15 +2,16 @@
 
 #include "layout/document_layout.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
-#include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QTextDocument>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
@@ -38,63 +39,46 @@ void CheckState(const QPrinter& printer)
     }
 }
 
-// Where each page starts: its first line and that line's top. A line that would cross a
-// page's bottom begins the next page, unless it is the page's first (a line taller than a
-// page gets a page of its own).
-struct PageStart {
-    int line = 0;
-    qreal top = 0;
-};
-
-struct Pagination {
-    std::vector<PageStart> starts; // one more after the last page printed, if lines remain
-    int pages = 1; // up to the last line holding text: empty lines after it make no sheet
-};
-
-Pagination Paginate(const layout::DocumentLayout& lines, qreal pageHeight)
+// Qt's CUPS engine cannot abort (QPrinter::abort() returns false there) and hands what was
+// drawn to the spooler when the painter ends. Given a copy count the spooler refuses, the
+// job is turned down whole and its spool file removed: nothing reaches paper. The key is
+// that of Qt's CUPS options (QPrintEngine::PPK_CustomBase + 0x00, as in Qt's own CUPS
+// support), and only a CUPS engine reads it. The printer's own options come back after.
+void EndSpoiledCupsJob(QPrinter& printer, QPainter& painter)
 {
-    Pagination result;
-    result.starts.push_back({});
-    const int count = lines.LineCount();
-    for (int i = 0; i < count; ++i) {
-        const layout::DocumentLayout::Line line = lines.LineAt(i);
-        const PageStart& page = result.starts.back();
-        if (i > page.line && line.top + line.height - page.top > pageHeight) {
-            if (int(result.starts.size()) > result.pages)
-                break; // only empty lines after the last page: their page is never printed
-            result.starts.push_back({i, line.top});
-        }
-        if (line.length > 0)
-            result.pages = int(result.starts.size());
+    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    QPrintEngine* engine = printer.printEngine();
+    if (!engine || printer.outputFormat() != QPrinter::NativeFormat) {
+        painter.end();
+        return;
     }
-    return result;
+    const QVariant saved = engine->property(cupsOptions);
+    engine->setProperty(cupsOptions, saved.toStringList() << QStringLiteral("copies") << QStringLiteral("0"));
+    painter.end();
+    engine->setProperty(cupsOptions, saved);
 }
 
-void DrawPage(QPainter& painter, const layout::DocumentLayout& lines, const PageStart& page, int endLine)
+// Printers with a job alive, from its pagination to its end: a second job is refused on
+// them even before the first has begun to draw.
+std::vector<const QPrinter*>& BusyPrinters()
 {
-    painter.save();
-    painter.setPen(Qt::black); // paper is white, whatever the theme
-    for (int i = page.line; i < endLine; ++i) {
-        const layout::DocumentLayout::Line line = lines.LineAt(i);
-        lines.DrawLine(painter, line, QPointF(0, line.top - page.top));
-    }
-    painter.restore();
+    static std::vector<const QPrinter*> printers;
+    return printers;
 }
 
 } // namespace
 
-int PrintDocumentPages(const QTextDocument& document, QPrinter& printer, const std::function<void()>& betweenPages)
+PagePrinter::PagePrinter(QTextDocument& document, QPrinter& printer)
+    : document_(document), printer_(printer), revision_(document.revision())
 {
-    // A job that is still being sent (its betweenPages led here again) keeps the printer.
-    if (printer.paintingActive()) {
+    // A job that is still being sent keeps the printer.
+    const std::vector<const QPrinter*>& busy = BusyPrinters();
+    if (printer.paintingActive() || std::find(busy.begin(), busy.end(), &printer) != busy.end()) {
         Fail(QStringLiteral("A print job on \"%1\" is still being sent").arg(PrinterLabel(printer)));
     }
     if (!printer.isValid()) {
         Fail(QStringLiteral("The printer \"%1\" is not valid").arg(PrinterLabel(printer)));
     }
-
-    const std::unique_ptr<QTextDocument> copy(document.clone());
-    copy->setUndoRedoEnabled(false);
     printer.setFullPage(false); // page coordinates start at the printable area's corner
     // Qt gives a printer margins of its own (10 pt on every side by default), and the print
     // dialog may set others: the page is the printer's whole printable area, so the margins
@@ -103,54 +87,134 @@ int PrintDocumentPages(const QTextDocument& document, QPrinter& printer, const s
     if (!printer.setPageMargins(layout.minimumMargins(), layout.units())) {
         Fail(QStringLiteral("The printer \"%1\" refused its own minimum margins").arg(PrinterLabel(printer)));
     }
+    // Whole device pixels keep page boundaries exact in the layout's fixed-point positions.
+    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+    pageWidth_ = std::floor(area.width());
+    pageHeight_ = std::floor(area.height());
+    if (pageWidth_ < 1 || pageHeight_ < 1) {
+        Fail(QStringLiteral("The printer \"%1\" has no printable area").arg(PrinterLabel(printer)));
+    }
+    BusyPrinters().push_back(&printer);
+}
 
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        CheckState(printer);
-        Fail(QStringLiteral("The print job on \"%1\" could not be started").arg(PrinterLabel(printer)));
+PagePrinter::~PagePrinter()
+{
+    if (painter_.isActive())
+        Abandon();
+    std::vector<const QPrinter*>& busy = BusyPrinters();
+    busy.erase(std::find(busy.begin(), busy.end(), &printer_));
+}
+
+std::uint64_t PagePrinter::MemoryBytes(std::uint64_t characters)
+{
+    // The lines at the page width (a line start and a metric index each: under 0.1 byte a
+    // character for the result line, as bench/print_bench.cpp measures) and a page list.
+    return characters / 10 + (std::uint64_t(4) << 20);
+}
+
+// Where each page starts: its first line and that line's top. A line that would cross a
+// page's bottom begins the next page, unless it is the page's first (a line taller than a
+// page gets a page of its own). Pages run up to the last line holding text: empty lines
+// after it make no sheet.
+void PagePrinter::Paginate()
+{
+    // Broken into lines for the printer itself, so point sizes come out as points on paper,
+    // by the rule the pane uses on screen: a paragraph of any length costs a few bytes per
+    // line, not Qt's layout of the whole paragraph.
+    lines_ = std::make_unique<layout::DocumentLayout>(&document_, pageWidth_, &printer_);
+    // Made here, perhaps on a worker: the lines belong with their document.
+    if (QThread::currentThread() != document_.thread())
+        lines_->moveToThread(document_.thread());
+    starts_.assign(1, PageStart {});
+    pages_ = 1;
+    const int count = lines_->LineCount();
+    for (int i = 0; i < count; ++i) {
+        const layout::DocumentLayout::Line line = lines_->LineAt(i);
+        const PageStart& page = starts_.back();
+        if (i > page.line && line.top + line.height - page.top > pageHeight_) {
+            if (int(starts_.size()) > pages_)
+                break; // only empty lines after the last page: their page is never printed
+            starts_.push_back({i, line.top});
+        }
+        if (line.length > 0)
+            pages_ = int(starts_.size());
+    }
+}
+
+void PagePrinter::PrintNextPage()
+{
+    if (!lines_)
+        Paginate();
+    if (printed_ >= pages_)
+        return;
+    if (document_.revision() != revision_) {
+        Abandon();
+        Fail(QStringLiteral("The document changed while it was being printed"));
     }
     try {
-        // Whole device pixels keep page boundaries exact in the layout's fixed-point positions.
-        const QRectF area = printer.pageRect(QPrinter::DevicePixel);
-        const QSizeF pageSize(std::floor(area.width()), std::floor(area.height()));
-        if (pageSize.width() < 1 || pageSize.height() < 1) {
-            Fail(QStringLiteral("The printer \"%1\" has no printable area").arg(PrinterLabel(printer)));
-        }
-        // Broken into lines for the printer itself, so point sizes come out as points on paper,
-        // by the rule the pane uses on screen: a paragraph of any length costs a few bytes per
-        // line, not Qt's layout of the whole paragraph.
-        const layout::DocumentLayout lines(copy.get(), pageSize.width(), &printer);
-        const Pagination pagination = Paginate(lines, pageSize.height());
-        const std::vector<PageStart>& starts = pagination.starts;
-        const int pages = pagination.pages;
-        for (int page = 0; page < pages; ++page) {
-            if (page > 0) {
-                if (betweenPages)
-                    betweenPages();
-                CheckState(printer);
-                if (!printer.newPage()) {
-                    CheckState(printer);
-                    Fail(QStringLiteral("The printer \"%1\" could not start page %2")
-                             .arg(PrinterLabel(printer))
-                             .arg(page + 1));
-                }
+        if (printed_ == 0) {
+            if (!painter_.begin(&printer_)) {
+                CheckState(printer_);
+                Fail(QStringLiteral("The print job on \"%1\" could not be started").arg(PrinterLabel(printer_)));
             }
-            const std::size_t next = std::size_t(page) + 1;
-            DrawPage(painter, lines, starts[std::size_t(page)],
-                next < starts.size() ? starts[next].line : lines.LineCount());
-            CheckState(printer);
+        } else {
+            CheckState(printer_);
+            if (!printer_.newPage()) {
+                CheckState(printer_);
+                Fail(QStringLiteral("The printer \"%1\" could not start page %2")
+                         .arg(PrinterLabel(printer_))
+                         .arg(printed_ + 1));
+            }
         }
-        if (!painter.end()) {
-            CheckState(printer);
-            Fail(QStringLiteral("The print job on \"%1\" could not be finished").arg(PrinterLabel(printer)));
+        const PageStart& page = starts_[std::size_t(printed_)];
+        const std::size_t next = std::size_t(printed_) + 1;
+        const int endLine = next < starts_.size() ? starts_[next].line : lines_->LineCount();
+        painter_.save();
+        painter_.setPen(Qt::black); // paper is white, whatever the theme
+        for (int i = page.line; i < endLine; ++i) {
+            const layout::DocumentLayout::Line line = lines_->LineAt(i);
+            lines_->DrawLine(painter_, line, QPointF(0, line.top - page.top));
         }
-        CheckState(printer);
-        return pages;
+        painter_.restore();
+        ++printed_;
+        CheckState(printer_);
     } catch (...) {
-        if (painter.isActive()) {
-            printer.abort();
-            painter.end();
-        }
+        if (painter_.isActive())
+            Abandon();
         throw;
     }
+}
+
+void PagePrinter::Finish()
+{
+    while (printed_ < pages_)
+        PrintNextPage();
+    if (!painter_.end()) {
+        CheckState(printer_);
+        Fail(QStringLiteral("The print job on \"%1\" could not be finished").arg(PrinterLabel(printer_)));
+    }
+    CheckState(printer_);
+}
+
+void PagePrinter::Abandon()
+{
+    if (!painter_.isActive())
+        return;
+    if (printer_.abort())
+        painter_.end();
+    else
+        EndSpoiledCupsJob(printer_, painter_);
+}
+
+int PrintDocumentPages(QTextDocument& document, QPrinter& printer, const std::function<void()>& betweenPages)
+{
+    PagePrinter job(document, printer);
+    job.Paginate();
+    while (job.PagesPrinted() < job.PageCount()) {
+        if (job.PagesPrinted() > 0 && betweenPages)
+            betweenPages();
+        job.PrintNextPage();
+    }
+    job.Finish();
+    return job.PageCount();
 }

@@ -3,6 +3,8 @@
 #include "report/byte_sink.h"
 #include "report/rtf_stream.h"
 
+#include "layout/document_text.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -14,6 +16,8 @@
 #include <QTextFragment>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -75,13 +79,72 @@ private:
                     continue; // images have no text
                 const RtfRunFormat run = Resolve(format);
                 if (rtf)
-                    rtf->Run(run, fragment.text());
+                    WriteRun(*rtf, run, fragment.position(), fragment.position() + fragment.length());
                 any = true;
             }
             // An empty line's height comes from its paragraph mark: the block's own format.
             const RtfRunFormat mark = any ? RtfRunFormat() : Resolve(block.charFormat());
             if (rtf)
                 rtf->EndParagraph(mark);
+        }
+    }
+
+    // A run's text goes out a piece at a time, read from the document's own buffer: a
+    // result line of 10^8 characters costs a piece, not a copy of the line. A piece never
+    // ends between the two halves of a surrogate pair, which the stream must see together.
+    void WriteRun(RtfStream& rtf, const RtfRunFormat& run, int from, int to)
+    {
+        while (from < to) {
+            int end = std::min(to, from + PieceSize);
+            QString piece = layout::ReadText(document_, from, end);
+            if (end < to && piece.size() > 1 && piece.back().isHighSurrogate()) {
+                piece.chop(1);
+                --end;
+            }
+            WritePiece(rtf, run, piece);
+            from = end;
+        }
+    }
+
+    // Stretches of printable ASCII that RTF takes as they are (the digits, blanks and commas
+    // of a result line) go out whole; everything else character by character.
+    void WritePiece(RtfStream& rtf, const RtfRunFormat& run, QStringView text)
+    {
+        // Branch-free, so that the compiler tests and narrows many units at once.
+        const auto plain = [](char16_t unit) {
+            return (char16_t(unit - 0x20) < 0x5f) & (unit != u'\\') & (unit != u'{') & (unit != u'}');
+        };
+        const char16_t* units = text.utf16();
+        const qsizetype size = text.size();
+        constexpr qsizetype Block = 32;
+        qsizetype i = 0;
+        while (i < size) {
+            qsizetype j = i;
+            char* out = ascii_.data();
+            for (; j + Block <= size; j += Block) {
+                // Narrowed whether plain or not; a block that is not is done again below.
+                unsigned bad = 0;
+                for (qsizetype k = 0; k < Block; ++k) {
+                    const char16_t unit = units[j + k];
+                    bad |= unsigned(!plain(unit));
+                    out[j - i + k] = char(unit);
+                }
+                if (bad != 0)
+                    break;
+            }
+            while (j < size && plain(units[j])) {
+                out[j - i] = char(units[j]);
+                ++j;
+            }
+            if (j > i) {
+                rtf.PlainAsciiRun(run, std::string_view(out, std::size_t(j - i)));
+                i = j;
+                continue;
+            }
+            while (j < size && !plain(units[j]))
+                ++j;
+            rtf.Run(run, text.mid(i, j - i));
+            i = j;
         }
     }
 
@@ -105,8 +168,11 @@ private:
         return run;
     }
 
+    static constexpr int PieceSize = 1 << 14; // 32 KB: from the heap, not a fresh mapping each
+
     const QTextDocument& document_;
     const QFont defaultFont_;
+    std::string ascii_ = std::string(std::size_t(PieceSize), '\0');
     QStringList fonts_;
     QList<QColor> colours_; // told apart as QColor does, so equal-looking entries stay apart
 };

@@ -23,6 +23,8 @@ packages=(
   # the command-line program's man page, generated from its --help
   help2man
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  # the layout reads a document's text buffer in place (Qt's private QTextDocumentPrivate)
+  qt6-base-private-dev
   # fonts: a Tahoma-compatible face and Wine's MS Sans Serif replacement
   fonts-wine fontconfig
 )

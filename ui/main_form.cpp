@@ -7,10 +7,11 @@
 #include "engine/generate_terms.h"
 #include "engine/memory_budget.h"
 #include "engine/result_text.h"
-#include "platform/busy_cursor.h"
 #include "platform/fonts.h"
 #include "platform/handler_guard.h"
+#include "platform/long_work.h"
 #include "platform/message_boxes.h"
+#include "report/byte_sink.h"
 #include "report/report_block.h"
 
 #include <QApplication>
@@ -112,6 +113,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::Button1Click()
 {
     QObject* Sender = sender();
+    // While a command's work runs, the window takes no input; nothing else may change the pane.
+    if (LongWork::Running())
+        return;
     RunGuarded([&] {
         const QString first = Edit1->text();
         const QString second = Edit2->text();
@@ -123,33 +127,59 @@ void TForm1::Button1Click()
             return;
         }
         const ComputeRequest& request = check.request;
-        // A huge Compute keeps the window from answering for a while; the cursor says so.
-        const BusyCursor busy;
-
-        // Linux grants huge allocations it cannot back and kills the process later, so the
-        // memory the Compute will need is checked before anything is allocated: the term
-        // list, and at least the shortest possible result with what the pane needs for it.
-        // The result string (2 bytes a character) and what the pane takes for it; measured
-        // peak of a whole Compute at length 10^7: 4.14 bytes per result character.
-        constexpr std::uint64_t bytesPerResultChar = 2 /* text */ + TRichEdit::BytesPerCharacter;
-        RequireMemory(TermListBytes(request.length)
-                          + MinimumResultTextLength(request.length, request.displayOption) * bytesPerResultChar,
-            AvailableMemoryBytes());
-        std::vector<std::int32_t> terms = GenerateTerms(request.first, request.second, request.length);
-
-        // Now the exact result size is known: check the pane can take it, and the memory.
-        const std::uint64_t resultLength = ResultTextLength(terms, request.displayOption);
-        RESolution->RequireRoomForLine(resultLength);
-        RequireMemory(resultLength * bytesPerResultChar, AvailableMemoryBytes());
-
-        // The text is written straight into the string the pane takes: the engine makes no
-        // copy of its own (the pane's document keeps one).
-        QString resultText(qsizetype(resultLength), Qt::Uninitialized);
-        WriteResultText(terms, request.displayOption,
-            std::span<char16_t>(reinterpret_cast<char16_t*>(resultText.data()), std::size_t(resultLength)));
-        std::vector<std::int32_t>().swap(terms);
-        DisplayResults(Sender, resultText);
+        try {
+            Compute(Sender, request);
+        } catch (const WorkCancelled&) {
+            // Cancelled: nothing was appended, and nothing needs saying.
+        }
     });
+}
+
+// The engine's part of a Compute runs on a worker thread while the window shows its progress;
+// the report block goes into the pane in one step at the end, so that a cancel at any time
+// before it leaves the pane as it was.
+void TForm1::Compute(QObject* Sender, const ComputeRequest& request)
+{
+    LongWork work(this, QStringLiteral("Computing"));
+
+    // Linux grants huge allocations it cannot back and kills the process later, so the
+    // memory the Compute will need is checked before anything is allocated: the term
+    // list, and at least the shortest possible result with what the pane needs for it.
+    // The result string (2 bytes a character) and what the pane takes for it; measured
+    // peak of a whole Compute at length 10^7: 4.14 bytes per result character.
+    constexpr std::uint64_t bytesPerResultChar = 2 /* text */ + TRichEdit::BytesPerCharacter;
+    RequireMemory(TermListBytes(request.length)
+                      + MinimumResultTextLength(request.length, request.displayOption) * bytesPerResultChar,
+        AvailableMemoryBytes());
+
+    // Three passes over the terms: making them, counting the text, writing it.
+    const std::uint64_t count = request.length < 0 ? 0 : std::uint64_t(request.length) + 1;
+    work.SetTotal(3 * count);
+    std::vector<std::int32_t> terms;
+    std::uint64_t resultLength = 0;
+    work.RunInBackground([&] {
+        terms = GenerateTerms(request.first, request.second, request.length, work.Progress());
+        resultLength = ResultTextLength(terms, request.displayOption, work.Progress(count));
+    });
+
+    // Now the exact result size is known: check the pane can take it, and the memory.
+    RESolution->RequireRoomForLine(resultLength);
+    RequireMemory(resultLength * bytesPerResultChar, AvailableMemoryBytes());
+
+    // The text is written straight into the string the pane takes: the engine makes no
+    // copy of its own (the pane's document keeps one).
+    QString resultText;
+    work.RunInBackground([&] {
+        resultText = QString(qsizetype(resultLength), Qt::Uninitialized);
+        WriteResultText(terms, request.displayOption,
+            std::span<char16_t>(reinterpret_cast<char16_t*>(resultText.data()), std::size_t(resultLength)),
+            work.Progress(2 * count));
+        std::vector<std::int32_t>().swap(terms);
+    });
+    work.Check();
+    // The pane takes the block in one step that cannot be stopped part-way.
+    work.DisallowCancel();
+    DisplayResults(Sender, resultText);
 }
 
 void TForm1::Edit1KeyPress(QObject* Sender, char16_t& Key)
@@ -208,13 +238,16 @@ void TForm1::Button2Click()
 // Save: the result pane leaves the program as an RTF file.
 void TForm1::Button4Click()
 {
+    if (LongWork::Running())
+        return;
     RunGuarded([this] {
         // Save reports every failure itself, naming the file, and never the cause.
         try {
             if (!SaveDialog1.Execute(this))
                 return;
-            const BusyCursor busy;
             RESolution->SaveToFile(SaveDialog1.FileName);
+        } catch (const WriteCancelled&) {
+            // Cancelled: the old file stays as it was; a cancel is not a failure.
         } catch (...) {
             ShowInformation(QStringLiteral("Unable to save: ") + SaveDialog1.FileName);
         }
@@ -228,7 +261,11 @@ void TForm1::Button5Click()
     RunGuarded([this] {
         if (!PrintDialog1.Execute(this))
             return;
-        RESolution->Print(QStringLiteral("Fibonacci Sequence"));
+        try {
+            RESolution->Print(QStringLiteral("Fibonacci Sequence"));
+        } catch (const WorkCancelled&) {
+            // Cancelled: the job was abandoned at the spooler; nothing needs saying.
+        }
     });
 }
 
@@ -244,5 +281,7 @@ void TForm1::Button3Click()
 // Clear.
 void TForm1::Button6Click()
 {
+    if (LongWork::Running())
+        return;
     RunGuarded([this] { RESolution->LinesClear(); });
 }

@@ -2,6 +2,7 @@
 
 #include "ui_main_form.h"
 
+#include "engine/compute_checks.h"
 #include "platform/form.h"
 #include "platform/print_dialog.h"
 #include "platform/save_dialog.h"
@@ -38,6 +39,7 @@ protected:
 
 private:
     void BindHandlers();
+    void Compute(QObject* Sender, const ComputeRequest& request);
 
     bool focusedAtStart_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -244,3 +245,47 @@ TEST(ResultText, StreamedEntriesEqualTheBuiltText)
 }
 
 } // namespace
+
+// Each pass over the terms reports how far it is, up to the whole, in order; a report that
+// throws stops the pass there, and what it threw comes out. The result is the same as
+// without reports.
+TEST(ResultText, PassesReportProgressAndStopWhenCancelled)
+{
+    const std::int32_t length = 3 * (1 << 20) + 12345;
+    const std::uint64_t count = std::uint64_t(length) + 1;
+    std::vector<std::uint64_t> reports;
+    const WorkProgress record = [&](std::uint64_t done) { reports.push_back(done); };
+    const auto checkReports = [&] {
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+        EXPECT_LE(reports.back(), count);
+        EXPECT_GE(reports.back(), count - ProgressInterval);
+        reports.clear();
+    };
+
+    const std::vector<std::int32_t> terms = GenerateTerms(1, 2, length, record);
+    EXPECT_EQ(terms, GenerateTerms(1, 2, length));
+    checkReports();
+    const std::uint64_t size = ResultTextLength(terms, DisplayOption::OddOnly, record);
+    EXPECT_EQ(size, ResultTextLength(terms, DisplayOption::OddOnly));
+    checkReports();
+    std::u16string text(size, u'\0');
+    WriteResultText(terms, DisplayOption::OddOnly, text, record);
+    EXPECT_EQ(text, BuildResultText(terms, 1));
+    checkReports();
+
+    int calls = 0;
+    const WorkProgress cancelSecond = [&](std::uint64_t) {
+        if (++calls == 2)
+            throw WorkCancelled();
+    };
+    EXPECT_THROW(GenerateTerms(1, 2, length, cancelSecond), WorkCancelled);
+    EXPECT_EQ(calls, 2);
+    calls = 0;
+    EXPECT_THROW(ResultTextLength(terms, DisplayOption::All, cancelSecond), WorkCancelled);
+    EXPECT_EQ(calls, 2);
+    calls = 0;
+    std::u16string all(ResultTextLength(terms, DisplayOption::All), u'\0');
+    EXPECT_THROW(WriteResultText(terms, DisplayOption::All, all, cancelSecond), WorkCancelled);
+    EXPECT_EQ(calls, 2);
+}

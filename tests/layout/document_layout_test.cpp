@@ -355,14 +355,21 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
     }
 }
 
-// A pass over a fragment far longer than its slices copies the fragment once and reads the
-// slices from the copy; a one-off read of a short range reads it character by character. Both
-// give the document's own raw text.
+// Ranges read in a pass and one-off reads give the document's own raw text, also where one
+// fragment (text typed into the result line in its own format) joins pieces of the document's
+// buffer that lie apart.
 TEST(Reading, RangesReadAsTheDocumentHoldsThem)
 {
     auto document = PaneDocument();
     AppendReportBlock(*document, ResultLine(60000));
     Append(*document, QStringLiteral("tail"), 11);
+    {
+        QTextCursor typing(document.get());
+        typing.beginEditBlock();
+        typing.setPosition(document->findBlockByNumber(9).position() + 300000);
+        typing.insertText(QStringLiteral("typed"));
+        typing.endEditBlock();
+    }
     const QString raw = document->toRawText();
     const int length = document->characterCount() - 1;
     ASSERT_GT(length, 1 << 19);

@@ -2,6 +2,7 @@
 // page contents, point sizes on paper, the snapshot, and failures.
 #include "external_tool.h"
 #include "layout/document_layout.h"
+#include "layout/document_text.h"
 #include "pane_fixture.h"
 #include "pdf_words.h"
 #include "print_spooler.h"
@@ -497,22 +498,127 @@ private slots:
         QCOMPARE(contents.count(), 0);
     }
 
-    // The job prints the pane as it was when printing began.
-    void changesDuringTheJobDoNotReachIt()
+    // The job reads the pane itself, so a change to it while pages go out ends the job with
+    // an error instead of printing a mixture; the printer is free again afterwards.
+    void changeDuringTheJobAbandonsIt()
     {
         auto pane = NumberedPane(100, 1);
         PdfJob job;
         int between = 0;
-        const int pages = PrintDocumentPages(*pane, job.Printer(), [&] {
-            ++between;
-            pane->setPlainText(QStringLiteral("changed while printing"));
-            QTextCursor(pane.get()).insertText(QStringLiteral("more\n"));
-        });
-        QVERIFY(pages >= 3);
-        QCOMPARE(between, pages - 1);
-        const PdfRead read = ReadPdf(job.Path());
+        QString message;
+        try {
+            PrintDocumentPages(*pane, job.Printer(), [&] {
+                ++between;
+                QTextCursor(pane.get()).insertText(QStringLiteral("more\n"));
+            });
+        } catch (const std::runtime_error& error) {
+            message = QString::fromStdString(error.what());
+        }
+        QCOMPARE(between, 1);
+        QVERIFY2(message.contains(QStringLiteral("changed")), qPrintable(message));
+        QVERIFY(!job.Printer().paintingActive());
+        QCOMPARE(PrintDocumentPages(*pane, job.Printer(), [] {}) >= 3, true);
+    }
+
+    // Printing from the pane's own document (which its view already lays out at the screen's
+    // width) breaks pages exactly where the page printer broke them when it printed from a
+    // copy: each page starts with the same line, and together the pages hold the pane's text.
+    void pageBreaksAsFromACopy()
+    {
+        QStringList terms;
+        for (std::int64_t i = 1; i <= 2500; ++i)
+            terms.append(QString::number(i * i * 7919 % 100000007));
+        QList<Insertion> insertions = {{QStringLiteral("Start of Fibonacci Sequence.\r\n"), 11},
+            {QStringLiteral("1st Number : 1\r\n2nd Number : 2\r\n\r\n"), 10},
+            {terms.join(QStringLiteral(", ")) + QStringLiteral("."), 10}};
+        for (int i = 1; i <= 40; ++i)
+            insertions.append({QStringLiteral("\r\n") + NumberedLine(i), i % 3 == 0 ? 11 : 10});
+        insertions.append({QStringLiteral("\r")});
+        insertions.append({QStringLiteral("\r")});
+        const auto pane = BuildPane(insertions);
+        const layout::DocumentLayout view(pane.get(), 420);
+
+        // The reference: a copy of the pane, broken into lines for the printer and paginated
+        // by the rule the page printer has always used.
+        PdfJob job;
+        QList<QStringList> expected;
+        {
+            QPrinter& printer = job.Printer();
+            printer.setFullPage(false);
+            printer.setPageMargins(printer.pageLayout().minimumMargins(), printer.pageLayout().units());
+            const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+            const std::unique_ptr<QTextDocument> copy(pane->clone());
+            const layout::DocumentLayout lines(copy.get(), std::floor(area.width()), &printer);
+            int pageFirst = 0;
+            qreal pageTop = 0;
+            for (int i = 0; i < lines.LineCount(); ++i) {
+                const layout::DocumentLayout::Line line = lines.LineAt(i);
+                if (i > pageFirst && line.top + line.height - pageTop > std::floor(area.height())) {
+                    pageFirst = i;
+                    pageTop = line.top;
+                    expected.append(QStringList());
+                }
+                if (expected.isEmpty())
+                    expected.append(QStringList());
+                expected.last() += layout::ReadText(*copy, line.position, line.position + line.length)
+                                       .split(u' ', Qt::SkipEmptyParts);
+            }
+            while (!expected.isEmpty() && expected.last().isEmpty())
+                expected.removeLast();
+        }
+        const PdfJob& printed = job;
+        const int pages = PrintDocumentPages(*pane, job.Printer(), [] {});
+        const PdfRead read = ReadPdf(printed.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        QCOMPARE(PrintedLines(job, read), NumberedLines(100));
+        QVERIFY(pages >= 4);
+        QCOMPARE(read.pageCount, pages);
+        const QList<QStringList> words = PageWords(job, read);
+        QCOMPARE(words, expected);
+        QStringList all;
+        for (const QStringList& page : words)
+            all += page;
+        QCOMPARE(all, pane->toPlainText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
+    }
+
+    // A job abandoned part-way on a CUPS queue never reaches paper: the spooler either never
+    // gets it or holds it as cancelled, and no PDF comes out of the queue. A job sent next
+    // on the same printer prints as usual.
+    void abandonedJobNeverReachesThePrinter()
+    {
+        QVERIFY2(PrintSpoolerRunning(), "the CUPS daemon is not running (tools/start-print-spooler.sh)");
+        const QPrinterInfo info = QPrinterInfo::printerInfo(QStringLiteral("TarvolinPDF"));
+        QVERIFY2(!info.isNull(), "no CUPS queue TarvolinPDF (tools/start-print-spooler.sh)");
+        QPrinter printer(info, QPrinter::HighResolution);
+        const QString title = QStringLiteral("Tarvolin abandoned %1").arg(QCoreApplication::applicationPid());
+        printer.setDocName(title);
+        const auto jobs = [] { return RunTool(QStringLiteral("lpstat"), {"-W", "all", "-o", "TarvolinPDF"}).output; };
+        const QByteArray before = jobs();
+        const auto pane = NumberedPane(200, 1);
+        {
+            PagePrinter job(*pane, printer);
+            job.Paginate();
+            QVERIFY(job.PageCount() >= 3);
+            job.PrintNextPage();
+            job.PrintNextPage();
+            job.Abandon();
+        }
+        QVERIFY(!printer.paintingActive());
+        // Any job the spooler got in the meantime is a cancelled one.
+        for (const QByteArray& line : jobs().split('\n')) {
+            if (line.isEmpty() || before.contains(line.left(line.indexOf(' ') + 1)))
+                continue;
+            const QByteArray id = line.left(line.indexOf(' '));
+            const QByteArray state = RunTool(QStringLiteral("lpstat"), {"-W", "all", "-l", "-o", "TarvolinPDF"}).output;
+            QVERIFY2(state.contains(id) && state.contains("canceled"), line.constData());
+        }
+
+        // The next job on that printer goes out whole, and is the only PDF under its title.
+        const QString nextTitle = title + QStringLiteral(" then");
+        printer.setDocName(nextTitle);
+        QCOMPARE(PrintDocumentPages(*pane, printer, [] {}) >= 3, true);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !SpooledPdfs(QString(nextTitle).replace(u' ', u'_') + QStringLiteral("*.pdf")).isEmpty(), 60000);
+        QCOMPARE(SpooledPdfs(QString(title).replace(u' ', u'_') + QStringLiteral("*.pdf")).size(), 1);
     }
 
     // A second Print while a job is still being sent is refused; the running job goes on.

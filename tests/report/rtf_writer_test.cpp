@@ -195,6 +195,9 @@ private slots:
     {
         AddFixtureRows();
         QTest::newRow("result line of 150000 terms") << -1;
+        // The writer reads a long run a piece of 2^14 units at a time: a surrogate pair
+        // across the first piece's end, a lone surrogate further on.
+        QTest::newRow("pairs and lone surrogates across pieces") << -2;
     }
     void sameBytesAsTheWholeDocumentWriter()
     {
@@ -202,6 +205,11 @@ private slots:
         QList<Insertion> insertions;
         if (index >= 0) {
             insertions = Fixtures()[index].insertions;
+        } else if (index == -2) {
+            const QString pair = QString::fromUcs4(U"\U0001F600");
+            insertions
+                = {{QString(65535, u'x') + pair + QString(70000, u'y') + QChar(0xd800) + QStringLiteral("z"), 10},
+                    {QStringLiteral("\r")}};
         } else {
             QString line;
             line.reserve(200000);

@@ -7,8 +7,10 @@
 #include "modal_box_driver.h"
 #include "pdf_words.h"
 #include "print_spooler.h"
+#include "progress_watch.h"
 #include "read_file.h"
 
+#include "platform/long_work.h"
 #include "platform/printer.h"
 #include "platform/rich_edit.h"
 #include "ui/main_form.h"
@@ -21,6 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,7 +173,9 @@ private slots:
             old.write("old contents that are longer than nothing");
         }
         SaveDialogSeen seen;
+        const ProgressWatch progress;
         QVERIFY(!Save(seen, path).shown); // no overwrite question, no box
+        QCOMPARE(progress.shown, 0); // short work: no progress dialog
         // The wait cursor is for the writing only: not over the dialog, and gone after.
         QVERIFY(seen.shown);
         QVERIFY(!seen.busyCursor);
@@ -179,6 +184,33 @@ private slots:
         QVERIFY(!ReadFile(path).contains("old contents"));
         // No temporary file is left beside it.
         QCOMPARE(QDir(dir_.path()).entryList({"existing*"}, QDir::Files), QStringList {"existing.rtf"});
+    }
+
+    // A long Save says what it does in a window-modal dialog; Cancel leaves the old file byte
+    // for byte and no temporary file beside it, and shows nothing: a cancel is no failure.
+    void cancelledSaveKeepsTheOldFile()
+    {
+        form_->Edit3->setText(QStringLiteral("3000000")); // about 36 MB of RTF
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        const QString path = dir_.filePath("kept.rtf");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("{\\rtf1 the old contents}");
+        }
+        const QByteArray before = ReadFile(path);
+        LongWork::ShowDelay = std::chrono::milliseconds(0);
+        const auto restore = qScopeGuard([] { LongWork::ShowDelay = std::chrono::milliseconds(500); });
+
+        const ProgressWatch progress([](const QString&) { return true; });
+        SaveDialogSeen seen;
+        QVERIFY(!Save(seen, path).shown);
+        QVERIFY(progress.cancelled);
+        QCOMPARE(progress.labels, QStringList {"Writing the pane"});
+        QVERIFY(progress.windowModal);
+        QCOMPARE(ReadFile(path), before);
+        QCOMPARE(QDir(dir_.path()).entryList({"kept*"}, QDir::Files | QDir::Hidden), QStringList {"kept.rtf"});
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void failuresShowTheUnableToSaveBox_data()
@@ -245,7 +277,7 @@ private slots:
             auto* copies = dialog->findChild<QSpinBox*>("copies");
             if (copies)
                 copies->setValue(3);
-            // While the job is being sent: Clear the pane and try a second Print.
+            // While the job is being sent: try to Clear the pane and to Print again.
             QTimer::singleShot(0, form_.get(), [this, &secondPrintTried] {
                 secondPrintTried = true;
                 QTest::mouseClick(form_->Button6, Qt::LeftButton);
@@ -273,7 +305,8 @@ private slots:
         QVERIFY(boxes_.seen.shown);
         QCOMPARE(boxes_.seen.icon, QMessageBox::Critical);
         QCOMPARE(boxes_.seen.text, QStringLiteral("A print job on \"TarvolinPDF\" is still being sent."));
-        QCOMPARE(form_->RESolution->GetTextLen(), 0); // Clear worked meanwhile
+        // The job prints from the pane itself: nothing may change the pane while it runs.
+        QCOMPARE(form_->RESolution->document()->toPlainText(), paneText);
         QCOMPARE(Printer().copyCount(), 3);
 
         // Exactly one new job: find it, and wait for the spooler to finish it.
@@ -295,7 +328,7 @@ private slots:
         QVERIFY2(
             attributes.contains(QRegularExpression("Fibonacci Sequence\\s+3\\s+completed")), qPrintable(attributes));
 
-        // The spooler's PDF holds every page once, with the pane as it was when the job began.
+        // The spooler's PDF holds every page once, with the pane's lines.
         const QStringList outputs = SpooledPdfs("*job_" + jobId + ".pdf");
         QCOMPARE(outputs.size(), 1);
         const QString pdf = outputs.first();

@@ -1,5 +1,9 @@
-// screenshot <main|about> <out.png>: builds the windows as the program does, shows one
-// of them on the offscreen platform and writes its client area to a PNG file.
+// screenshot <main|about|print> <out.png>: builds the windows as the program does, shows one
+// of them on the offscreen platform and writes its client area to a PNG file. "print" is
+// for a real X server with a window manager (QT_QPA_PLATFORM=xcb, as tests/e2e/x_session.sh
+// sets it): a Compute of length 10^7 is printed on the default printer, the screen around
+// the main window is taken once the progress dialog counts past page 800, and the job is
+// cancelled.
 
 #include "platform/application.h"
 #include "ui/about_box.h"
@@ -9,7 +13,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +26,7 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: screenshot <main|about> <out.png>\n", stderr);
+    std::fputs("usage: screenshot <main|about|print> <out.png>\n", stderr);
     return 2;
 }
 
@@ -38,7 +46,8 @@ int main(int argc, char** argv)
     if (argc != 3)
         return Usage();
     const bool about = std::strcmp(argv[1], "about") == 0;
-    if (!about && std::strcmp(argv[1], "main") != 0)
+    const bool print = std::strcmp(argv[1], "print") == 0;
+    if (!about && !print && std::strcmp(argv[1], "main") != 0)
         return Usage();
     const QString out = QString::fromLocal8Bit(argv[2]);
 
@@ -64,6 +73,39 @@ int main(int argc, char** argv)
         Form1->Button1->click();
     }
     Settle();
+
+    if (print) {
+        Form1->Edit3->setText(QStringLiteral("10000000"));
+        Form1->Button1->click();
+        Settle();
+        // Accepts the print dialog as it is; takes the screen once the job is well under way.
+        QImage shot;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+                dialog->accept();
+                return;
+            }
+            auto* progress = qobject_cast<QProgressDialog*>(modal);
+            if (!progress || !shot.isNull())
+                return;
+            const QString label = progress->labelText();
+            if (!label.startsWith(QStringLiteral("Printing page ")) || label.section(u' ', 2, 2).toInt() < 800)
+                return;
+            const QRect area = Form1->frameGeometry().united(progress->frameGeometry()).adjusted(-8, -8, 8, 8);
+            shot = Form1->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+            if (auto* cancel = progress->findChild<QPushButton*>())
+                cancel->click();
+        });
+        watch.start(20);
+        Form1->Button5->click();
+        if (shot.isNull() || !shot.save(out, "PNG")) {
+            std::fprintf(stderr, "screenshot: no progress dialog taken into %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
 
     const QImage image = window->grab().toImage();
     if (!image.save(out, "PNG")) {

@@ -1,0 +1,157 @@
+#include "platform/long_work.h"
+
+#include "platform/application_title.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QWidget>
+
+#include <exception>
+#include <thread>
+
+namespace {
+// The bar's steps; the work's own counts are scaled to them.
+constexpr int BarSteps = 1000;
+// How often the dialog shows the work's progress: a cancel also waits at most this long to be
+// seen by a worker that is waiting for nothing else.
+constexpr int UpdateIntervalMs = 50;
+} // namespace
+
+std::chrono::milliseconds LongWork::ShowDelay {500};
+
+LongWork::LongWork(QWidget* window, const QString& label) : window_(window), label_(label)
+{
+    ++running_;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    busyCursor_ = true;
+    showTimer_.setSingleShot(true);
+    QObject::connect(&showTimer_, &QTimer::timeout, [this] { ShowDialog(); });
+    showTimer_.start(ShowDelay);
+    QObject::connect(&updateTimer_, &QTimer::timeout, [this] { UpdateDialog(); });
+    updateTimer_.start(UpdateIntervalMs);
+}
+
+LongWork::~LongWork()
+{
+    showTimer_.stop();
+    updateTimer_.stop();
+    delete dialog_;
+    if (busyCursor_)
+        QApplication::restoreOverrideCursor();
+    --running_;
+}
+
+void LongWork::SetLabel(const QString& label)
+{
+    label_ = label;
+    if (dialog_)
+        dialog_->setLabelText(label);
+}
+
+void LongWork::SetTotal(std::uint64_t total)
+{
+    total_ = total;
+    UpdateDialog();
+}
+
+WorkProgress LongWork::Progress(std::uint64_t offset)
+{
+    return [this, offset](std::uint64_t done) {
+        SetDone(offset + done);
+        Check();
+    };
+}
+
+void LongWork::Check() const
+{
+    if (Cancelled())
+        throw WorkCancelled();
+}
+
+void LongWork::DisallowCancel()
+{
+    cancelAllowed_ = false;
+    if (dialog_) {
+        dialog_->setCancelButton(nullptr);
+        // Shown before the step that keeps the window's thread busy.
+        ProcessEvents(false);
+    }
+}
+
+void LongWork::ShowDialog()
+{
+    if (dialog_ || !window_)
+        return;
+    // The dialog takes the pointer's clicks: no wait cursor over its Cancel.
+    if (busyCursor_) {
+        QApplication::restoreOverrideCursor();
+        busyCursor_ = false;
+    }
+    dialog_ = new QProgressDialog(window_);
+    dialog_->setWindowTitle(ApplicationTitle());
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    bar_ = new QProgressBar(dialog_);
+    dialog_->setBar(bar_); // set directly: QProgressDialog::setValue would process events itself
+    dialog_->setLabelText(label_);
+    if (cancelAllowed_)
+        dialog_->setCancelButtonText(QStringLiteral("Cancel"));
+    else
+        dialog_->setCancelButton(nullptr);
+    QObject::connect(dialog_, &QProgressDialog::canceled, [this] { cancelled_.store(true); });
+    UpdateDialog();
+    dialog_->show();
+}
+
+void LongWork::UpdateDialog()
+{
+    if (!bar_)
+        return;
+    if (total_ == 0) {
+        bar_->setRange(0, 0);
+        return;
+    }
+    const std::uint64_t done = std::min(done_.load(std::memory_order_relaxed), total_);
+    bar_->setRange(0, BarSteps);
+    bar_->setValue(int(done * BarSteps / total_));
+}
+
+void LongWork::ProcessEvents(bool wait)
+{
+    // Until the dialog blocks the window, the window's input waits for the end of the work.
+    QEventLoop::ProcessEventsFlags flags = dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+    if (wait)
+        flags |= QEventLoop::WaitForMoreEvents;
+    QCoreApplication::processEvents(flags);
+}
+
+void LongWork::RunInBackground(const std::function<void()>& task)
+{
+    std::atomic<bool> finished {false};
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            task();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        finished.store(true);
+        // Wakes the window's thread if it waits for events.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    while (!finished.load())
+        ProcessEvents(true);
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void LongWork::BetweenSlices()
+{
+    ProcessEvents(false);
+    Check();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "event_loop_watch.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class QProgressDialog;
+class QWidget;
+
+// Every progress dialog shown while it lives, with what it said; presses a dialog's Cancel
+// (with the pointer, as a user does) once `cancelWhen` accepts its label.
+class ProgressWatch : public QObject {
+public:
+    explicit ProgressWatch(std::function<bool(const QString& label)> cancelWhen = {});
+    ~ProgressWatch() override;
+
+    int shown = 0;
+    QStringList labels; // each label seen, once, in order
+    bool windowModal = false;
+    QWidget* parent = nullptr;
+    bool cancelOffered = false;
+    bool cancelled = false;
+    bool busyCursorOverDialog = false;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void Record(QProgressDialog* dialog);
+    bool Poll();
+
+    std::function<bool(const QString&)> cancelWhen_;
+    EventLoopWatch watch_;
+};

@@ -1,0 +1,255 @@
+// Long Compute, Save and Print on the real main window: the progress dialog comes up only for
+// work that runs long, says what is being done, and its Cancel leaves things as they were.
+// "Long" is made cheap by shortening the delay before the dialog shows; one case of each
+// kind keeps the real delay.
+
+#include "external_tool.h"
+#include "main_form_fixture.h"
+#include "modal_box_driver.h"
+#include "progress_watch.h"
+
+#include "platform/long_work.h"
+#include "platform/rich_edit.h"
+#include "ui/main_form.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString Lpstat(const QStringList& arguments)
+{
+    return QString::fromUtf8(RunTool(QStringLiteral("lpstat"), arguments).output);
+}
+
+// Ids of the jobs the spooler lists for the test queue, finished ones included.
+QStringList JobIds()
+{
+    QStringList ids;
+    for (const QString& line : Lpstat({"-W", "all", "-o", "TarvolinPDF"}).split('\n', Qt::SkipEmptyParts))
+        ids << line.section(' ', 0, 0);
+    return ids;
+}
+
+// The process's address space in use now (VmSize), in bytes.
+std::uint64_t AddressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    std::uint64_t kilobytes = 0;
+    while (status >> field) {
+        if (field == "VmSize:") {
+            status >> kilobytes;
+            break;
+        }
+    }
+    return kilobytes * 1024;
+}
+
+// Lowers the soft address-space limit while it lives: an allocation beyond it fails in this
+// process, as memory the machine cannot give would, instead of the kernel killing it later.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::uint64_t bytes)
+    {
+        getrlimit(RLIMIT_AS, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_AS, &lowered) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    rlimit saved_ {};
+    bool active_ = false;
+};
+
+// The page number of a "Printing page N of M" label, 0 for any other.
+int PrintingPage(const QString& label)
+{
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("^Printing page ([0-9,]+) of [0-9,]+$")).match(label);
+    return match.hasMatch() ? match.captured(1).remove(u',').toInt() : 0;
+}
+
+} // namespace
+
+class LongWorkTest : public MainFormFixture {
+    Q_OBJECT
+
+private:
+    ModalBoxDriver boxes_;
+
+    ModalBoxDriver::Seen Click(QPushButton* button)
+    {
+        boxes_.Arm();
+        QTest::mouseClick(button, Qt::LeftButton);
+        boxes_.Disarm();
+        return boxes_.seen;
+    }
+
+    ModalBoxDriver::Seen Compute(const QString& length)
+    {
+        form_->Edit3->setText(length);
+        return Click(form_->Button1);
+    }
+
+    ModalBoxDriver::Seen Print()
+    {
+        WhenModalDialog([](QWidget* widget) {
+            auto* dialog = qobject_cast<QPrintDialog*>(widget);
+            if (dialog)
+                dialog->accept();
+            return dialog != nullptr;
+        });
+        return Click(form_->Button5);
+    }
+
+    QString PaneText() const { return form_->RESolution->document()->toPlainText(); }
+
+private slots:
+    void init()
+    {
+        MainFormFixture::init();
+        LongWork::ShowDelay = 500ms;
+    }
+
+    // Short work shows no dialog: a Compute, a Print of one page.
+    void shortWorkShowsNoDialog()
+    {
+        ProgressWatch watch;
+        QVERIFY(!Compute(QStringLiteral("4")).shown);
+        QVERIFY(PaneText().contains(QStringLiteral("1, 2, 3, 5, 8.")));
+        QVERIFY(!Print().shown);
+        QCOMPARE(watch.shown, 0);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A long Compute shows "Computing" in a window-modal dialog over the main window, with
+    // no wait cursor over it; Cancel appends nothing, not even a part of the block, and says
+    // nothing. With the real delay as well as with the dialog at once.
+    void cancelledComputeAppendsNothing_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("dialog at once") << 0;
+        QTest::newRow("real delay") << 500;
+    }
+    void cancelledComputeAppendsNothing()
+    {
+        QFETCH(int, delayMs);
+        QVERIFY(!Compute(QStringLiteral("4")).shown);
+        const QString before = PaneText();
+        LongWork::ShowDelay = std::chrono::milliseconds(delayMs);
+
+        ProgressWatch watch([](const QString&) { return true; });
+        QVERIFY(!Compute(QStringLiteral("10000000")).shown);
+        QCOMPARE(watch.shown, 1);
+        QVERIFY(watch.cancelled);
+        QCOMPARE(watch.labels, QStringList {QStringLiteral("Computing")});
+        QVERIFY(watch.windowModal);
+        QCOMPARE(watch.parent, form_.get());
+        QVERIFY(!watch.busyCursorOverDialog);
+        QCOMPARE(PaneText(), before);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!LongWork::Running());
+
+        // The window works as before afterwards.
+        QVERIFY(!Compute(QStringLiteral("5")).shown);
+        QVERIFY(PaneText().endsWith(QStringLiteral("1, 2, 3, 5, 8, 13.\n\n\n")));
+    }
+
+    // A long Print counts its pages; Cancel part-way leaves no job (or a cancelled one) in
+    // the spooler and the pane as it was.
+    void cancelledPrintLeavesNoJob()
+    {
+        QVERIFY(!Compute(QStringLiteral("100000")).shown); // about 1.2 M characters
+        const QString before = PaneText();
+        const QStringList jobsBefore = JobIds();
+        LongWork::ShowDelay = 0ms;
+
+        ProgressWatch watch([](const QString& label) { return PrintingPage(label) >= 3; });
+        QVERIFY(!Print().shown);
+        QVERIFY(watch.cancelled);
+        QVERIFY(watch.windowModal);
+        QCOMPARE(watch.labels.first(), QStringLiteral("Laying out the pages"));
+        QVERIFY2(watch.labels.last().contains(QRegularExpression(QStringLiteral("^Printing page [0-9]+ of [0-9,]+$"))),
+            qPrintable(watch.labels.join(u'|')));
+        const int pages = watch.labels.last().section(u' ', -1).remove(u',').toInt();
+        QVERIFY2(pages > 20, qPrintable(watch.labels.last()));
+        QVERIFY(PrintingPage(watch.labels.last()) < pages);
+        QCOMPARE(PaneText(), before);
+
+        // Whatever reached the spooler was cancelled there.
+        const QString states = Lpstat({"-W", "all", "-l", "-o", "TarvolinPDF"});
+        for (const QString& id : JobIds()) {
+            if (jobsBefore.contains(id))
+                continue;
+            const QString entry = states.mid(states.indexOf(id)).section(QStringLiteral("TarvolinPDF-"), 0, 1);
+            QVERIFY2(entry.contains(QStringLiteral("canceled")), qPrintable(entry));
+        }
+    }
+
+    // Under an address-space limit that lets a Compute through its memory check with little
+    // to spare, Save and Print either finish or refuse with a message: the program goes on.
+    void saveAndPrintUnderAnAddressSpaceLimit()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("limited.rtf"));
+        // A result of about 2.4 M characters; Compute asks for 5 bytes a character.
+        const std::uint64_t characters = 2'400'000;
+        const AddressSpaceLimit limit(AddressSpaceInUse() + 5 * characters + (48 << 20));
+        QVERIFY(limit.Active());
+        QVERIFY(!Compute(QStringLiteral("200000")).shown);
+        const QString pane = PaneText();
+        QVERIFY(pane.size() > 2'000'000);
+
+        WhenModalDialog([path](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog) {
+                dialog->selectFile(path);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+            return dialog != nullptr;
+        });
+        const ModalBoxDriver::Seen saved = Click(form_->Button4);
+        if (saved.shown) {
+            QCOMPARE(saved.text, QStringLiteral("Unable to save: ") + path);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.size() > pane.size(), qPrintable(QString::number(file.size())));
+            QVERIFY(file.read(6) == "{\\rtf1");
+        }
+
+        const ModalBoxDriver::Seen printed = Print();
+        if (printed.shown)
+            QVERIFY2(printed.text.contains(QStringLiteral("memory"), Qt::CaseInsensitive), qPrintable(printed.text));
+        QCOMPARE(PaneText(), pane);
+        QVERIFY(!LongWork::Running());
+    }
+};
+
+QTEST_MAIN(LongWorkTest)
+#include "long_work_test.moc"
