@@ -36,6 +36,8 @@ constexpr int LongestContext = 4096;
 // Characters given to one QTextLayout for a paragraph that needs shaping: few for an edit,
 // more as the layout goes on.
 constexpr int FirstSliceSize = 2048;
+// Lines laid out between two progress reports of a whole layout: about a millisecond.
+constexpr int LinesBetweenProgress = 1024;
 constexpr int LargestSliceSize = 1 << 15;
 
 std::int64_t ToUnits(qreal pixels)
@@ -733,7 +735,7 @@ private:
     Qt::LayoutDirection direction_ = Qt::LeftToRight;
 };
 
-DocumentLayout::DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device)
+DocumentLayout::DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device, const Progress& progress)
     : document_(document), device_(device), width_(width), width64_(ToUnits(width))
 {
     // The document reports its edits only while it has a layout: one that lays out nothing.
@@ -744,7 +746,10 @@ DocumentLayout::DocumentLayout(QTextDocument* document, qreal width, QPaintDevic
     }
     // Handled inside contentsChange, where the document keeps QTextCursor from laying out.
     connect(document_, &QTextDocument::contentsChange, this, &DocumentLayout::OnContentsChange);
+    if (progress)
+        progress_ = &progress;
     Relayout();
+    progress_ = nullptr;
 }
 
 DocumentLayout::~DocumentLayout() = default;
@@ -817,6 +822,11 @@ void DocumentLayout::LayoutBlockFully(int block, const KnownText& known)
                 lines.starts.push_back(std::uint32_t(from));
                 lines.metric.push_back(lines.MetricIndex(metric));
                 from += std::max(1, length);
+                // A few milliseconds of lines between two reports.
+                if (progress_ && ++linesSinceProgress_ >= LinesBetweenProgress) {
+                    linesSinceProgress_ = 0;
+                    (*progress_)(std::uint64_t(textBlock.position()) + std::uint64_t(from));
+                }
             }
             break;
         } catch (const NeedsShaping&) {

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -67,10 +68,15 @@ public:
         qreal ascent = 0; // baseline below the top edge
     };
 
+    // Called now and then while the whole document is laid out, with the characters laid out
+    // so far (of QTextDocument::characterCount()); it may throw to stop the work.
+    using Progress = std::function<void(std::uint64_t done)>;
+
     // Lays out the whole document at width (pixels available to a line). With a device (a
     // printer), fonts are measured at its resolution, as QTextDocument does for one. The
-    // document (and the device) must outlive this object.
-    DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device = nullptr);
+    // document (and the device) must outlive this object. What progress throws leaves the
+    // constructor, so no half-made layout remains.
+    DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device = nullptr, const Progress& progress = {});
     ~DocumentLayout() override;
 
     // Said by a caller about to insert text at position with one QTextCursor::insertText,
@@ -158,6 +164,10 @@ private:
     // The insertion announced by an InsertionHint (-1 when none).
     int hintPosition_ = -1;
     QStringView hintText_;
+    // The constructor's progress report while it lays out (null otherwise), and the lines
+    // made since its last call.
+    const Progress* progress_ = nullptr;
+    int linesSinceProgress_ = 0;
 };
 
 } // namespace layout

@@ -162,9 +162,12 @@ void TRichEdit::Print(const QString& title)
     // Pages go out one per slice, from the pane's own document: the window holds its input
     // (and the progress dialog is window-modal), so the pane cannot change meanwhile.
     LongWork work(window(), QStringLiteral("Laying out the pages"));
-    work.RunInBackground([&] { job.Paginate(); });
+    // Progress in characters laid out; a cancel stops the layout within a few milliseconds.
+    work.SetTotal(std::uint64_t(std::max(1, Document()->characterCount())));
+    work.RunInBackground([&] { job.Paginate(work.Progress()); });
     work.Check();
     const int pages = job.PageCount();
+    work.SetDone(0);
     work.SetTotal(std::uint64_t(pages));
     const QLocale numbers(QLocale::English, QLocale::UnitedStates);
     const QString total = numbers.toString(pages);

@@ -116,12 +116,13 @@ std::uint64_t PagePrinter::MemoryBytes(std::uint64_t characters)
 // page's bottom begins the next page, unless it is the page's first (a line taller than a
 // page gets a page of its own). Pages run up to the last line holding text: empty lines
 // after it make no sheet.
-void PagePrinter::Paginate()
+void PagePrinter::Paginate(const WorkProgress& progress)
 {
     // Broken into lines for the printer itself, so point sizes come out as points on paper,
     // by the rule the pane uses on screen: a paragraph of any length costs a few bytes per
     // line, not Qt's layout of the whole paragraph.
-    lines_ = std::make_unique<layout::DocumentLayout>(&document_, pageWidth_, &printer_);
+    lines_.reset();
+    lines_ = std::make_unique<layout::DocumentLayout>(&document_, pageWidth_, &printer_, progress);
     // Made here, perhaps on a worker: the lines belong with their document.
     if (QThread::currentThread() != document_.thread())
         lines_->moveToThread(document_.thread());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <QPainter>
 
 #include <cstdint>
@@ -37,8 +39,9 @@ public:
 
     // Breaks the document into lines and pages for the printer. It only reads the document
     // and the printer's metrics, so it may run on a worker thread while the document's own
-    // thread leaves both alone.
-    void Paginate();
+    // thread leaves both alone. progress hears the characters laid out so far (of the
+    // document's characterCount()); what it throws leaves the job with no pages laid out.
+    void Paginate(const WorkProgress& progress = {});
     int PageCount() const { return pages_; }
     // Sends the next page, starting the job with the first one.
     void PrintNextPage();

@@ -11,6 +11,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -288,6 +290,43 @@ TEST(Width, NewWidthGivesAFreshLayout)
     DocumentLayout fresh(document.get(), 425);
     EXPECT_EQ(ShapeOf(layout, *document), ShapeOf(fresh, *document));
     EXPECT_EQ(layout.Height(), fresh.Height());
+}
+
+// A whole layout reports rising progress up to the document's characters and gives the lines
+// it gives without; a report that throws stops it there and out of the constructor, leaving
+// no half-made layout listening to the document. Plain Latin (cached advances) and shaped text.
+TEST(Progress, ReportsRiseAndAThrowStopsTheLayout)
+{
+    struct Stop {};
+    for (const QString& text : {ResultLine(20000), QStringLiteral("Привет, 12 ").repeated(20000)}) {
+        auto document = PaneDocument();
+        AppendReportBlock(*document, text);
+        const auto total = std::uint64_t(document->characterCount());
+        std::vector<std::uint64_t> reports;
+        DocumentLayout reported(document.get(), 425, nullptr, [&](std::uint64_t done) { reports.push_back(done); });
+        ASSERT_GT(reports.size(), 2U);
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+        EXPECT_GT(reports.front(), 0U);
+        EXPECT_LE(reports.back(), total);
+        DocumentLayout plain(document.get(), 425);
+        EXPECT_EQ(ShapeOf(reported, *document), ShapeOf(plain, *document));
+
+        int calls = 0;
+        EXPECT_THROW(DocumentLayout(document.get(), 425, nullptr,
+                         [&](std::uint64_t) {
+                             if (++calls == 2)
+                                 throw Stop {};
+                         }),
+            Stop);
+        EXPECT_EQ(calls, 2);
+
+        // The document goes on: edits reach the layouts that were made, as before.
+        QTextCursor cursor(document.get());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("one more line"));
+        DocumentLayout fresh(document.get(), 425);
+        EXPECT_EQ(ShapeOf(reported, *document), ShapeOf(fresh, *document));
+    }
 }
 
 // After each random edit the incrementally kept layout equals a fresh one of the same text.

@@ -43,6 +43,8 @@ bool ProgressWatch::Poll()
         return false;
     Record(dialog);
     busyCursorOverDialog = busyCursorOverDialog || QApplication::overrideCursor() != nullptr;
+    value = dialog->value();
+    maximum = dialog->maximum();
     auto* cancel = dialog->findChild<QPushButton*>();
     cancelOffered = cancel != nullptr && cancel->isVisible();
     if (!cancelWhen_ || !cancel || !cancelWhen_(dialog->labelText()))

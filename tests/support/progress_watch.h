@@ -24,6 +24,9 @@ public:
     bool cancelOffered = false;
     bool cancelled = false;
     bool busyCursorOverDialog = false;
+    // The bar as last seen (before a cancel): its value and maximum.
+    int value = 0;
+    int maximum = 0;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -209,6 +209,27 @@ private slots:
         }
     }
 
+    // Laying out the pages of a long pane moves the bar, and Cancel stops it there: no page is
+    // sent and the spooler gets no job.
+    void cancelWhileLayingOutThePages()
+    {
+        QVERIFY(!Compute(QStringLiteral("1000000")).shown); // about 12 M characters
+        const QString before = PaneText();
+        const QStringList jobsBefore = JobIds();
+        LongWork::ShowDelay = 0ms;
+
+        const ProgressWatch* seen = nullptr;
+        ProgressWatch watch(
+            [&](const QString& label) { return label == QStringLiteral("Laying out the pages") && seen->value > 0; });
+        seen = &watch;
+        QVERIFY(!Print().shown);
+        QVERIFY(watch.cancelled);
+        QCOMPARE(watch.labels, QStringList {QStringLiteral("Laying out the pages")});
+        QVERIFY(watch.value < watch.maximum);
+        QCOMPARE(PaneText(), before);
+        QCOMPARE(JobIds(), jobsBefore);
+    }
+
     // Under an address-space limit that lets a Compute through its memory check with little
     // to spare, Save and Print either finish or refuse with a message: the program goes on.
     void saveAndPrintUnderAnAddressSpaceLimit()
