@@ -9,6 +9,7 @@
 // (--benchmark_filter=PagesOfAJob/own_document). Qt's layout at 10^6 terms takes about ten
 // minutes here: --benchmark_filter=PageVsQt/.*/100000/ leaves it out.
 
+#include "bench/process_memory.h"
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
 #include "layout/document_layout.h"
@@ -33,35 +34,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <limits>
 #include <memory>
 #include <string>
 
 namespace {
-
-// A field of /proc/self/status in MB: VmRSS now, VmHWM the peak since the last reset.
-double StatusMegabytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    double kilobytes = 0;
-    while (status >> name) {
-        if (name == field + ":") {
-            status >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return 0;
-}
-
-// Makes the peak start again from what the process holds now, so that each case's peak is
-// its own when several run in one process.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // A report block as the pane holds it: a heading at 11 points, the inputs and the result
 // line at 10, in the pane's default font, which asks for no shaping.

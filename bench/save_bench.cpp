@@ -7,6 +7,7 @@
 // Run with QT_QPA_PLATFORM=offscreen; the files go to the current directory's file system
 // (TMPDIR is not used, as it may be a RAM disk).
 
+#include "bench/process_memory.h"
 #include "platform/application_title.h"
 #include "platform/edit.h"
 #include "platform/rich_edit.h"
@@ -25,8 +26,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -34,26 +33,6 @@ namespace {
 
 std::unique_ptr<TForm1> gForm;
 int gLength = 0;
-
-double StatusMegabytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    double kilobytes = 0;
-    while (status >> name) {
-        if (name == field + ":") {
-            status >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return 0;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The pane holds one report block of `length` terms.
 void FillPane(int length)
