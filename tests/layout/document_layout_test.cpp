@@ -25,13 +25,23 @@ int Roll(std::mt19937& random, int n)
     return int(random() % std::mt19937::result_type(n));
 }
 
-// Line height as QTextEdit stacks lines of one font: ascent + descent + leading (if any), up.
+// Line height as QTextEdit gives a line of one font: ascent + descent + leading (if any), up.
 qreal LineHeight(int points)
 {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(points);
     const QFontMetricsF metrics(font);
     return std::ceil(metrics.ascent() + metrics.descent() + std::max<qreal>(0, metrics.leading()));
+}
+
+// How far below a line of one font the next line of its paragraph starts in QTextEdit:
+// ascent + descent + leading, even a negative one, up.
+qreal LinePitch(int points)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(points);
+    const QFontMetricsF metrics(font);
+    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
 }
 
 struct Piece {
@@ -77,14 +87,16 @@ TEST(LineBreaks, FollowWidthsBlanksAndFormats)
         DocumentLayout layout(document.get(), width);
         ASSERT_EQ(layout.LineCount(), int(c.starts.size())) << Describe(ShapeOf(layout, *document)) << width;
         qreal top = 0;
+        qreal bottom = 0;
         for (int i = 0; i < layout.LineCount(); ++i) {
             const DocumentLayout::Line line = layout.LineAt(i);
             EXPECT_EQ(line.position, c.starts[std::size_t(i)]) << "line " << i;
             EXPECT_EQ(line.height, LineHeight(c.heightPoints[std::size_t(i)])) << "line " << i;
             EXPECT_EQ(line.top, top);
-            top += line.height;
+            bottom = top + line.height;
+            top += LinePitch(c.heightPoints[std::size_t(i)]);
         }
-        EXPECT_EQ(layout.Height(), top);
+        EXPECT_EQ(layout.Height(), bottom);
         // And QTextLayout agrees, whatever the fixture above says.
         EXPECT_EQ(ShapeOf(layout, *document), QtShapeOf(*document, width));
     }
@@ -209,7 +221,10 @@ TEST(Painting, LinesDrawnOneByOneMatchQtsPicture)
 {
     auto document = PaneDocument();
     AppendReportBlock(*document, ResultLine(300));
-    Append(*document, QStringLiteral("Wolf & fly: (y)"), 14);
+    Append(*document, QStringLiteral("Wolf & fly: (y)\n"), 14);
+    // Wrapped lines of fonts with a negative leading: Qt steps them closer than they are tall.
+    Append(*document, QStringLiteral("Start of Fibonacci Sequence. ").repeated(6) + QStringLiteral("\n"), 11);
+    Append(*document, QStringLiteral("small words of the pane's own size ").repeated(6), 8);
     const qreal width = 425;
     DocumentLayout layout(document.get(), width);
     const QSize size(int(width) + 8, int(std::ceil(layout.Height())));
@@ -290,20 +305,27 @@ TEST(Width, NewWidthGivesAFreshLayout)
     EXPECT_EQ(layout.Height(), fresh.Height());
 }
 
-// After each random edit the incrementally kept layout equals a fresh one of the same text.
-TEST(Incremental, RandomEditsMatchAFreshLayout)
+// After each random edit the incrementally kept layout equals a fresh one of the same text:
+// at the pane's width and at narrow ones, with line separators (Shift+Return) among the edits.
+class RandomEdits : public testing::TestWithParam<qreal> {};
+
+TEST_P(RandomEdits, MatchAFreshLayout)
 {
-    std::mt19937 random(7);
+    const qreal width = GetParam();
+    std::mt19937 random(7 + unsigned(width));
+    // A long result line at the pane's width; a shorter one where lines hold a few numbers.
+    const int terms = width > 300 ? 4000 : 400;
     auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(4000));
+    AppendReportBlock(*document, ResultLine(terms));
     AppendReportBlock(*document, ResultLine(40));
-    const qreal width = 425;
     DocumentLayout layout(document.get(), width);
+    const QString separator(QChar::LineSeparator);
     const QStringList snippets = {QStringLiteral("7"), QStringLiteral(" "), QStringLiteral(", 13"),
         QStringLiteral("Wolf y"), QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("\u0416"),
-        QStringLiteral("\t"), QStringLiteral("  ")};
+        QStringLiteral("\t"), QStringLiteral("  "), separator, separator, QStringLiteral("."), QStringLiteral("-"),
+        QStringLiteral("45170904956503918") + separator + QStringLiteral("x")};
     const QStringList hinted = {QStringLiteral("8, 13, 21"), QStringLiteral("a\nb"), QStringLiteral("c\r\nd"),
-        QStringLiteral("e\rf"), QStringLiteral("\n"), ResultLine(3000)};
+        QStringLiteral("e\rf"), QStringLiteral("\n"), ResultLine(terms * 3 / 4), separator};
     for (int edit = 0; edit < 400; ++edit) {
         const int length = document->characterCount() - 1;
         QTextCursor cursor(document.get());
@@ -334,8 +356,14 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
             cursor.setPosition(std::min(length, at + 1 + Roll(random, 30)), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         } else if (kind < 8) {
+            // A paragraph break or, at a paragraph's end now and then, a line separator there.
             cursor.setPosition(at);
-            cursor.insertText(QString(QChar::ParagraphSeparator));
+            if (Roll(random, 2) == 0) {
+                cursor.movePosition(QTextCursor::EndOfBlock);
+                cursor.insertText(separator);
+            } else {
+                cursor.insertText(QString(QChar::ParagraphSeparator));
+            }
         } else {
             cursor.setPosition(at);
             cursor.setPosition(std::min(length, at + Roll(random, 200)), QTextCursor::KeepAnchor);
@@ -354,6 +382,8 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
             ASSERT_EQ(layout.LineAt(i).top, fresh.LineAt(i).top) << "line " << i << " after edit " << edit;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Incremental, RandomEdits, testing::Values(425.0, 150.0, 60.0));
 
 // A pass over a fragment far longer than its slices copies the fragment once and reads the
 // slices from the copy; a one-off read of a short range reads it character by character. Both
