@@ -268,9 +268,15 @@ int RichTextView::PositionAtPoint(const QPoint& point) const
     const QPointF origin = Origin();
     const qreal height = layout_->Height();
     const qreal y = std::clamp<qreal>(point.y() - origin.y(), 0, std::max<qreal>(0, height - 0.5));
-    const int position = layout_->PositionAt(QPointF(point.x() - origin.x(), y));
+    return PositionOnLine(layout_->LineIndexAtY(y), point.x() - origin.x());
+}
+
+int RichTextView::PositionOnLine(int index, qreal x) const
+{
+    const layout::DocumentLayout::Line line = layout_->LineAt(index);
+    const int position = layout_->PositionAt(QPointF(x, line.top));
     // Past a wrapped line's end the caret stays on that line, before the blank it broke at.
-    return std::min(position, LineEndPosition(layout_->LineAt(layout_->LineIndexAtY(y)).position));
+    return std::min(position, LineEndPosition(line.position));
 }
 
 void RichTextView::EnsureCaretVisible()
@@ -809,19 +815,22 @@ int RichTextView::LineEndPosition(int position) const
     return end;
 }
 
-int RichTextView::VerticalMove(qreal dy, bool clampToText)
+std::optional<int> RichTextView::VerticalMove(int lines, qreal dy)
 {
-    // Up, Down and the page keys keep the x where a run of them started: the caret's.
+    // Up, Down and the page keys keep the x where a run of them started: the caret's, exactly
+    // (a whole pixel could be the far edge of the character).
+    const int index = layout_->LineIndexForPosition(position_);
+    if ((lines < 0 || dy < 0) && index == 0)
+        return std::nullopt;
+    if ((lines > 0 || dy > 0) && index == layout_->LineCount() - 1)
+        return std::nullopt;
     const QRectF& caret = CaretBoxInText();
     if (columnX_ < 0)
         columnX_ = caret.left();
-    qreal y = caret.center().y() + dy;
-    if (clampToText)
-        y = std::clamp<qreal>(y, 0, std::max<qreal>(0, layout_->Height() - 0.5));
-    else if (y < 0 || y >= layout_->Height())
-        return position_;
-    const QPointF origin = Origin();
-    return PositionAtPoint(QPoint(int(std::lround(origin.x() + columnX_)), int(std::floor(origin.y() + y))));
+    if (lines != 0)
+        return PositionOnLine(std::clamp(index + lines, 0, layout_->LineCount() - 1), columnX_);
+    const qreal y = std::clamp<qreal>(caret.center().y() + dy, 0, std::max<qreal>(0, layout_->Height() - 0.5));
+    return PositionOnLine(layout_->LineIndexAtY(y), columnX_);
 }
 
 void RichTextView::MoveCaret(int position, bool keepAnchor, bool keepColumn)
@@ -965,6 +974,7 @@ std::span<const RichTextView::EditKey> RichTextView::EditKeys()
         {QKeySequence::Backspace, &RichTextView::DeletePreviousCharacter},
         {QKeySequence::InsertParagraphSeparator, &RichTextView::InsertParagraphBreak},
         {QKeySequence::InsertLineSeparator, &RichTextView::InsertLineBreak},
+        {QKeySequence::DeleteEndOfLine, &RichTextView::DeleteToEndOfParagraph},
     };
     return Keys;
 }
@@ -1027,6 +1037,18 @@ void RichTextView::DeletePreviousCharacter()
     }
 }
 
+void RichTextView::DeleteToEndOfParagraph()
+{
+    // As the stock pane does it: from the anchor to the end of the caret's paragraph, so
+    // that with a selection the caret's end moves there first.
+    const QTextBlock block = document_->findBlock(position_);
+    const int end = block.position() + block.length() - 1;
+    if (anchor_ == end)
+        MoveCaret(end, false);
+    else
+        Edit(std::min(anchor_, end), std::max(anchor_, end), QString(), nullptr, EditKind::Other);
+}
+
 void RichTextView::InsertParagraphBreak()
 {
     Edit(SelectionStart(), SelectionEnd(), QString(QChar::ParagraphSeparator), nullptr, EditKind::Other);
@@ -1060,9 +1082,17 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             break;
         case Move::NextLine:
         case Move::PreviousLine: {
-            const qreal line = CaretBoxInText().height();
+            const bool down = entry.move == Move::NextLine;
             keepColumn = true;
-            target = VerticalMove(entry.move == Move::NextLine ? line : -line, false);
+            const std::optional<int> moved = VerticalMove(down ? 1 : -1, 0);
+            // On the first or last line: with Shift the selection reaches the text's start or
+            // end; without, the caret cannot move and the selection stays.
+            if (!moved && !select) {
+                EnsureCaretVisible();
+                event->accept();
+                return;
+            }
+            target = moved ? *moved : (down ? TextLength() : 0);
             break;
         }
         case Move::NextPage:
@@ -1070,7 +1100,13 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             // A page is the view's height: the caret moves by it and the view scrolls by it.
             const qreal page = viewport()->height() * (entry.move == Move::NextPage ? 1 : -1);
             keepColumn = true;
-            target = VerticalMove(page, true);
+            const std::optional<int> moved = VerticalMove(0, page);
+            if (!moved) {
+                EnsureCaretVisible();
+                event->accept();
+                return;
+            }
+            target = *moved;
             verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(page)));
             break;
         }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -149,9 +150,11 @@ private:
     int PreviousWordPosition(int position) const;
     int LineStartPosition(int position) const;
     int LineEndPosition(int position) const;
-    // Where Up, Down or a page key takes the caret: dy above or below it, at the x a run of
-    // them keeps.
-    int VerticalMove(qreal dy, bool clampToText);
+    // Where Up or Down (lines away) or a page key (dy away) takes the caret, at the x a run
+    // of them keeps; none on the first line going up or the last going down.
+    std::optional<int> VerticalMove(int lines, qreal dy);
+    // The position nearest to x on a line, before the blank a wrapped line broke at.
+    int PositionOnLine(int index, qreal x) const;
     // The caret's box in text coordinates (before the scroll), kept until it or the lines change.
     const QRectF& CaretBoxInText() const;
     void SelectWordAt(int position);
@@ -166,6 +169,7 @@ private:
     void DeleteNextWord();
     void DeleteNextCharacter();
     void DeletePreviousCharacter();
+    void DeleteToEndOfParagraph();
     void InsertParagraphBreak();
     void InsertLineBreak();
     bool IsHandledShortcut(QKeyEvent* event) const;
