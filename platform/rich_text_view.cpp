@@ -74,7 +74,9 @@ void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& tar
     // Inside an edit block the cursor never lays out the paragraph it stands in.
     cursor.beginEditBlock();
     bool first = true;
-    for (QTextBlock block = source.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+    // A range that ends where a paragraph starts holds the break before it: that paragraph
+    // is copied too, empty, so that the break is.
+    for (QTextBlock block = source.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
         if (first)
             cursor.setBlockFormat(block.blockFormat());
         else
