@@ -71,6 +71,20 @@ struct Twin {
         SetSelection(0, 0);
     }
 
+    // Both hold text alone, with no undo history.
+    void Reset(const QString& text)
+    {
+        QTextCursor cursor(document.get());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        document->clearUndoRedoStacks();
+        edit->setPlainText(text);
+        edit->document()->clearUndoRedoStacks();
+        SetSelection(0, 0);
+    }
+
     void SetSelection(int anchor, int position)
     {
         pane->SetSelection(anchor, position);
@@ -178,6 +192,9 @@ class TestRichTextViewParity : public QObject {
 private slots:
     void ClipboardCarriesEveryParagraphBreak_data();
     void ClipboardCarriesEveryParagraphBreak();
+    void WordsAsQTextEdit_data();
+    void WordsAsQTextEdit();
+    void WordKeysAfterTyping();
 };
 
 void TestRichTextViewParity::ClipboardCarriesEveryParagraphBreak_data()
@@ -212,6 +229,87 @@ void TestRichTextViewParity::ClipboardCarriesEveryParagraphBreak()
     QCOMPARE(twin.pane->TextLength(), 173);
     twin.SetSelection(anchor, position);
     TWIN_STEPS(twin, steps);
+}
+
+void TestRichTextViewParity::WordsAsQTextEdit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("currency sign") << QStringLiteral("39088\u20ac169, x");
+    QTest::newRow("emoji pair") << QStringLiteral("a\U0001F600b c");
+    QTest::newRow("zero-width space") << QStringLiteral("x\u200By z");
+    QTest::newRow("mark after an emoji") << QStringLiteral("\U0001F600\u0301 ab");
+    QTest::newRow("underscore") << QStringLiteral("foo_bar baz");
+    QTest::newRow("punctuation runs") << QStringLiteral("a.b,,c  d!?");
+    QTest::newRow("slashes and brackets") << QStringLiteral("a\\b/c (x) [y]");
+    QTest::newRow("dashes outside ASCII") << QStringLiteral("a\u2013b \u2014 c-d");
+    QTest::newRow("other blanks") << QStringLiteral("a\u00a0b\tc\u3000d");
+    QTest::newRow("line separator") << QStringLiteral("ab\u2028cd ef");
+    QTest::newRow("accents and CJK") << QStringLiteral("\u00e9t\u00e9 \u6f22\u5b57 x");
+    QTest::newRow("two paragraphs") << QStringLiteral("ab, ") + Break + QStringLiteral(" cd");
+}
+
+// Every word key at every position, double-click and the accessible word at every offset.
+void TestRichTextViewParity::WordsAsQTextEdit()
+{
+    QFETCH(QString, text);
+    Twin twin({});
+    QAccessibleTextInterface* paneWords = QAccessible::queryAccessibleInterface(twin.pane)->textInterface();
+    QAccessibleTextInterface* editWords = QAccessible::queryAccessibleInterface(twin.edit)->textInterface();
+    const int length = int(text.size());
+    int doubleClicks = 0;
+    for (int position = 0; position <= length; ++position) {
+        if (position > 0 && text.at(position).isLowSurrogate())
+            continue;
+        for (const char* key :
+            {"Ctrl+Right", "Ctrl+Left", "Ctrl+Shift+Right", "Ctrl+Shift+Left", "Ctrl+Backspace", "Ctrl+Del"}) {
+            twin.Reset(text);
+            twin.SetSelection(position, position);
+            const QString step = QStringLiteral("%1 at %2").arg(QLatin1String(key)).arg(position);
+            twin.Do(QLatin1String(key));
+            QString why;
+            QVERIFY2(twin.Agrees(step, &why), qPrintable(why));
+        }
+        twin.Reset(text);
+        int paneStart = -1;
+        int paneEnd = -1;
+        int editStart = -1;
+        int editEnd = -1;
+        const QString paneWord = paneWords->textAtOffset(position, QAccessible::WordBoundary, &paneStart, &paneEnd);
+        const QString editWord = editWords->textAtOffset(position, QAccessible::WordBoundary, &editStart, &editEnd);
+        QVERIFY2(paneStart == editStart && paneEnd == editEnd && paneWord == editWord,
+            qPrintable(QStringLiteral("word at %1: pane %2..%3 %4, QTextEdit %5..%6 %7")
+                           .arg(position)
+                           .arg(paneStart)
+                           .arg(paneEnd)
+                           .arg(paneWord)
+                           .arg(editStart)
+                           .arg(editEnd)
+                           .arg(editWord)));
+        // A double-click just inside the character's left edge, where it is wide enough to aim at.
+        const QRectF box = twin.pane->CharacterRect(position);
+        if (position == length || box.width() < 4)
+            continue;
+        QTest::mouseDClick(
+            twin.pane->viewport(), Qt::LeftButton, {}, QPoint(int(box.left()) + 1, int(box.center().y())));
+        QTextCursor at(twin.edit->document());
+        at.setPosition(position);
+        const QRect caret = twin.edit->cursorRect(at);
+        QTest::mouseDClick(twin.edit->viewport(), Qt::LeftButton, {}, QPoint(caret.left() + 1, caret.center().y()));
+        QString why;
+        QVERIFY2(twin.Agrees(QStringLiteral("double-click at %1").arg(position), &why), qPrintable(why));
+        ++doubleClicks;
+    }
+    QVERIFY(doubleClicks > 0);
+}
+
+// Typed into a number: "39088|169", a currency sign, Ctrl+Backspace takes the whole word.
+void TestRichTextViewParity::WordKeysAfterTyping()
+{
+    Twin twin({{QStringLiteral("39088169")}});
+    twin.SetSelection(5, 5);
+    TWIN_STEPS(
+        twin, (QStringList {"im:\u20ac", "Ctrl+Backspace", "Ctrl+Z", "Ctrl+Left", "Ctrl+Shift+Right", "Ctrl+Del"}));
+    QCOMPARE(twin.PaneText(), QString());
 }
 
 QTEST_MAIN(TestRichTextViewParity)
