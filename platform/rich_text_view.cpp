@@ -56,13 +56,17 @@ private:
 
 enum class CharClass { Space, Separator, Word };
 
+// Words as QTextEdit finds them: blanks (QChar::isSpace) between words, runs of ASCII
+// punctuation other than '_' as words of their own, and every other character (letters,
+// digits, marks, symbols such as the euro sign, emoji, zero-width spaces) part of a word.
 CharClass ClassOf(QChar c)
 {
     if (c.isSpace())
         return CharClass::Space;
-    if (c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_'))
-        return CharClass::Word;
-    return CharClass::Separator;
+    const char16_t u = c.unicode();
+    const bool punctuation = (u >= u'!' && u <= u'/') || (u >= u':' && u <= u'@') || (u >= u'[' && u <= u'^')
+                          || u == u'`' || (u >= u'{' && u <= u'~');
+    return punctuation ? CharClass::Separator : CharClass::Word;
 }
 
 // Copies a range of a document, with its character and paragraph formats, into an empty one.
@@ -74,7 +78,9 @@ void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& tar
     // Inside an edit block the cursor never lays out the paragraph it stands in.
     cursor.beginEditBlock();
     bool first = true;
-    for (QTextBlock block = source.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+    // A range that ends where a paragraph starts holds the break before it: that paragraph
+    // is copied too, empty, so that the break is.
+    for (QTextBlock block = source.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
         if (first)
             cursor.setBlockFormat(block.blockFormat());
         else
@@ -842,27 +848,34 @@ void RichTextView::MoveCaret(int position, bool keepAnchor, bool keepColumn)
     EnsureCaretVisible();
 }
 
+std::pair<int, int> RichTextView::WordAt(int position) const
+{
+    position = std::clamp(position, 0, TextLength());
+    const QTextBlock block = document_->findBlock(position);
+    const int blockStart = block.position();
+    const int blockEnd = blockStart + block.length() - 1;
+    CharReader reader(*document_);
+    // Back from after the character at position; at the paragraph's end, from position if a
+    // word ends there; at its start, nowhere.
+    int start = position;
+    if (position > blockStart && position < blockEnd)
+        start = PreviousWordPosition(position + 1);
+    else if (position > blockStart && ClassOf(reader.At(position - 1)) == CharClass::Word)
+        start = PreviousWordPosition(position);
+    // Then over the run that starts there; a blank is no word.
+    int end = start;
+    if (start < blockEnd) {
+        const CharClass kind = ClassOf(reader.At(start));
+        while (kind != CharClass::Space && end < blockEnd && ClassOf(reader.At(end)) == kind)
+            ++end;
+    }
+    return {start, end};
+}
+
 void RichTextView::SelectWordAt(int position)
 {
-    const QTextBlock block = document_->findBlock(position);
-    const int start = block.position();
-    const int end = start + block.length() - 1;
-    if (start == end) {
-        SetSelection(position, position);
-        return;
-    }
-    CharReader reader(*document_);
-    const int at = position < end ? position : position - 1;
-    const CharClass kind = ClassOf(reader.At(at));
-    int from = at;
-    int to = at + 1;
-    if (kind != CharClass::Separator) {
-        while (from > start && ClassOf(reader.At(from - 1)) == kind)
-            --from;
-        while (to < end && ClassOf(reader.At(to)) == kind)
-            ++to;
-    }
-    SetSelection(from, to);
+    const auto [start, end] = WordAt(position);
+    SetSelection(start, end);
 }
 
 namespace {

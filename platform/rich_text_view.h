@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -63,6 +64,10 @@ public:
     // length, not the paragraph's.
     QString Text(int from, int to) const;
     QString SelectedText() const { return Text(SelectionStart(), SelectionEnd()); }
+    // The word a double-click at position selects, [first, second): as QTextEdit finds it,
+    // the run of word characters or of punctuation at or before position. Word keys, word
+    // deletions and screen readers' words go by the same rule.
+    std::pair<int, int> WordAt(int position) const;
     // The character format that text typed at position receives.
     QTextCharFormat CharFormatAt(int position) const;
 

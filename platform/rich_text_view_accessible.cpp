@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -18,7 +19,8 @@ namespace {
 // longer change is reported with its first characters only; clients read the rest
 // through the text interface, which answers any range at the cost of that range.
 constexpr int EventTextLimit = 4096;
-// Around an offset, this many characters decide a word's or a sentence's boundaries.
+// Around an offset, this many characters decide a sentence's boundaries, and the nearest word
+// before or after one is looked for this far.
 constexpr int BoundaryWindow = 1024;
 
 class RichTextViewAccessible : public QAccessibleWidget,
@@ -141,6 +143,19 @@ public:
         int start = 0;
         int end = 0;
         Boundaries(offset, type, &start, &end);
+        if (type == QAccessible::WordBoundary) {
+            // Words leave blanks out: the nearest one that ends at or before this one starts.
+            for (int at = start - 1; at >= std::max(0, start - BoundaryWindow);) {
+                const auto [wordStart, wordEnd] = View()->WordAt(at);
+                if (wordEnd <= start && wordStart < wordEnd) {
+                    *startOffset = wordStart;
+                    *endOffset = wordEnd;
+                    return View()->Text(wordStart, wordEnd);
+                }
+                at = std::min(at, wordStart) - 1;
+            }
+            return Empty(startOffset, endOffset);
+        }
         if (start <= 0)
             return Empty(startOffset, endOffset);
         return textAtOffset(start - 1, type, startOffset, endOffset);
@@ -151,6 +166,20 @@ public:
         int start = 0;
         int end = 0;
         Boundaries(offset, type, &start, &end);
+        if (type == QAccessible::WordBoundary) {
+            // The nearest word that starts at or after this one ends.
+            const int last = std::min(View()->TextLength(), end + BoundaryWindow);
+            for (int at = end; at <= last;) {
+                const auto [wordStart, wordEnd] = View()->WordAt(at);
+                if (wordStart >= end && wordStart < wordEnd) {
+                    *startOffset = wordStart;
+                    *endOffset = wordEnd;
+                    return View()->Text(wordStart, wordEnd);
+                }
+                at = std::max(at + 1, wordEnd);
+            }
+            return Empty(startOffset, endOffset);
+        }
         if (end >= View()->TextLength())
             return Empty(startOffset, endOffset);
         return textAtOffset(end, type, startOffset, endOffset);
@@ -212,8 +241,11 @@ private:
             *end = index + 1 < layout.LineCount() ? layout.LineAt(index + 1).position : length;
             return;
         }
-        case QAccessible::CharBoundary:
         case QAccessible::WordBoundary:
+            // As a double-click selects it.
+            std::tie(*start, *end) = View()->WordAt(offset);
+            return;
+        case QAccessible::CharBoundary:
         case QAccessible::SentenceBoundary:
             break;
         }
@@ -226,9 +258,7 @@ private:
         }
         const QString text = View()->Text(windowStart, windowEnd);
         const QTextBoundaryFinder::BoundaryType kind
-            = type == QAccessible::CharBoundary
-                ? QTextBoundaryFinder::Grapheme
-                : (type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence);
+            = type == QAccessible::CharBoundary ? QTextBoundaryFinder::Grapheme : QTextBoundaryFinder::Sentence;
         QTextBoundaryFinder finder(kind, text);
         finder.setPosition(offset - windowStart);
         qsizetype after = finder.toNextBoundary();
