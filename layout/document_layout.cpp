@@ -479,6 +479,16 @@ public:
         }
     }
 
+    Metric SeparatorLineMetric(int offset) const
+    {
+        const FontMetrics& mark = *owner_.fonts_[std::size_t(owner_.FontIndex(block_.charFormat().font()))];
+        const FontMetrics& own = *owner_.fonts_[std::size_t(runs_[RunIndex(offset)].font)];
+        LineBox box;
+        box.Merge(mark.ascent, mark.descent, mark.leading);
+        box.Merge(own.ascent, own.descent, own.leading);
+        return box.ToMetric();
+    }
+
     Metric EmptyMetric() const
     {
         const FontMetrics& f = *owner_.fonts_[std::size_t(owner_.FontIndex(block_.charFormat().font()))];
@@ -729,12 +739,59 @@ private:
                     LineBox::MakeMetric(ToUnits(l.ascent()), ToUnits(l.descent()), ToUnits(l.leading()))});
             }
             layout.endLayout();
+            // QTextLayout makes a line as tall as every font its run (of one script and format)
+            // falls back to anywhere in the slice. A paragraph longer than the first slice is
+            // sliced differently by a fresh layout and by an edit: there a line is as tall as
+            // it is shaped alone, as the view draws it, whatever the slice.
+            if (length_ > FirstSliceSize) {
+                for (SliceLine& line : slice_)
+                    line.metric = LineMetric(text, from, line, option);
+            }
+            // A line that holds nothing but a line separator (after blanks, perhaps) is as tall as
+            // the separator's font and the paragraph mark's together, as QTextEdit shows it.
+            for (SliceLine& line : slice_) {
+                int end = line.start + line.length - from;
+                if (line.length == 0 || text.at(end - 1) != QChar::LineSeparator)
+                    continue;
+                --end;
+                // Blanks before it hang at the line's end and do not count.
+                while (end > line.start - from && text.at(end - 1) == QLatin1Char(' '))
+                    --end;
+                if (end == line.start - from)
+                    line.metric = SeparatorLineMetric(line.start + line.length - 1);
+            }
             sliceReachesEnd_ = to >= length_;
             // The last line may end where the slice cuts a word, and the line before it
             // depends on that word: both are laid out again by the next slice.
             if (sliceReachesEnd_ || slice_.size() >= 3)
                 return;
         }
+    }
+
+    // The metric of a line of a slice (text, laid out from offset from) as the line alone
+    // gives it, shaped on its own as it is drawn.
+    Metric LineMetric(const QString& text, int from, const SliceLine& laid, const QTextOption& sliceOption) const
+    {
+        if (laid.length == 0)
+            return laid.metric;
+        QList<QTextLayout::FormatRange> ranges;
+        const int end = laid.start + laid.length;
+        for (std::size_t i = RunIndex(laid.start); i < runs_.size() && runs_[i].offset < end; ++i) {
+            const int start = std::max(runs_[i].offset, laid.start);
+            const int stop = i + 1 < runs_.size() ? std::min(runs_[i + 1].offset, end) : end;
+            ranges.append({start - laid.start, stop - start, runs_[i].format});
+        }
+        QTextLayout single(text.mid(laid.start - from, laid.length), owner_.document_->defaultFont(), owner_.device_);
+        QTextOption option = sliceOption;
+        option.setWrapMode(QTextOption::ManualWrap);
+        single.setTextOption(option);
+        single.setFormats(ranges);
+        single.beginLayout();
+        QTextLine line = single.createLine();
+        line.setLineWidth(owner_.width_);
+        line.setLeadingIncluded(true);
+        single.endLayout();
+        return LineBox::MakeMetric(ToUnits(line.ascent()), ToUnits(line.descent()), ToUnits(line.leading()));
     }
 
     DocumentLayout& owner_;
@@ -867,6 +924,13 @@ bool DocumentLayout::LayoutBlockIncrementally(
         || (lines.cached && !breaker.AllRunsCached()))
         return false;
 
+    // QTextLayout gives a line of a paragraph that needs shaping the ascent of every font that
+    // its run (of one script and format) falls back to anywhere in its slice, and breaks the
+    // first lines of a slice without the text before it: a paragraph of up to a full slice,
+    // which costs milliseconds, is laid out whole again, as a fresh layout lays it out. So is
+    // one that was or becomes that short.
+    if (!lines.cached && std::min(newLength, lines.length) <= LargestSliceSize)
+        return false;
     if (!lines.cached) {
         if (lines.directionDecidedAt >= changeStart)
             lines.direction = ScanDirection(*document_, textBlock, true, lines.directionDecidedAt);

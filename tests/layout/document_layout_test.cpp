@@ -306,7 +306,8 @@ TEST(Width, NewWidthGivesAFreshLayout)
 }
 
 // After each random edit the incrementally kept layout equals a fresh one of the same text:
-// at the pane's width and at narrow ones, with line separators (Shift+Return) among the edits.
+// at the pane's width and at narrow ones, with line separators (Shift+Return), combining marks
+// and characters from fallback fonts among the edits.
 class RandomEdits : public testing::TestWithParam<qreal> {};
 
 TEST_P(RandomEdits, MatchAFreshLayout)
@@ -323,6 +324,7 @@ TEST_P(RandomEdits, MatchAFreshLayout)
     const QStringList snippets = {QStringLiteral("7"), QStringLiteral(" "), QStringLiteral(", 13"),
         QStringLiteral("Wolf y"), QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("\u0416"),
         QStringLiteral("\t"), QStringLiteral("  "), separator, separator, QStringLiteral("."), QStringLiteral("-"),
+        QStringLiteral("\u0301"), QStringLiteral("\u65e5\u672c"),
         QStringLiteral("45170904956503918") + separator + QStringLiteral("x")};
     const QStringList hinted = {QStringLiteral("8, 13, 21"), QStringLiteral("a\nb"), QStringLiteral("c\r\nd"),
         QStringLiteral("e\rf"), QStringLiteral("\n"), ResultLine(terms * 3 / 4), separator};
@@ -374,9 +376,16 @@ TEST_P(RandomEdits, MatchAFreshLayout)
         DocumentLayout fresh(document.get(), width);
         const auto kept = ShapeOf(layout, *document);
         const auto expected = ShapeOf(fresh, *document);
-        ASSERT_EQ(kept, expected) << "after edit " << edit << " (kind " << kind << " at " << at << ")\nkept:\n"
-                                  << Describe(kept) << "fresh:\n"
-                                  << Describe(expected);
+        if (kept != expected) {
+            // The first paragraph that differs, and its length.
+            std::size_t b = 0;
+            while (b < kept.size() && b < expected.size() && kept[b] == expected[b])
+                ++b;
+            const int length = b < expected.size() ? document->findBlockByNumber(int(b)).length() - 1 : -1;
+            FAIL() << "after edit " << edit << " (kind " << kind << " at " << at << ") paragraph " << b << " of "
+                   << length << " characters\nkept:  " << (b < kept.size() ? Describe({kept[b]}) : "none\n")
+                   << "fresh: " << (b < expected.size() ? Describe({expected[b]}) : "none\n");
+        }
         ASSERT_EQ(layout.Height(), fresh.Height());
         for (int i = 0; i < fresh.LineCount(); ++i)
             ASSERT_EQ(layout.LineAt(i).top, fresh.LineAt(i).top) << "line " << i << " after edit " << edit;
