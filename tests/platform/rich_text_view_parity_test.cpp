@@ -195,6 +195,8 @@ private slots:
     void WordsAsQTextEdit_data();
     void WordsAsQTextEdit();
     void WordKeysAfterTyping();
+    void UndoStepsAsQTextEdit_data();
+    void UndoStepsAsQTextEdit();
 };
 
 void TestRichTextViewParity::ClipboardCarriesEveryParagraphBreak_data()
@@ -310,6 +312,54 @@ void TestRichTextViewParity::WordKeysAfterTyping()
     TWIN_STEPS(
         twin, (QStringList {"im:\u20ac", "Ctrl+Backspace", "Ctrl+Z", "Ctrl+Left", "Ctrl+Shift+Right", "Ctrl+Del"}));
     QCOMPARE(twin.PaneText(), QString());
+}
+
+void TestRichTextViewParity::UndoStepsAsQTextEdit_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<QStringList>("steps");
+
+    // The caret starts in "Sequence Len|gth : 4"; undo and redo go back and forth twice.
+    const auto row = [](const char* name, int anchor, QStringList steps) {
+        steps << "Ctrl+Z"
+              << "Ctrl+Z"
+              << "Ctrl+Z"
+              << "Ctrl+Y"
+              << "Ctrl+Y"
+              << "Ctrl+Y"
+              << "Ctrl+Z"
+              << "Ctrl+Z";
+        QTest::newRow(name) << anchor << steps;
+    };
+    row("a caret key away and back", 12, {"=a", "Left", "Right", "=Z"});
+    row("a caret key away", 12, {"=a", "Left", "=Z"});
+    row("typing elsewhere", 12, {"=a", "End", "=b", "Home", "=c"});
+    row("an empty redo", 12, {"=ab", "Ctrl+Y", "=c"});
+    row("undone and redone, then typing", 12, {"=ab", "Ctrl+Z", "Ctrl+Y", "=c"});
+    row("two input-method commits", 12, {"im:ab", "im:cd"});
+    row("typing after an input-method commit", 12, {"im:ab", "=c"});
+    row("an input-method commit after typing", 12, {"=c", "im:ab"});
+    row("backspaces after typing", 12, {"=abc", "Backspace", "Backspace", "=d"});
+    row("deletes and backspaces", 12, {"Del", "Del", "Backspace", "Backspace"});
+    row("word deletions", 12, {"Ctrl+Backspace", "Ctrl+Del", "Ctrl+Del"});
+    row("line separator between typing", 12, {"=ab", "Shift+Return", "=cd"});
+    row("paragraph break between typing", 12, {"=ab", "Return", "=cd"});
+    row("typing over a selection", 9, {"=XY", "=Z"});
+    row("typing over a selection made backwards", 15, {"Shift+Left", "=XY"});
+    row("backspaces over a paragraph break", 12,
+        {"=ab", "Return", "=c", "Left", "Backspace", "Backspace", "Backspace"});
+    row("deletes through typed into stored text", 12, {"=XY", "Left", "Left", "Del", "Del", "Del"});
+    row("backspaces through stored into typed text", 12, {"=XY", "Right", "Backspace", "Backspace", "Backspace"});
+    row("typing after a paste", 12, {"Shift+Left", "Ctrl+C", "Right", "Ctrl+V", "=x"});
+}
+
+void TestRichTextViewParity::UndoStepsAsQTextEdit()
+{
+    QFETCH(int, anchor);
+    QFETCH(QStringList, steps);
+    Twin twin({{QStringLiteral("Sequence Length : 4"), 10}});
+    twin.SetSelection(anchor, 12);
+    TWIN_STEPS(twin, steps);
 }
 
 QTEST_MAIN(TestRichTextViewParity)
