@@ -550,7 +550,8 @@ void RichTextView::focusOutEvent(QFocusEvent* event)
 
 // ---- Editing -------------------------------------------------------------------------
 
-void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind)
+void RichTextView::Edit(
+    int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind, FormatFrom formatFrom)
 {
     from = std::clamp(from, 0, TextLength());
     to = std::clamp(to, 0, TextLength());
@@ -558,7 +559,8 @@ void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFo
         std::swap(from, to);
     if (kind == EditKind::Typing && from != to)
         kind = EditKind::Insertion;
-    const QTextCharFormat insertFormat = format != nullptr ? *format : CharFormatAt(from);
+    // As the stock editor: typed text takes the format at the caret (either end of the selection).
+    QTextCharFormat insertFormat = format != nullptr ? *format : CharFormatAt(std::clamp(position_, from, to));
     // One undo step takes what the stock editor's document would merge into one: typing
     // after an insertion that ends where it starts (and nothing stored in between), a
     // removal beside a removal of text stored next to it.
@@ -568,9 +570,7 @@ void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFo
     if (kind == EditKind::Typing || kind == EditKind::Insertion) {
         join = kind == EditKind::Typing && tailHolds && undoTail_.kind == UndoTail::Kind::Insertion
             && undoTail_.position == from && undoTail_.appended == appended_ && undoTail_.format == insertFormat;
-        if (!text.endsWith(QChar::ParagraphSeparator))
-            tail.kind = UndoTail::Kind::Insertion;
-        tail.format = insertFormat;
+        tail.kind = UndoTail::Kind::Insertion;
     } else if ((kind == EditKind::Backspace || kind == EditKind::Delete) && text.isEmpty() && from < to
                && document_->findBlock(from) == document_->findBlock(to)) {
         tail.kind = UndoTail::Kind::Removal;
@@ -610,19 +610,28 @@ void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFo
         cursor.beginEditBlock();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         cursor.removeSelectedText();
-    else
+    } else {
+        if (format == nullptr && formatFrom == FormatFrom::AfterRemoval && from != to) {
+            cursor.removeSelectedText();
+            insertFormat = CharFormatAt(from);
+        }
         cursor.insertText(text, insertFormat);
+    }
     const int end = cursor.position();
     cursor.endEditBlock();
     ownChange_ = false;
     continuesInsertion_ = false;
     if (scrollBarAhead)
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (tail.kind == UndoTail::Kind::Insertion) {
+    // An insertion that ends a paragraph ends with a new paragraph, which typing never joins.
+    if (tail.kind == UndoTail::Kind::Insertion && document_->findBlock(end).position() != end) {
         tail.position = end;
+        tail.format = insertFormat;
         tail.appended = appended_;
+    } else if (tail.kind == UndoTail::Kind::Insertion) {
+        tail.kind = UndoTail::Kind::None;
     }
     SetUndoTail(tail);
     columnX_ = -1;
@@ -812,8 +821,7 @@ void RichTextView::InsertFromMimeData(const QMimeData* source)
     if (source->hasHtml()) {
         InsertFragment(QTextDocumentFragment::fromHtml(source->html(), document_));
     } else {
-        const QTextCharFormat format = CharFormatAt(SelectionStart());
-        Edit(SelectionStart(), SelectionEnd(), source->text(), &format, EditKind::Other);
+        Edit(SelectionStart(), SelectionEnd(), source->text(), nullptr, EditKind::Insertion, FormatFrom::AfterRemoval);
     }
 }
 
@@ -1431,7 +1439,7 @@ void RichTextView::inputMethodEvent(QInputMethodEvent* event)
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         const int from = std::max(0, SelectionStart() + event->replacementStart());
         const int to = std::max(from, HasSelection() ? SelectionEnd() : from + event->replacementLength());
-        Edit(from, to, event->commitString(), nullptr, EditKind::Insertion);
+        Edit(from, to, event->commitString(), nullptr, EditKind::Insertion, FormatFrom::AfterRemoval);
     }
     if (hadPreedit || !preedit_.isEmpty())
         viewport()->update(CaretRect().adjusted(-1, 0, viewport()->width(), 0));

@@ -166,7 +166,11 @@ private:
     QPointF Origin() const;
     qreal Margin() const;
 
-    void Edit(int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind);
+    // Where text without a format of its own takes it from when it replaces a selection: typed
+    // text from the caret, pasted and input-method text from what the removal leaves.
+    enum class FormatFrom { Caret, AfterRemoval };
+    void Edit(int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind,
+        FormatFrom formatFrom = FormatFrom::Caret);
     // Sets the undo tail after an edit made here (and records it for its undo step).
     void SetUndoTail(UndoTail tail);
     // Whether the characters at position and position + 1 lie in one fragment of one paragraph.

@@ -103,6 +103,7 @@ struct Twin {
     }
 
     // One step on both: "=text" types, "im:text" commits text from an input method,
+    // "paste:text" inserts plain text as a paste does,
     // "drag-to-end" carries the selection's mime data to the end as a drop does, anything
     // else is a key sequence such as "Ctrl+Shift+Right".
     void Do(const QString& step)
@@ -116,6 +117,11 @@ struct Twin {
                 commit.setCommitString(step.mid(3));
                 QApplication::sendEvent(widget, &commit);
             }
+        } else if (step.startsWith(QLatin1String("paste:"))) {
+            QMimeData data;
+            data.setText(step.mid(6));
+            pane->InsertFromMimeData(&data);
+            edit->insertFromMimeData(&data);
         } else if (step == QLatin1String("drag-to-end")) {
             std::unique_ptr<QMimeData> paneData(pane->CreateMimeDataFromSelection());
             pane->SetPosition(pane->TextLength());
@@ -184,6 +190,21 @@ struct Twin {
         }                                                                                                              \
     } while (false)
 
+// The point size of every character, paragraph breaks as the size of the paragraph's mark.
+QList<int> Sizes(const QTextDocument& document)
+{
+    QList<int> sizes;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            for (int i = 0; i < fragment.length(); ++i)
+                sizes.append(int(fragment.charFormat().fontPointSize()));
+        }
+        sizes.append(-int(block.charFormat().fontPointSize()));
+    }
+    return sizes;
+}
+
 } // namespace
 
 class TestRichTextViewParity : public QObject {
@@ -197,6 +218,8 @@ private slots:
     void WordKeysAfterTyping();
     void UndoStepsAsQTextEdit_data();
     void UndoStepsAsQTextEdit();
+    void SizeOfTextThatReplacesASelection_data();
+    void SizeOfTextThatReplacesASelection();
 };
 
 void TestRichTextViewParity::ClipboardCarriesEveryParagraphBreak_data()
@@ -360,6 +383,38 @@ void TestRichTextViewParity::UndoStepsAsQTextEdit()
     Twin twin({{QStringLiteral("Sequence Length : 4"), 10}});
     twin.SetSelection(anchor, 12);
     TWIN_STEPS(twin, steps);
+}
+
+void TestRichTextViewParity::SizeOfTextThatReplacesASelection_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("step");
+
+    // "Head" at 11 pt, then "body text" at 10 pt, then a paragraph "more" at 10 pt.
+    QTest::newRow("typed, caret at the end") << 2 << 6 << "=x";
+    QTest::newRow("typed, caret at the start") << 6 << 2 << "=x";
+    QTest::newRow("typed from the paragraph's start, caret at the end") << 0 << 6 << "=x";
+    QTest::newRow("typed from the paragraph's start, caret there") << 6 << 0 << "=x";
+    QTest::newRow("typed over a paragraph break") << 8 << 16 << "=x";
+    QTest::newRow("line separator, caret at the end") << 2 << 6 << "Shift+Return";
+    QTest::newRow("paragraph break, caret at the end") << 2 << 6 << "Return";
+    QTest::newRow("input method, caret at the end") << 0 << 6 << "im:x";
+    QTest::newRow("input method, caret at the start") << 6 << 0 << "im:x";
+    QTest::newRow("input method inside") << 2 << 6 << "im:x";
+    QTest::newRow("plain paste, caret at the end") << 0 << 6 << "paste:x";
+    QTest::newRow("plain paste, caret at the start") << 6 << 0 << "paste:x";
+}
+
+void TestRichTextViewParity::SizeOfTextThatReplacesASelection()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, step);
+    Twin twin({{QStringLiteral("Head"), 11}, {QStringLiteral("body text\nmore"), 10}});
+    twin.SetSelection(anchor, position);
+    TWIN_STEPS(twin, (QStringList {step, "=y"}));
+    QCOMPARE(Sizes(*twin.document), Sizes(*twin.edit->document()));
 }
 
 QTEST_MAIN(TestRichTextViewParity)
