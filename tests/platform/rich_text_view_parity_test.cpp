@@ -220,6 +220,7 @@ private slots:
     void UndoStepsAsQTextEdit();
     void SizeOfTextThatReplacesASelection_data();
     void SizeOfTextThatReplacesASelection();
+    void AccessibleTextAsQTextEdit();
 };
 
 void TestRichTextViewParity::ClipboardCarriesEveryParagraphBreak_data()
@@ -415,6 +416,40 @@ void TestRichTextViewParity::SizeOfTextThatReplacesASelection()
     twin.SetSelection(anchor, position);
     TWIN_STEPS(twin, (QStringList {step, "=y"}));
     QCOMPARE(Sizes(*twin.document), Sizes(*twin.edit->document()));
+}
+
+// Screen readers read paragraph breaks as line feeds and line separators as they are, in every
+// range and unit, at the document's own offsets.
+void TestRichTextViewParity::AccessibleTextAsQTextEdit()
+{
+    Twin twin({{QStringLiteral("ab cd\nef\u2028gh\u00a0i\n\nj"), 10}});
+    QAccessibleInterface* paneAccessible = QAccessible::queryAccessibleInterface(twin.pane);
+    QAccessibleInterface* editAccessible = QAccessible::queryAccessibleInterface(twin.edit);
+    QAccessibleTextInterface* pane = paneAccessible->textInterface();
+    QAccessibleTextInterface* edit = editAccessible->textInterface();
+    const int count = pane->characterCount();
+    QCOMPARE(count, edit->characterCount());
+    QCOMPARE(paneAccessible->text(QAccessible::Value), editAccessible->text(QAccessible::Value));
+    for (int from = 0; from <= count; ++from) {
+        for (int to = from; to <= count; ++to)
+            QCOMPARE(pane->text(from, to), edit->text(from, to));
+        int paneStart = -1;
+        int paneEnd = -1;
+        int editStart = -1;
+        int editEnd = -1;
+        QCOMPARE(pane->textAtOffset(from, QAccessible::CharBoundary, &paneStart, &paneEnd),
+            edit->textAtOffset(from, QAccessible::CharBoundary, &editStart, &editEnd));
+        QCOMPARE(paneStart, editStart);
+        QCOMPARE(paneEnd, editEnd);
+        // Lines and paragraphs keep their ends (with the break); their text reads as the range does.
+        for (const auto type : {QAccessible::LineBoundary, QAccessible::ParagraphBoundary}) {
+            const QString unit = pane->textAtOffset(from, type, &paneStart, &paneEnd);
+            QVERIFY(paneStart <= from && (from < paneEnd || paneEnd == count));
+            QCOMPARE(unit, edit->text(paneStart, paneEnd));
+            QVERIFY(!unit.contains(Break));
+        }
+    }
+    QCOMPARE(pane->text(0, count).split(QLatin1Char('\n')).size(), 4);
 }
 
 QTEST_MAIN(TestRichTextViewParity)
