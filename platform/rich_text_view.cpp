@@ -345,6 +345,13 @@ std::vector<RichTextView::ViewLine> RichTextView::LinesInView() const
 void RichTextView::OnContentsChange(int from, int removed, int added)
 {
     ++changesSeen_;
+    if (!ownChange_) {
+        undoTail_ = {};
+        undoTails_.clear();
+    }
+    if (!caretFollowsChange_ && removed != added)
+        appended_ += added;
+    UpdateSeams(from, removed, added);
     // The layout has not seen this change yet: remember the lines in view to compare.
     if (changePending_)
         viewport()->update();
@@ -549,22 +556,42 @@ void RichTextView::focusOutEvent(QFocusEvent* event)
 
 // ---- Editing -------------------------------------------------------------------------
 
-void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind)
+void RichTextView::Edit(
+    int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind, FormatFrom formatFrom)
 {
     from = std::clamp(from, 0, TextLength());
     to = std::clamp(to, 0, TextLength());
     if (from > to)
         std::swap(from, to);
-    // Runs of typing, of Backspace or of Delete become one undo step, as in the stock pane.
-    bool join = kind != EditKind::Other && kind == lastEditKind_ && changesAtLastEdit_ == changesSeen_
-             && undoStepsAfterLastEdit_ == document_->availableUndoSteps();
-    if (join) {
-        if (kind == EditKind::Typing)
-            join = from == to && from == lastEditEnd_;
-        else if (kind == EditKind::Backspace)
-            join = to == lastEditEnd_;
-        else
-            join = from == lastEditEnd_;
+    if (kind == EditKind::Typing && from != to)
+        kind = EditKind::Insertion;
+    // As the stock editor: typed text takes the format at the caret (either end of the selection).
+    QTextCharFormat insertFormat = format != nullptr ? *format : CharFormatAt(std::clamp(position_, from, to));
+    // One undo step takes what the stock editor's document would merge into one: typing
+    // after an insertion that ends where it starts (and nothing stored in between), a
+    // removal beside a removal of text stored next to it.
+    const bool tailHolds = undoTail_.undoSteps == document_->availableUndoSteps() && undoTail_.changes == changesSeen_;
+    UndoTail tail;
+    bool join = false;
+    if (kind == EditKind::Typing || kind == EditKind::Insertion) {
+        join = kind == EditKind::Typing && tailHolds && undoTail_.kind == UndoTail::Kind::Insertion
+            && undoTail_.position == from && undoTail_.appended == appended_ && undoTail_.format == insertFormat;
+        tail.kind = UndoTail::Kind::Insertion;
+    } else if ((kind == EditKind::Backspace || kind == EditKind::Delete) && text.isEmpty() && from < to
+               && document_->findBlock(from) == document_->findBlock(to)) {
+        tail.kind = UndoTail::Kind::Removal;
+        tail.position = from;
+        tail.storedWithBefore = from > 0 && StoredTogether(from - 1);
+        tail.storedWithAfter = StoredTogether(to - 1);
+        if (tailHolds && undoTail_.kind == UndoTail::Kind::Removal) {
+            if (to == undoTail_.position && undoTail_.storedWithBefore) {
+                join = true;
+                tail.storedWithAfter = undoTail_.storedWithAfter;
+            } else if (from == undoTail_.position && undoTail_.storedWithAfter) {
+                join = true;
+                tail.storedWithBefore = undoTail_.storedWithBefore;
+            }
+        }
     }
     // A text with more characters than the view has pixels cannot fit (a character is at
     // least a pixel wide and a line a pixel high): the vertical scroll bar will appear. Shown
@@ -580,6 +607,8 @@ void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFo
     const std::optional<layout::DocumentLayout::InsertionHint> hint
         = text.isEmpty() ? std::nullopt
                          : std::make_optional<layout::DocumentLayout::InsertionHint>(*layout_, from, text);
+    ownChange_ = true;
+    continuesInsertion_ = join && kind == EditKind::Typing;
     QTextCursor cursor(document_);
     if (join)
         cursor.joinPreviousEditBlock();
@@ -587,21 +616,93 @@ void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFo
         cursor.beginEditBlock();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         cursor.removeSelectedText();
-    else
-        cursor.insertText(text, format != nullptr ? *format : CharFormatAt(from));
+    } else {
+        if (format == nullptr && formatFrom == FormatFrom::AfterRemoval && from != to) {
+            cursor.removeSelectedText();
+            insertFormat = CharFormatAt(from);
+        }
+        cursor.insertText(text, insertFormat);
+    }
     const int end = cursor.position();
     cursor.endEditBlock();
+    ownChange_ = false;
+    continuesInsertion_ = false;
     if (scrollBarAhead)
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    lastEditKind_ = kind;
-    lastEditEnd_ = end;
-    changesAtLastEdit_ = changesSeen_;
-    undoStepsAfterLastEdit_ = document_->availableUndoSteps();
+    // An insertion that ends a paragraph ends with a new paragraph, which typing never joins.
+    if (tail.kind == UndoTail::Kind::Insertion && document_->findBlock(end).position() != end) {
+        tail.position = end;
+        tail.format = insertFormat;
+        tail.appended = appended_;
+    } else if (tail.kind == UndoTail::Kind::Insertion) {
+        tail.kind = UndoTail::Kind::None;
+    }
+    SetUndoTail(tail);
     columnX_ = -1;
     SetSelection(end, end);
     EnsureCaretVisible();
+}
+
+void RichTextView::SetUndoTail(UndoTail tail)
+{
+    tail.undoSteps = document_->availableUndoSteps();
+    tail.changes = changesSeen_;
+    undoTail_ = tail;
+    undoTails_.resize(std::size_t(tail.undoSteps) + 1);
+    undoTails_.back() = tail;
+}
+
+void RichTextView::UpdateSeams(int from, int removed, int added)
+{
+    std::vector<int> seams;
+    seams.reserve(seams_.size() + 2);
+    const auto add = [&](int seam) {
+        if (seams.empty() || seams.back() < seam)
+            seams.push_back(seam);
+    };
+    // An insertion (other than typing on from the last one) and the join a removal leaves
+    // are seams; undo and redo put back what was stored before.
+    const bool seamAtFrom = !caretFollowsChange_ && !continuesInsertion_ && (removed > 0 || added > 0);
+    const bool seamAfter = !caretFollowsChange_ && added > 0;
+    bool placed = false;
+    for (int seam : seams_) {
+        if (seam >= from && !placed) {
+            if (seamAtFrom)
+                add(from);
+            if (seamAfter)
+                add(from + added);
+            placed = true;
+        }
+        // A seam at from is decided again: the characters around it are no longer neighbours.
+        if (seam < from)
+            add(seam);
+        else if (seam > from && seam >= from + removed)
+            add(seam + added - removed);
+    }
+    if (!placed) {
+        if (seamAtFrom)
+            add(from);
+        if (seamAfter)
+            add(from + added);
+    }
+    seams_ = std::move(seams);
+}
+
+bool RichTextView::StoredTogether(int position) const
+{
+    if (std::binary_search(seams_.begin(), seams_.end(), position + 1))
+        return false;
+    const QTextBlock block = document_->findBlock(position);
+    if (position + 1 >= block.position() + block.length() - 1)
+        return false;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.contains(position))
+            return fragment.contains(position + 1);
+    }
+    return false;
 }
 
 void RichTextView::InsertText(const QString& text, const QTextCharFormat& format)
@@ -615,10 +716,21 @@ void RichTextView::InsertFragment(const QTextDocumentFragment& fragment)
     cursor.beginEditBlock();
     cursor.setPosition(SelectionStart());
     cursor.setPosition(SelectionEnd(), QTextCursor::KeepAnchor);
+    const int start = cursor.selectionStart();
+    ownChange_ = true;
     cursor.insertFragment(fragment);
     const int end = cursor.position();
     cursor.endEditBlock();
-    lastEditKind_ = EditKind::Other;
+    ownChange_ = false;
+    // Typing on from pasted text joins its undo step, unless the paste ended a paragraph.
+    UndoTail tail;
+    if (end > start && document_->findBlock(end).position() != end) {
+        tail.kind = UndoTail::Kind::Insertion;
+        tail.position = end;
+        tail.format = CharFormatAt(end);
+        tail.appended = appended_;
+    }
+    SetUndoTail(tail);
     SetSelection(end, end);
     EnsureCaretVisible();
 }
@@ -632,19 +744,32 @@ void RichTextView::RemoveSelectedText()
 void RichTextView::Undo()
 {
     caretFollowsChange_ = true;
+    ownChange_ = true;
     document_->undo();
+    ownChange_ = false;
     caretFollowsChange_ = false;
-    lastEditKind_ = EditKind::Other;
+    RecallUndoTail();
     EnsureCaretVisible();
 }
 
 void RichTextView::Redo()
 {
     caretFollowsChange_ = true;
+    ownChange_ = true;
     document_->redo();
+    ownChange_ = false;
     caretFollowsChange_ = false;
-    lastEditKind_ = EditKind::Other;
+    RecallUndoTail();
     EnsureCaretVisible();
+}
+
+void RichTextView::RecallUndoTail()
+{
+    // Back at an undo step this view made: later typing may join it as before.
+    const int steps = document_->availableUndoSteps();
+    undoTail_ = std::size_t(steps) < undoTails_.size() ? undoTails_[std::size_t(steps)] : UndoTail {};
+    undoTail_.undoSteps = steps;
+    undoTail_.changes = changesSeen_;
 }
 
 void RichTextView::Copy()
@@ -702,8 +827,7 @@ void RichTextView::InsertFromMimeData(const QMimeData* source)
     if (source->hasHtml()) {
         InsertFragment(QTextDocumentFragment::fromHtml(source->html(), document_));
     } else {
-        const QTextCharFormat format = CharFormatAt(SelectionStart());
-        Edit(SelectionStart(), SelectionEnd(), source->text(), &format, EditKind::Other);
+        Edit(SelectionStart(), SelectionEnd(), source->text(), nullptr, EditKind::Insertion, FormatFrom::AfterRemoval);
     }
 }
 
@@ -844,7 +968,6 @@ void RichTextView::MoveCaret(int position, bool keepAnchor, bool keepColumn)
     const qreal kept = keepColumn ? columnX_ : -1;
     SetSelection(keepAnchor ? anchor_ : position, position);
     columnX_ = kept;
-    lastEditKind_ = EditKind::Other;
     EnsureCaretVisible();
 }
 
@@ -1337,7 +1460,7 @@ void RichTextView::dropEvent(QDropEvent* event)
         cursor.removeSelectedText();
     }
     cursor.endEditBlock();
-    lastEditKind_ = EditKind::Other;
+    SetUndoTail({});
     SetSelection(start, end);
     setFocus(Qt::MouseFocusReason);
     event->acceptProposedAction();
@@ -1352,7 +1475,7 @@ void RichTextView::inputMethodEvent(QInputMethodEvent* event)
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         const int from = std::max(0, SelectionStart() + event->replacementStart());
         const int to = std::max(from, HasSelection() ? SelectionEnd() : from + event->replacementLength());
-        Edit(from, to, event->commitString(), nullptr, EditKind::Typing);
+        Edit(from, to, event->commitString(), nullptr, EditKind::Insertion, FormatFrom::AfterRemoval);
     }
     if (hadPreedit || !preedit_.isEmpty())
         viewport()->update(CaretRect().adjusted(-1, 0, viewport()->width(), 0));

@@ -23,6 +23,14 @@ constexpr int EventTextLimit = 4096;
 // before or after one is looked for this far.
 constexpr int BoundaryWindow = 1024;
 
+// Text as screen readers get it from a stock editor: a paragraph break as a line feed (a line
+// separator stays U+2028), one character for one, so that offsets stay the document's.
+QString Readable(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 class RichTextViewAccessible : public QAccessibleWidget,
                                public QAccessibleTextInterface,
                                public QAccessibleEditableTextInterface {
@@ -51,8 +59,13 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value) // capped for the same reason as the change events
-            return View()->Text(0, std::min(View()->TextLength(), EventTextLimit));
+        if (t == QAccessible::Value) { // capped for the same reason as the change events
+            // As a stock editor's plain text: line feeds for both kinds of break, spaces for no-break spaces.
+            QString value = Readable(View()->Text(0, std::min(View()->TextLength(), EventTextLimit)));
+            value.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            value.replace(QChar::Nbsp, QLatin1Char(' '));
+            return value;
+        }
         return QAccessibleWidget::text(t);
     }
 
@@ -90,7 +103,10 @@ public:
         View()->SetPosition(position);
         View()->EnsureCaretVisible();
     }
-    QString text(int startOffset, int endOffset) const override { return View()->Text(startOffset, endOffset); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return Readable(View()->Text(startOffset, endOffset));
+    }
     int characterCount() const override { return View()->TextLength(); }
 
     QRect characterRect(int offset) const override
@@ -150,7 +166,7 @@ public:
                 if (wordEnd <= start && wordStart < wordEnd) {
                     *startOffset = wordStart;
                     *endOffset = wordEnd;
-                    return View()->Text(wordStart, wordEnd);
+                    return text(wordStart, wordEnd);
                 }
                 at = std::min(at, wordStart) - 1;
             }
@@ -174,7 +190,7 @@ public:
                 if (wordStart >= end && wordStart < wordEnd) {
                     *startOffset = wordStart;
                     *endOffset = wordEnd;
-                    return View()->Text(wordStart, wordEnd);
+                    return text(wordStart, wordEnd);
                 }
                 at = std::max(at + 1, wordEnd);
             }
@@ -188,7 +204,7 @@ public:
         int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
     {
         Boundaries(offset, type, startOffset, endOffset);
-        return View()->Text(*startOffset, *endOffset);
+        return text(*startOffset, *endOffset);
     }
 
     // Editable text interface.
@@ -295,7 +311,7 @@ void NotifyAccessibleTextChange(RichTextView* view, int from, int removed, int a
 {
     // The removed text is gone already; its length in blanks, as the stock pane reports it.
     const QString oldText(std::min(removed, EventTextLimit), QLatin1Char(' '));
-    const QString newText = view->Text(from, from + std::min(added, EventTextLimit));
+    const QString newText = Readable(view->Text(from, from + std::min(added, EventTextLimit)));
     if (removed == 0) {
         QAccessibleTextInsertEvent event(view, from, newText);
         QAccessible::updateAccessibility(&event);

@@ -103,6 +103,7 @@ struct Twin {
     }
 
     // One step on both: "=text" types, "im:text" commits text from an input method,
+    // "paste:text" inserts plain text as a paste does,
     // "drag-to-end" carries the selection's mime data to the end as a drop does, anything
     // else is a key sequence such as "Ctrl+Shift+Right".
     void Do(const QString& step)
@@ -116,6 +117,11 @@ struct Twin {
                 commit.setCommitString(step.mid(3));
                 QApplication::sendEvent(widget, &commit);
             }
+        } else if (step.startsWith(QLatin1String("paste:"))) {
+            QMimeData data;
+            data.setText(step.mid(6));
+            pane->InsertFromMimeData(&data);
+            edit->insertFromMimeData(&data);
         } else if (step == QLatin1String("drag-to-end")) {
             std::unique_ptr<QMimeData> paneData(pane->CreateMimeDataFromSelection());
             pane->SetPosition(pane->TextLength());
@@ -184,6 +190,21 @@ struct Twin {
         }                                                                                                              \
     } while (false)
 
+// The point size of every character, paragraph breaks as the size of the paragraph's mark.
+QList<int> Sizes(const QTextDocument& document)
+{
+    QList<int> sizes;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            for (int i = 0; i < fragment.length(); ++i)
+                sizes.append(int(fragment.charFormat().fontPointSize()));
+        }
+        sizes.append(-int(block.charFormat().fontPointSize()));
+    }
+    return sizes;
+}
+
 } // namespace
 
 class TestRichTextViewParity : public QObject {
@@ -195,6 +216,11 @@ private slots:
     void WordsAsQTextEdit_data();
     void WordsAsQTextEdit();
     void WordKeysAfterTyping();
+    void UndoStepsAsQTextEdit_data();
+    void UndoStepsAsQTextEdit();
+    void SizeOfTextThatReplacesASelection_data();
+    void SizeOfTextThatReplacesASelection();
+    void AccessibleTextAsQTextEdit();
 };
 
 void TestRichTextViewParity::ClipboardCarriesEveryParagraphBreak_data()
@@ -310,6 +336,120 @@ void TestRichTextViewParity::WordKeysAfterTyping()
     TWIN_STEPS(
         twin, (QStringList {"im:\u20ac", "Ctrl+Backspace", "Ctrl+Z", "Ctrl+Left", "Ctrl+Shift+Right", "Ctrl+Del"}));
     QCOMPARE(twin.PaneText(), QString());
+}
+
+void TestRichTextViewParity::UndoStepsAsQTextEdit_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<QStringList>("steps");
+
+    // The caret starts in "Sequence Len|gth : 4"; undo and redo go back and forth twice.
+    const auto row = [](const char* name, int anchor, QStringList steps) {
+        steps << "Ctrl+Z"
+              << "Ctrl+Z"
+              << "Ctrl+Z"
+              << "Ctrl+Y"
+              << "Ctrl+Y"
+              << "Ctrl+Y"
+              << "Ctrl+Z"
+              << "Ctrl+Z";
+        QTest::newRow(name) << anchor << steps;
+    };
+    row("a caret key away and back", 12, {"=a", "Left", "Right", "=Z"});
+    row("a caret key away", 12, {"=a", "Left", "=Z"});
+    row("typing elsewhere", 12, {"=a", "End", "=b", "Home", "=c"});
+    row("an empty redo", 12, {"=ab", "Ctrl+Y", "=c"});
+    row("undone and redone, then typing", 12, {"=ab", "Ctrl+Z", "Ctrl+Y", "=c"});
+    row("two input-method commits", 12, {"im:ab", "im:cd"});
+    row("typing after an input-method commit", 12, {"im:ab", "=c"});
+    row("an input-method commit after typing", 12, {"=c", "im:ab"});
+    row("backspaces after typing", 12, {"=abc", "Backspace", "Backspace", "=d"});
+    row("deletes and backspaces", 12, {"Del", "Del", "Backspace", "Backspace"});
+    row("word deletions", 12, {"Ctrl+Backspace", "Ctrl+Del", "Ctrl+Del"});
+    row("line separator between typing", 12, {"=ab", "Shift+Return", "=cd"});
+    row("paragraph break between typing", 12, {"=ab", "Return", "=cd"});
+    row("typing over a selection", 9, {"=XY", "=Z"});
+    row("typing over a selection made backwards", 15, {"Shift+Left", "=XY"});
+    row("backspaces over a paragraph break", 12,
+        {"=ab", "Return", "=c", "Left", "Backspace", "Backspace", "Backspace"});
+    row("deletes through typed into stored text", 12, {"=XY", "Left", "Left", "Del", "Del", "Del"});
+    row("backspaces through stored into typed text", 12, {"=XY", "Right", "Backspace", "Backspace", "Backspace"});
+    row("typing after a paste", 12, {"Shift+Left", "Ctrl+C", "Right", "Ctrl+V", "=x"});
+}
+
+void TestRichTextViewParity::UndoStepsAsQTextEdit()
+{
+    QFETCH(int, anchor);
+    QFETCH(QStringList, steps);
+    Twin twin({{QStringLiteral("Sequence Length : 4"), 10}});
+    twin.SetSelection(anchor, 12);
+    TWIN_STEPS(twin, steps);
+}
+
+void TestRichTextViewParity::SizeOfTextThatReplacesASelection_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("step");
+
+    // "Head" at 11 pt, then "body text" at 10 pt, then a paragraph "more" at 10 pt.
+    QTest::newRow("typed, caret at the end") << 2 << 6 << "=x";
+    QTest::newRow("typed, caret at the start") << 6 << 2 << "=x";
+    QTest::newRow("typed from the paragraph's start, caret at the end") << 0 << 6 << "=x";
+    QTest::newRow("typed from the paragraph's start, caret there") << 6 << 0 << "=x";
+    QTest::newRow("typed over a paragraph break") << 8 << 16 << "=x";
+    QTest::newRow("line separator, caret at the end") << 2 << 6 << "Shift+Return";
+    QTest::newRow("paragraph break, caret at the end") << 2 << 6 << "Return";
+    QTest::newRow("input method, caret at the end") << 0 << 6 << "im:x";
+    QTest::newRow("input method, caret at the start") << 6 << 0 << "im:x";
+    QTest::newRow("input method inside") << 2 << 6 << "im:x";
+    QTest::newRow("plain paste, caret at the end") << 0 << 6 << "paste:x";
+    QTest::newRow("plain paste, caret at the start") << 6 << 0 << "paste:x";
+}
+
+void TestRichTextViewParity::SizeOfTextThatReplacesASelection()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, step);
+    Twin twin({{QStringLiteral("Head"), 11}, {QStringLiteral("body text\nmore"), 10}});
+    twin.SetSelection(anchor, position);
+    TWIN_STEPS(twin, (QStringList {step, "=y"}));
+    QCOMPARE(Sizes(*twin.document), Sizes(*twin.edit->document()));
+}
+
+// Screen readers read paragraph breaks as line feeds and line separators as they are, in every
+// range and unit, at the document's own offsets.
+void TestRichTextViewParity::AccessibleTextAsQTextEdit()
+{
+    Twin twin({{QStringLiteral("ab cd\nef\u2028gh\u00a0i\n\nj"), 10}});
+    QAccessibleInterface* paneAccessible = QAccessible::queryAccessibleInterface(twin.pane);
+    QAccessibleInterface* editAccessible = QAccessible::queryAccessibleInterface(twin.edit);
+    QAccessibleTextInterface* pane = paneAccessible->textInterface();
+    QAccessibleTextInterface* edit = editAccessible->textInterface();
+    const int count = pane->characterCount();
+    QCOMPARE(count, edit->characterCount());
+    QCOMPARE(paneAccessible->text(QAccessible::Value), editAccessible->text(QAccessible::Value));
+    for (int from = 0; from <= count; ++from) {
+        for (int to = from; to <= count; ++to)
+            QCOMPARE(pane->text(from, to), edit->text(from, to));
+        int paneStart = -1;
+        int paneEnd = -1;
+        int editStart = -1;
+        int editEnd = -1;
+        QCOMPARE(pane->textAtOffset(from, QAccessible::CharBoundary, &paneStart, &paneEnd),
+            edit->textAtOffset(from, QAccessible::CharBoundary, &editStart, &editEnd));
+        QCOMPARE(paneStart, editStart);
+        QCOMPARE(paneEnd, editEnd);
+        // Lines and paragraphs keep their ends (with the break); their text reads as the range does.
+        for (const auto type : {QAccessible::LineBoundary, QAccessible::ParagraphBoundary}) {
+            const QString unit = pane->textAtOffset(from, type, &paneStart, &paneEnd);
+            QVERIFY(paneStart <= from && (from < paneEnd || paneEnd == count));
+            QCOMPARE(unit, edit->text(paneStart, paneEnd));
+            QVERIFY(!unit.contains(Break));
+        }
+    }
+    QCOMPARE(pane->text(0, count).split(QLatin1Char('\n')).size(), 4);
 }
 
 QTEST_MAIN(TestRichTextViewParity)

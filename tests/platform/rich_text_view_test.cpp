@@ -463,8 +463,7 @@ void TestRichTextView::Accessibility()
     QCOMPARE(end, 5);
     QCOMPARE(text->textAfterOffset(14, QAccessible::WordBoundary, &start, &end), QString());
     QCOMPARE(text->textAtOffset(14, QAccessible::LineBoundary, &start, &end), QStringLiteral("second"));
-    QCOMPARE(
-        text->textAtOffset(2, QAccessible::ParagraphBoundary, &start, &end), QStringLiteral("first words") + Break);
+    QCOMPARE(text->textAtOffset(2, QAccessible::ParagraphBoundary, &start, &end), QStringLiteral("first words\n"));
     const QRect first = text->characterRect(0);
     const QRect second = text->characterRect(1);
     QVERIFY(first.width() > 0 && first.height() > 0);
