@@ -198,6 +198,8 @@ void RichTextView::SetSelection(int anchor, int position)
     const int oldAnchor = anchor_;
     position_ = std::clamp(position, 0, TextLength());
     anchor_ = std::clamp(anchor, 0, TextLength());
+    // A caret placed anew forgets the column a run of Up and Down keeps, as the stock pane's does.
+    columnX_ = -1;
     NotifyCaretAndSelection(oldPosition, oldAnchor);
 }
 
@@ -806,8 +808,10 @@ QMimeData* RichTextView::CreateMimeDataFromSelection() const
     auto* data = new QMimeData;
     QTextDocument copy;
     CopyRange(*document_, SelectionStart(), SelectionEnd(), copy);
-    // Rich text keeps its sizes through html, as the stock pane copies it.
-    data->setHtml(copy.toHtml());
+    // Rich text keeps its sizes through html, as the stock pane copies it: as a fragment, whose
+    // html names no document font, so that pasted text takes no family, weight or slant that
+    // its own format leaves to the document.
+    data->setHtml(QTextDocumentFragment(&copy).toHtml());
     QString plain = SelectedText();
     plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
