@@ -337,6 +337,7 @@ enum class Resync {
     None, // nothing to adopt: the difference is in what is compared only
     Caret, // the stock editor takes the pane's caret and anchor
     MarkSizes, // the stock editor's paragraph marks take the pane's sizes, in the step's undo step
+    InsertBreak, // the stock editor inserts the paragraph break it dropped
     EndSequence, // the editors cannot be brought together again: the sequence ends here
 };
 
@@ -434,6 +435,19 @@ const std::vector<Deliberate>& DeliberateDifferences()
                     && o.pane.anchor == o.stock.anchor && WithoutMarks(o.pane.looks) == WithoutMarks(o.stock.looks);
             },
             Resync::MarkSizes},
+        {"Return inserts its break where QTextEdit drops it",
+            "after Ctrl+A, Ctrl+X, Ctrl+V (and a few other sequences) QTextEdit's Return changes nothing; the "
+            "pane inserts the paragraph break the user asked for",
+            nullptr,
+            [](const Outcome& o) {
+                const int start = std::min(o.paneBefore.anchor, o.paneBefore.position);
+                const int end = std::max(o.paneBefore.anchor, o.paneBefore.position);
+                return Matches(o.step, QKeySequence::InsertParagraphSeparator) && o.stock.text == o.stockBefore.text
+                    && o.paneBefore.text == o.stockBefore.text
+                    && o.pane.text == o.paneBefore.text.left(start) + Break + o.paneBefore.text.mid(end)
+                    && o.pane.anchor == start + 1 && o.pane.position == start + 1;
+            },
+            Resync::InsertBreak},
         {"A no-break space stays one on the clipboard",
             "QTextEdit puts a plain space in the clipboard's text for U+00A0; the pane copies the character it "
             "holds, so that a number kept together stays together where it is pasted",
@@ -490,8 +504,10 @@ public:
         if (!QTest::qWaitForWindowExposed(&pane_) || !QTest::qWaitForWindowExposed(&stock_))
             qFatal("editors not exposed");
         Settle();
+        // Something to paste from the start: QTextEdit crashes pasting an empty clipboard.
         paneClipboard_ = std::make_unique<QMimeData>();
-        stockClipboard_ = std::make_unique<QMimeData>();
+        paneClipboard_->setText(QStringLiteral("clip"));
+        stockClipboard_ = CopyMimeData(paneClipboard_.get());
     }
 
     // Sets both carets (anchor first) before the steps.
@@ -592,6 +608,12 @@ public:
         }
         if (explaining->resync == Resync::MarkSizes)
             AdoptMarkSizes();
+        if (explaining->resync == Resync::InsertBreak) {
+            QTextCursor cursor = stock_.textCursor();
+            cursor.insertBlock();
+            stock_.setTextCursor(cursor);
+            AdoptMarkSizes();
+        }
         if (explaining->resync == Resync::Caret) {
             // Both placed anew, so that both forget the column Up and Down keep.
             pane_.SetSelection(outcome.pane.anchor, outcome.pane.position);
@@ -857,9 +879,9 @@ void TestPaneDifferential::scripted_data()
         << "report" << WideWidth << 0 << 3 << QStringList {"Up", "PgUp", "Ctrl+End", "Shift+Left", "Down", "PgDown"};
     QTest::newRow("down keeps the exact column")
         << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+Home", "im:ab\ncd", "Down"};
+    // Bound under the X11 key scheme only (platform_pane_differential_x11).
     QTest::newRow("ctrl+k deletes to the end of the paragraph")
-        << "report" << NarrowWidth << 0 << 3
-        << QStringList {"Ctrl+K", "Ctrl+End", "Up", "Up", "Up", "Ctrl+K", "Ctrl+Z"};
+        << "report" << WideWidth << 0 << 3 << QStringList {"Ctrl+K", "Ctrl+End", "Up", "Up", "Up", "Ctrl+K", "Ctrl+Z"};
 }
 
 void TestPaneDifferential::scripted()
