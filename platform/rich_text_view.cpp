@@ -32,6 +32,8 @@ using layout::ReadText;
 
 // Around a position, this many characters decide a character's or a word's boundary.
 constexpr int BoundaryWindow = 64;
+// The most seams (where edits left the document's store discontinuous) a view keeps.
+constexpr std::size_t MaxSeams = 4096;
 
 // Reads a document's characters through a small window that follows the reader.
 class CharReader {
@@ -689,6 +691,10 @@ void RichTextView::UpdateSeams(int from, int removed, int added)
         if (seamAfter)
             add(from + added);
     }
+    // Only seams near recent edits ever matter; a long session forgets them rather than
+    // copying ever more of them on every change (removals then merge a little more freely).
+    if (seams.size() > MaxSeams)
+        seams.clear();
     seams_ = std::move(seams);
 }
 
