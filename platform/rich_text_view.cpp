@@ -567,6 +567,12 @@ void RichTextView::Edit(
     to = std::clamp(to, 0, TextLength());
     if (from > to)
         std::swap(from, to);
+    // Nothing to remove and nothing to insert (a word deletion at the text's end) changes
+    // nothing: typing on still joins the insertion before it.
+    if (from == to && text.isEmpty()) {
+        columnX_ = -1;
+        return;
+    }
     if (kind == EditKind::Typing && from != to)
         kind = EditKind::Insertion;
     // As the stock editor: typed text takes the format at the caret (either end of the selection).
@@ -635,8 +641,12 @@ void RichTextView::Edit(
     continuesInsertion_ = false;
     if (scrollBarAhead)
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // An insertion that ends a paragraph ends with a new paragraph, which typing never joins.
-    if (tail.kind == UndoTail::Kind::Insertion && document_->findBlock(end).position() != end) {
+    // An insertion that ends a paragraph ends with a new paragraph, which typing never joins;
+    // nor does it join one that breaks a paragraph anywhere: the document stores a second
+    // character for each break, so that what follows is no longer stored next to the text.
+    const bool breaks = std::any_of(text.begin(), text.end(),
+        [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator; });
+    if (tail.kind == UndoTail::Kind::Insertion && !breaks && document_->findBlock(end).position() != end) {
         tail.position = end;
         tail.format = insertFormat;
         tail.appended = appended_;

@@ -465,12 +465,8 @@ const std::vector<Deliberate>& DeliberateDifferences()
             nullptr,
             [](const Outcome& o) { return o.undidPaste && SameExceptCaret(o) && o.pane.anchor == o.pane.position; },
             Resync::Caret},
-        // Still open after merging issue-14b (its faults 9 and 11), reported there; until they
-        // are mended these end the sequence.
-        {"open (issue-14b, undo grouping): an undo after an input-method commit or typing over a selection",
-            "temporary: QTextEdit's undo steps differ from the pane's here", nullptr,
-            [](const Outcome& o) { return Matches(o.step, QKeySequence::Undo) && o.pane.text != o.stock.text; },
-            Resync::EndSequence},
+        // Still open after merging issue-14b (its fault 11), reported there; until it is
+        // mended it ends the sequence.
         {"open (issue-14b, sizes): a paragraph break that replaces a selection",
             "temporary: QTextEdit gives the new paragraph mark another size", nullptr,
             [](const Outcome& o) {
@@ -573,6 +569,10 @@ public:
 
         outcome.pane = PaneState();
         outcome.stock = StockState();
+        if (qEnvironmentVariableIsSet("TARVOLIN_DIFF_TRACE"))
+            qInfo("  pane %d..%d, QTextEdit %d..%d, undo steps %d and %d", outcome.pane.anchor, outcome.pane.position,
+                outcome.stock.anchor, outcome.stock.position, pane_.document()->availableUndoSteps(),
+                stock_.document()->availableUndoSteps());
         outcome.pageHeight = pane_.viewport()->height();
         outcome.paneCaretMovedBy = CaretTop() - caretTopBefore;
         const int line = pane_.Layout().LineIndexForPosition(pane_.Position());
@@ -877,6 +877,10 @@ void TestPaneDifferential::scripted_data()
         << "non-Latin" << WideWidth << 0 << 0 << QStringList {"Ctrl+End", "Home", "Right", "Shift+Down", "Shift+Down"};
     QTest::newRow("up, down and page keys that cannot move keep the selection")
         << "report" << WideWidth << 0 << 3 << QStringList {"Up", "PgUp", "Ctrl+End", "Shift+Left", "Down", "PgDown"};
+    QTest::newRow("typing after an input-method commit that breaks a paragraph is an undo step of its own")
+        << "non-Latin" << WideWidth << 0 << 0 << QStringList {"im:ab\ncd", "=\u20ac", "Ctrl+Z", "Ctrl+Z"};
+    QTest::newRow("a word deletion that deletes nothing leaves typing in one undo step")
+        << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+A", "=7 ", "Ctrl+Del", "=0", "Ctrl+Z"};
     QTest::newRow("down keeps the exact column")
         << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+Home", "im:ab\ncd", "Down"};
     // Bound under the X11 key scheme only (platform_pane_differential_x11).
