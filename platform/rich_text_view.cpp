@@ -1207,6 +1207,13 @@ void RichTextView::DeleteToEndOfParagraph()
 
 void RichTextView::InsertParagraphBreak()
 {
+    // Over a selection whose caret end stands in an empty paragraph, the new paragraph takes
+    // the plain format, as in QTextEdit (that paragraph's own size goes with the selection).
+    if (HasSelection() && document_->findBlock(position_).length() == 1) {
+        const QTextCharFormat plain;
+        Edit(SelectionStart(), SelectionEnd(), QString(QChar::ParagraphSeparator), &plain, EditKind::Other);
+        return;
+    }
     Edit(SelectionStart(), SelectionEnd(), QString(QChar::ParagraphSeparator), nullptr, EditKind::Other);
 }
 

@@ -465,16 +465,6 @@ const std::vector<Deliberate>& DeliberateDifferences()
             nullptr,
             [](const Outcome& o) { return o.undidPaste && SameExceptCaret(o) && o.pane.anchor == o.pane.position; },
             Resync::Caret},
-        // Still open after merging issue-14b (its fault 11), reported there; until it is
-        // mended it ends the sequence.
-        {"open (issue-14b, sizes): a paragraph break that replaces a selection",
-            "temporary: QTextEdit gives the new paragraph mark another size", nullptr,
-            [](const Outcome& o) {
-                return Matches(o.step, QKeySequence::InsertParagraphSeparator)
-                    && o.paneBefore.anchor != o.paneBefore.position && o.pane.text == o.stock.text
-                    && o.pane.position == o.stock.position && WithoutMarks(o.pane.looks) == WithoutMarks(o.stock.looks);
-            },
-            Resync::EndSequence},
     };
     return table;
 }
@@ -573,6 +563,8 @@ public:
             qInfo("  pane %d..%d, QTextEdit %d..%d, undo steps %d and %d", outcome.pane.anchor, outcome.pane.position,
                 outcome.stock.anchor, outcome.stock.position, pane_.document()->availableUndoSteps(),
                 stock_.document()->availableUndoSteps());
+        if (qEnvironmentVariableIntValue("TARVOLIN_DIFF_TRACE") > 1)
+            qInfo("  pane sizes %s", qPrintable(outcome.pane.looks));
         outcome.pageHeight = pane_.viewport()->height();
         outcome.paneCaretMovedBy = CaretTop() - caretTopBefore;
         const int line = pane_.Layout().LineIndexForPosition(pane_.Position());
@@ -881,6 +873,8 @@ void TestPaneDifferential::scripted_data()
         << "non-Latin" << WideWidth << 0 << 0 << QStringList {"im:ab\ncd", "=\u20ac", "Ctrl+Z", "Ctrl+Z"};
     QTest::newRow("a word deletion that deletes nothing leaves typing in one undo step")
         << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+A", "=7 ", "Ctrl+Del", "=0", "Ctrl+Z"};
+    QTest::newRow("return over a selection whose caret is in an empty paragraph")
+        << "report" << WideWidth << 5 << 5 << QStringList {"Ctrl+Shift+End", "Return", "=a"};
     QTest::newRow("down keeps the exact column")
         << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+Home", "im:ab\ncd", "Down"};
     // Bound under the X11 key scheme only (platform_pane_differential_x11).
