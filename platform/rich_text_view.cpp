@@ -285,8 +285,18 @@ int RichTextView::PositionOnLine(int index, qreal x) const
 {
     const layout::DocumentLayout::Line line = layout_->LineAt(index);
     const int position = layout_->PositionAt(QPointF(x, line.top));
-    // Past a wrapped line's end the caret stays on that line, before the blank it broke at.
-    return std::min(position, LineEndPosition(line.position));
+    // Past a wrapped line's end the caret stays on that line, before the blank it broke at;
+    // over that blank's right half it goes after it (to the next line's start), as
+    // QTextLine::xToCursor finds it.
+    const int end = LineEndPosition(line.position);
+    if (position > end && x >= layout_->CharacterEdges(end).second)
+        return end;
+    // At or past the right edge of a paragraph's last character, its end.
+    const QTextBlock block = document_->findBlockByNumber(line.block);
+    if (position < end && end == block.position() + block.length() - 1 && end > line.position
+        && x >= layout_->CharacterEdges(end - 1).second)
+        return end;
+    return position;
 }
 
 void RichTextView::EnsureCaretVisible()
@@ -1256,6 +1266,8 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
                 return;
             }
             target = moved ? *moved : (down ? TextLength() : 0);
+            // Selecting to the text's start or end is a move there, which sets the column anew.
+            keepColumn = moved.has_value();
             break;
         }
         case Move::NextPage:

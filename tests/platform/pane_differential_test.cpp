@@ -835,6 +835,8 @@ private slots:
     void initTestCase();
     void scripted_data();
     void scripted();
+    void foundSeeds_data();
+    void foundSeeds();
     void randomSequences_data();
     void randomSequences();
 };
@@ -895,6 +897,32 @@ void TestPaneDifferential::scripted()
     QVERIFY2(before.isEmpty(), qPrintable(QStringLiteral("before any step: ") + before));
     for (const Step& step : ParseSteps(steps)) {
         const QString difference = comparison.Run(step);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
+// Random sequences of long runs that once showed a difference, by their seed.
+void TestPaneDifferential::foundSeeds_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("seed");
+
+    // Down onto a paragraph's last line, which ends in a blank, at x past its last character.
+    QTest::newRow("down past a blank at a paragraph's end") << "non-Latin" << NarrowWidth << 100087;
+    // Shift+Down on the last line, then Shift+Up from the text's end.
+    QTest::newRow("shift+up after selecting to the text's end") << "non-Latin" << WideWidth << 102930;
+}
+
+void TestPaneDifferential::foundSeeds()
+{
+    QFETCH(QString, start);
+    QFETCH(int, width);
+    QFETCH(int, seed);
+    Comparison comparison(StartNamed(start), width);
+    StepSource source {unsigned(seed)};
+    for (int k = 0; k < 40 && !comparison.Ended(); ++k) {
+        const QString difference = comparison.Run(source.Next());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 }
