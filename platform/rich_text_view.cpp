@@ -287,9 +287,10 @@ int RichTextView::PositionOnLine(int index, qreal x) const
     const int position = layout_->PositionAt(QPointF(x, line.top));
     // Past a wrapped line's end the caret stays on that line, before the blank it broke at;
     // over that blank's right half it goes after it (to the next line's start), as
-    // QTextLine::xToCursor finds it.
+    // QTextLine::xToCursor finds it. A line separator always keeps the caret before it.
     const int end = LineEndPosition(line.position);
-    if (position > end && x >= layout_->CharacterEdges(end).second)
+    if (position > end
+        && (document_->characterAt(end) == QChar::LineSeparator || x >= layout_->CharacterEdges(end).second))
         return end;
     // At or past the right edge of a paragraph's last character, its end.
     const QTextBlock block = document_->findBlockByNumber(line.block);
