@@ -11,7 +11,8 @@
 // Long runs by hand: TARVOLIN_DIFF_SEQUENCES=5000 (random sequences in all, spread over the
 // start documents and widths; 240 by default), TARVOLIN_DIFF_SEED_OFFSET=100000 (first seed),
 // TARVOLIN_DIFF_KEYS=60 (steps per sequence; 40 by default). TARVOLIN_DIFF_TRACE=1 prints each
-// step, TARVOLIN_DIFF_FORMATS=1 adds both documents' character formats to a failure.
+// step with both carets and undo counts after it (=2 adds the pane's sizes), TARVOLIN_DIFF_FORMATS=1 adds both
+// documents' character formats to a failure.
 
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
