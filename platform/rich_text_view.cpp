@@ -293,10 +293,13 @@ int RichTextView::PositionOnLine(int index, qreal x) const
         && (document_->characterAt(end) == QChar::LineSeparator || x >= layout_->CharacterEdges(end).second))
         return end;
     // At or past the right edge of a paragraph's last character, its end.
+    // (A character without width, such as a lone combining mark, keeps what xToCursor found.)
     const QTextBlock block = document_->findBlockByNumber(line.block);
-    if (position < end && end == block.position() + block.length() - 1 && end > line.position
-        && x >= layout_->CharacterEdges(end - 1).second)
-        return end;
+    if (position < end && end == block.position() + block.length() - 1 && end > line.position) {
+        const auto [left, right] = layout_->CharacterEdges(end - 1);
+        if (right > left && x >= right)
+            return end;
+    }
     return position;
 }
 

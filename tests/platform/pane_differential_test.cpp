@@ -915,6 +915,8 @@ void TestPaneDifferential::foundSeeds_data()
     QTest::newRow("shift+up after selecting to the text's end") << "non-Latin" << WideWidth << 102930;
     // PageUp onto a line that ends in a line separator: the caret stays before it.
     QTest::newRow("page up onto a line separator's line") << "report" << NarrowWidth << 100357;
+    // Up onto a paragraph that holds only a combining mark, at x 0: before the mark.
+    QTest::newRow("up onto a lone combining mark") << "report" << WideWidth << 102712;
 }
 
 void TestPaneDifferential::foundSeeds()
