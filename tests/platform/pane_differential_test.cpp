@@ -12,7 +12,8 @@
 // start documents and widths; 240 by default), TARVOLIN_DIFF_SEED_OFFSET=100000 (first seed),
 // TARVOLIN_DIFF_KEYS=60 (steps per sequence; 40 by default). TARVOLIN_DIFF_TRACE=1 prints each
 // step with both carets and undo counts after it (=2 adds the pane's sizes), TARVOLIN_DIFF_FORMATS=1 adds both
-// documents' character formats to a failure.
+// documents' character formats to a failure, TARVOLIN_DIFF_KEEP_GOING=1 runs every sequence
+// and lists every one that differs (each up to its first difference).
 
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
@@ -956,17 +957,25 @@ void TestPaneDifferential::randomSequences()
     const int offset = EnvironmentNumber("TARVOLIN_DIFF_SEED_OFFSET", 0);
     const int keys = EnvironmentNumber("TARVOLIN_DIFF_KEYS", 40);
     const int rows = int(std::size(StartDocuments)) * 2;
+    const bool keepGoing = qEnvironmentVariableIsSet("TARVOLIN_DIFF_KEEP_GOING");
     QMap<QString, int> deliberate;
+    QStringList failures;
     int run = 0;
-    for (int i = slot; i < sequences; i += rows) {
+    int ran = 0;
+    for (int i = slot; i < sequences; i += rows, ++ran) {
         const unsigned seed = unsigned(offset + i);
         Comparison comparison(StartNamed(start), width);
         StepSource source(seed);
         for (int k = 0; k < keys && !comparison.Ended(); ++k) {
             const QString difference = comparison.Run(source.Next());
-            if (!difference.isEmpty())
-                QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(difference)));
             ++run;
+            if (difference.isEmpty())
+                continue;
+            const QString failure = QStringLiteral("seed %1: %2").arg(seed).arg(difference);
+            if (!keepGoing)
+                QFAIL(qPrintable(failure));
+            failures << failure;
+            break;
         }
         for (auto it = comparison.DeliberateCounts().begin(); it != comparison.DeliberateCounts().end(); ++it)
             deliberate[it.key()] += it.value();
@@ -974,7 +983,11 @@ void TestPaneDifferential::randomSequences()
     QStringList counts;
     for (auto it = deliberate.begin(); it != deliberate.end(); ++it)
         counts << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
-    qInfo("%d steps compared; deliberate differences seen: %s", run, qPrintable(counts.join(QStringLiteral("; "))));
+    qInfo("%d sequences, %d steps compared; deliberate differences seen: %s", ran, run,
+        qPrintable(counts.join(QStringLiteral("; "))));
+    if (!failures.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("%1 of %2 sequences differ:\n").arg(failures.size()).arg(ran)
+                         + failures.join(QStringLiteral("\n"))));
 }
 
 QTEST_MAIN(TestPaneDifferential)
