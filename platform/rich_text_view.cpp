@@ -633,6 +633,7 @@ void RichTextView::Edit(
                          : std::make_optional<layout::DocumentLayout::InsertionHint>(*layout_, from, text);
     ownChange_ = true;
     continuesInsertion_ = join && kind == EditKind::Typing;
+    const long appendedBefore = appended_;
     QTextCursor cursor(document_);
     if (join)
         cursor.joinPreviousEditBlock();
@@ -653,6 +654,10 @@ void RichTextView::Edit(
     cursor.endEditBlock();
     ownChange_ = false;
     continuesInsertion_ = false;
+    // Text that replaces as many characters reads as a change of formats, yet was added to
+    // the document's store all the same: nothing typed before it may join what follows.
+    if (!text.isEmpty() && appended_ == appendedBefore)
+        appended_ += text.size();
     if (scrollBarAhead)
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // An insertion that ends a paragraph ends with a new paragraph, which typing never joins;
@@ -750,10 +755,13 @@ void RichTextView::InsertFragment(const QTextDocumentFragment& fragment)
     cursor.setPosition(SelectionEnd(), QTextCursor::KeepAnchor);
     const int start = cursor.selectionStart();
     ownChange_ = true;
+    const long appendedBefore = appended_;
     cursor.insertFragment(fragment);
     const int end = cursor.position();
     cursor.endEditBlock();
     ownChange_ = false;
+    if (end > start && appended_ == appendedBefore)
+        appended_ += end - start;
     // Typing on from pasted text joins its undo step, unless the paste ended a paragraph.
     UndoTail tail;
     if (end > start && document_->findBlock(end).position() != end) {

@@ -918,6 +918,8 @@ void TestPaneDifferential::foundSeeds_data()
     QTest::newRow("page up onto a line separator's line") << "report" << NarrowWidth << 100357;
     // Up onto a paragraph that holds only a combining mark, at x 0: before the mark.
     QTest::newRow("up onto a lone combining mark") << "report" << WideWidth << 102712;
+    // Typing over a character, undone: typing at the end of the insertion before it is an undo step of its own.
+    QTest::newRow("typing after an undone replacement of one character") << "report" << WideWidth << 104184;
 }
 
 void TestPaneDifferential::foundSeeds()
