@@ -663,9 +663,12 @@ void RichTextView::Edit(
     // An insertion that ends a paragraph ends with a new paragraph, which typing never joins;
     // nor does it join one that breaks a paragraph anywhere: the document stores a second
     // character for each break, so that what follows is no longer stored next to the text.
-    const bool breaks = std::any_of(text.begin(), text.end(),
-        [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator; });
-    if (tail.kind == UndoTail::Kind::Insertion && !breaks && document_->findBlock(end).position() != end) {
+    // (Only typing and insertions are read: a Compute's long text is not read again.)
+    const auto breaks = [&text] {
+        return std::any_of(text.begin(), text.end(),
+            [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator; });
+    };
+    if (tail.kind == UndoTail::Kind::Insertion && document_->findBlock(end).position() != end && !breaks()) {
         tail.position = end;
         tail.format = insertFormat;
         tail.appended = appended_;
