@@ -914,6 +914,8 @@ void TestPaneDifferential::foundSeeds_data()
     QTest::newRow("down past a blank at a paragraph's end") << "non-Latin" << NarrowWidth << 100087;
     // Shift+Down on the last line, then Shift+Up from the text's end.
     QTest::newRow("shift+up after selecting to the text's end") << "non-Latin" << WideWidth << 102930;
+    // After Enter, the empty line QTextEdit lays out at the text's end.
+    QTest::newRow("the empty line after enter") << "report" << WideWidth << 101892;
     // PageUp onto a line that ends in a line separator: the caret stays before it.
     QTest::newRow("page up onto a line separator's line") << "report" << NarrowWidth << 100357;
     // Up onto a paragraph that holds only a combining mark, at x 0: before the mark.
