@@ -123,6 +123,7 @@ bool MayBreak(char16_t a, char16_t b)
 struct Metric {
     std::int64_t height = 0; // whole pixels, in units
     std::int64_t ascent = 0;
+    std::int64_t pitch = 0; // whole pixels to the next line of the paragraph, in units
     bool operator==(const Metric&) const = default;
 };
 
@@ -139,10 +140,15 @@ struct LineBox {
         descent = std::max(descent, otherDescent);
     }
     void Merge(const LineBox& other) { Merge(other.ascent, other.descent, other.leading); }
-    Metric ToMetric() const
+    Metric ToMetric() const { return MakeMetric(ascent, descent, leading); }
+
+    // A line is as tall as its ascent, descent and leading if positive; the next line of its
+    // paragraph starts below its ascent, descent and leading even if negative (QTextEdit's
+    // document layout steps lines so; a font with a leading of -1 overlaps them by a pixel).
+    static Metric MakeMetric(std::int64_t ascent, std::int64_t descent, std::int64_t leading)
     {
-        const std::int64_t total = ascent + descent + std::max<std::int64_t>(0, leading);
-        return {(total + Unit - 1) / Unit * Unit, ascent};
+        const auto up = [](std::int64_t units) { return std::max<std::int64_t>(0, (units + Unit - 1) / Unit * Unit); };
+        return {up(ascent + descent + std::max<std::int64_t>(0, leading)), ascent, up(ascent + descent + leading)};
     }
 };
 
@@ -351,9 +357,9 @@ private:
 struct DocumentLayout::BlockLines {
     LineStarts starts; // offset of each line's first character in the paragraph
     std::vector<std::uint16_t> metric; // per line: index into metrics
-    std::vector<Metric> metrics; // the distinct line heights and ascents
+    std::vector<Metric> metrics; // the distinct line heights, ascents and pitches
     std::vector<std::int64_t> strideTop; // top of every TopStride-th line, from the paragraph's top
-    std::int64_t height = 0;
+    std::int64_t height = 0; // the lines' pitches added up
     int length = 0; // characters, separator excluded
     bool cached = false; // broken from cached advances
     Qt::LayoutDirection direction = Qt::LeftToRight;
@@ -368,7 +374,13 @@ struct DocumentLayout::BlockLines {
         metrics.push_back(m);
         return std::uint16_t(metrics.size() - 1);
     }
-    std::int64_t LineHeight(std::size_t line) const { return metrics[metric[line]].height; }
+    // Lines are stacked by their pitch; the last one adds its whole height to the paragraph's.
+    std::int64_t LinePitch(std::size_t line) const { return metrics[metric[line]].pitch; }
+    std::int64_t Bottom() const
+    {
+        const Metric& last = metrics[metric.back()];
+        return height + last.height - last.pitch;
+    }
     // Lines [from, to) changed heights by heightDelta in all, their number did not.
     void ShiftTops(std::size_t from, std::size_t to, std::int64_t heightDelta)
     {
@@ -380,7 +392,7 @@ struct DocumentLayout::BlockLines {
             }
             std::int64_t top = strideTop[k - 1];
             for (std::size_t line = (k - 1) * stride; line < k * stride; ++line)
-                top += LineHeight(line);
+                top += LinePitch(line);
             strideTop[k] = top;
         }
         height += heightDelta;
@@ -400,7 +412,7 @@ struct DocumentLayout::BlockLines {
         for (; line < starts.size(); ++line) {
             if (line % stride == 0)
                 strideTop.push_back(top);
-            top += LineHeight(line);
+            top += LinePitch(line);
         }
         height = top;
     }
@@ -446,6 +458,10 @@ public:
         return std::all_of(runs_.begin(), runs_.end(), [](const Run& r) { return r.cached; });
     }
     int Length() const { return length_; }
+    // A paragraph that ends with a line separator has an empty last line after it, where the
+    // caret goes at the paragraph's end; as QTextEdit shows it, it is as tall as an empty
+    // paragraph.
+    bool EndsWithLineSeparator() { return length_ > 0 && window_.At(length_ - 1) == QChar::LineSeparator; }
 
     // Length of the line starting at from (trailing blanks included) and its metric.
     int BreakCached(int from, Metric& metric) { return BreakCached(from, false, LineBox {}, metric); }
@@ -463,6 +479,16 @@ public:
             }
             LayoutSlice(from);
         }
+    }
+
+    Metric SeparatorLineMetric(int offset) const
+    {
+        const FontMetrics& mark = *owner_.fonts_[std::size_t(owner_.FontIndex(block_.charFormat().font()))];
+        const FontMetrics& own = *owner_.fonts_[std::size_t(runs_[RunIndex(offset)].font)];
+        LineBox box;
+        box.Merge(mark.ascent, mark.descent, mark.leading);
+        box.Merge(own.ascent, own.descent, own.leading);
+        return box.ToMetric();
     }
 
     Metric EmptyMetric() const
@@ -711,15 +737,63 @@ private:
             for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
                 l.setLineWidth(owner_.width_);
                 l.setLeadingIncluded(true);
-                slice_.push_back({from + l.textStart(), l.textLength(), {ToUnits(l.height()), ToUnits(l.ascent())}});
+                slice_.push_back({from + l.textStart(), l.textLength(),
+                    LineBox::MakeMetric(ToUnits(l.ascent()), ToUnits(l.descent()), ToUnits(l.leading()))});
             }
             layout.endLayout();
+            // QTextLayout makes a line as tall as every font its run (of one script and format)
+            // falls back to anywhere in the slice. A paragraph longer than the first slice is
+            // sliced differently by a fresh layout and by an edit: there a line is as tall as
+            // it is shaped alone, as the view draws it, whatever the slice.
+            if (length_ > FirstSliceSize) {
+                for (SliceLine& line : slice_)
+                    line.metric = LineMetric(text, from, line, option);
+            }
+            // A line that holds nothing but a line separator (after blanks, perhaps) is as tall as
+            // the separator's font and the paragraph mark's together, as QTextEdit shows it.
+            for (SliceLine& line : slice_) {
+                int end = line.start + line.length - from;
+                if (line.length == 0 || text.at(end - 1) != QChar::LineSeparator)
+                    continue;
+                --end;
+                // Blanks before it hang at the line's end and do not count.
+                while (end > line.start - from && text.at(end - 1) == QLatin1Char(' '))
+                    --end;
+                if (end == line.start - from)
+                    line.metric = SeparatorLineMetric(line.start + line.length - 1);
+            }
             sliceReachesEnd_ = to >= length_;
             // The last line may end where the slice cuts a word, and the line before it
             // depends on that word: both are laid out again by the next slice.
             if (sliceReachesEnd_ || slice_.size() >= 3)
                 return;
         }
+    }
+
+    // The metric of a line of a slice (text, laid out from offset from) as the line alone
+    // gives it, shaped on its own as it is drawn.
+    Metric LineMetric(const QString& text, int from, const SliceLine& laid, const QTextOption& sliceOption) const
+    {
+        if (laid.length == 0)
+            return laid.metric;
+        QList<QTextLayout::FormatRange> ranges;
+        const int end = laid.start + laid.length;
+        for (std::size_t i = RunIndex(laid.start); i < runs_.size() && runs_[i].offset < end; ++i) {
+            const int start = std::max(runs_[i].offset, laid.start);
+            const int stop = i + 1 < runs_.size() ? std::min(runs_[i + 1].offset, end) : end;
+            ranges.append({start - laid.start, stop - start, runs_[i].format});
+        }
+        QTextLayout single(text.mid(laid.start - from, laid.length), owner_.document_->defaultFont(), owner_.device_);
+        QTextOption option = sliceOption;
+        option.setWrapMode(QTextOption::ManualWrap);
+        single.setTextOption(option);
+        single.setFormats(ranges);
+        single.beginLayout();
+        QTextLine line = single.createLine();
+        line.setLineWidth(owner_.width_);
+        line.setLeadingIncluded(true);
+        single.endLayout();
+        return LineBox::MakeMetric(ToUnits(line.ascent()), ToUnits(line.descent()), ToUnits(line.leading()));
     }
 
     DocumentLayout& owner_;
@@ -828,6 +902,10 @@ void DocumentLayout::LayoutBlockFully(int block, const KnownText& known)
                     (*progress_)(std::uint64_t(textBlock.position()) + std::uint64_t(from));
                 }
             }
+            if (breaker.EndsWithLineSeparator()) {
+                lines.starts.push_back(std::uint32_t(lines.length));
+                lines.metric.push_back(lines.MetricIndex(breaker.EmptyMetric()));
+            }
             break;
         } catch (const NeedsShaping&) {
             lines.starts.clear();
@@ -856,6 +934,13 @@ bool DocumentLayout::LayoutBlockIncrementally(
         || (lines.cached && !breaker.AllRunsCached()))
         return false;
 
+    // QTextLayout gives a line of a paragraph that needs shaping the ascent of every font that
+    // its run (of one script and format) falls back to anywhere in its slice, and breaks the
+    // first lines of a slice without the text before it: a paragraph of up to a full slice,
+    // which costs milliseconds, is laid out whole again, as a fresh layout lays it out. So is
+    // one that was or becomes that short.
+    if (!lines.cached && std::min(newLength, lines.length) <= LargestSliceSize)
+        return false;
     if (!lines.cached) {
         if (lines.directionDecidedAt >= changeStart)
             lines.direction = ScanDirection(*document_, textBlock, true, lines.directionDecidedAt);
@@ -895,6 +980,10 @@ bool DocumentLayout::LayoutBlockIncrementally(
                 }
             }
         }
+        if (resume == starts.size() && breaker.EndsWithLineSeparator()) {
+            newStarts.push_back(std::uint32_t(newLength));
+            newMetric.push_back(lines.MetricIndex(breaker.EmptyMetric()));
+        }
     } catch (const NeedsShaping&) {
         return false;
     }
@@ -908,7 +997,7 @@ bool DocumentLayout::LayoutBlockIncrementally(
         // after them move by the height difference; no pass over the paragraph's lines.
         std::int64_t heightDelta = 0;
         for (std::size_t i = 0; i < newStarts.size(); ++i) {
-            heightDelta += lines.metrics[newMetric[i]].height - lines.LineHeight(first + i);
+            heightDelta += lines.metrics[newMetric[i]].pitch - lines.LinePitch(first + i);
             m[first + i] = newMetric[i];
         }
         lines.starts.Replace(first, resume, newStarts, std::uint32_t(newLength));
@@ -1003,7 +1092,7 @@ void DocumentLayout::UpdateSums() const
         blockFirstLine_[0] = 0;
     }
     for (; b < count; ++b) {
-        blockTop64_[b + 1] = blockTop64_[b] + blocks_[b].height;
+        blockTop64_[b + 1] = blockTop64_[b] + blocks_[b].Bottom();
         blockFirstLine_[b + 1] = blockFirstLine_[b] + int(blocks_[b].starts.size());
     }
     dirtyFrom_ = count + 1;
@@ -1035,9 +1124,9 @@ std::int64_t DocumentLayout::LineTop64(const BlockLines& lines, int line) const
     std::int64_t top = lines.strideTop[k];
     // One line height throughout (a result line): no need to add them up.
     if (lines.metrics.size() == 1)
-        return top + std::int64_t(std::size_t(line) - k * TopStride) * lines.metrics[0].height;
+        return top + std::int64_t(std::size_t(line) - k * TopStride) * lines.metrics[0].pitch;
     for (std::size_t i = k * TopStride; i < std::size_t(line); ++i)
-        top += lines.LineHeight(i);
+        top += lines.LinePitch(i);
     return top;
 }
 
@@ -1073,14 +1162,14 @@ int DocumentLayout::LineIndexAtY(qreal y) const
     std::size_t k = std::size_t(std::max<std::ptrdiff_t>(0, (stride - lines.strideTop.begin()) - 1));
     std::int64_t top = lines.strideTop[k];
     std::size_t line = k * TopStride;
-    if (lines.metrics.size() == 1 && lines.metrics[0].height > 0) {
-        const std::int64_t height = lines.metrics[0].height;
+    if (lines.metrics.size() == 1 && lines.metrics[0].pitch > 0) {
+        const std::int64_t height = lines.metrics[0].pitch;
         const std::size_t skip = std::size_t(std::max<std::int64_t>(0, (inBlock - top) / height));
         line = std::min(line + skip, lines.starts.size() - 1);
         top = lines.strideTop[k] + std::int64_t(line - k * TopStride) * height;
     }
-    while (line + 1 < lines.starts.size() && top + lines.LineHeight(line) <= inBlock) {
-        top += lines.LineHeight(line);
+    while (line + 1 < lines.starts.size() && top + lines.LinePitch(line) <= inBlock) {
+        top += lines.LinePitch(line);
         ++line;
     }
     return blockFirstLine_[std::size_t(block)] + int(line);

@@ -30,10 +30,13 @@ namespace layout {
 //
 // Lines are broken as QTextLayout breaks them with QTextOption::WrapAtWordBoundaryOrAnywhere:
 // after blanks (which hang past the edge), a word wider than the line at the last character
-// that fits, each piece measured in its own character format's font. Line heights are
-// ascent + descent + leading (never negative) of the fonts on the line, rounded up, as
-// QTextEdit stacks them; a paragraph with no text is one line of its block character
-// format's font.
+// that fits, each piece measured in its own character format's font. Lines are stacked as
+// QTextEdit's document layout stacks them: a line is ascent + descent + leading (if positive)
+// of the fonts on it tall, rounded up, and the next line of its paragraph starts ascent +
+// descent + leading (even negative) below its top, rounded up, so that lines of a font with a
+// negative leading overlap; a paragraph ends at its last line's bottom. A paragraph with no
+// text, and the empty line after a line separator that ends a paragraph, are lines of the
+// block character format's font.
 //
 // Paragraphs of plain Latin text in fonts that need no shaping (QFont::PreferNoShaping) are
 // measured from per-font cached character advances; any other paragraph goes through
@@ -64,7 +67,7 @@ public:
         int position = 0; // document position of the line's first character
         int length = 0; // characters on the line, trailing blanks included, separator not
         qreal top = 0; // y of the line's top edge
-        qreal height = 0; // whole pixels
+        qreal height = 0; // whole pixels (the next line may start above its bottom)
         qreal ascent = 0; // baseline below the top edge
     };
 

@@ -32,6 +32,8 @@ using layout::ReadText;
 
 // Around a position, this many characters decide a character's or a word's boundary.
 constexpr int BoundaryWindow = 64;
+// The most seams (where edits left the document's store discontinuous) a view keeps.
+constexpr std::size_t MaxSeams = 4096;
 
 // Reads a document's characters through a small window that follows the reader.
 class CharReader {
@@ -56,13 +58,17 @@ private:
 
 enum class CharClass { Space, Separator, Word };
 
+// Words as QTextEdit finds them: blanks (QChar::isSpace) between words, runs of ASCII
+// punctuation other than '_' as words of their own, and every other character (letters,
+// digits, marks, symbols such as the euro sign, emoji, zero-width spaces) part of a word.
 CharClass ClassOf(QChar c)
 {
     if (c.isSpace())
         return CharClass::Space;
-    if (c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_'))
-        return CharClass::Word;
-    return CharClass::Separator;
+    const char16_t u = c.unicode();
+    const bool punctuation = (u >= u'!' && u <= u'/') || (u >= u':' && u <= u'@') || (u >= u'[' && u <= u'^')
+                          || u == u'`' || (u >= u'{' && u <= u'~');
+    return punctuation ? CharClass::Separator : CharClass::Word;
 }
 
 // Copies a range of a document, with its character and paragraph formats, into an empty one.
@@ -74,7 +80,9 @@ void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& tar
     // Inside an edit block the cursor never lays out the paragraph it stands in.
     cursor.beginEditBlock();
     bool first = true;
-    for (QTextBlock block = source.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+    // A range that ends where a paragraph starts holds the break before it: that paragraph
+    // is copied too, empty, so that the break is.
+    for (QTextBlock block = source.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
         if (first)
             cursor.setBlockFormat(block.blockFormat());
         else
@@ -192,6 +200,8 @@ void RichTextView::SetSelection(int anchor, int position)
     const int oldAnchor = anchor_;
     position_ = std::clamp(position, 0, TextLength());
     anchor_ = std::clamp(anchor, 0, TextLength());
+    // A caret placed anew forgets the column a run of Up and Down keeps, as the stock pane's does.
+    columnX_ = -1;
     NotifyCaretAndSelection(oldPosition, oldAnchor);
 }
 
@@ -268,9 +278,29 @@ int RichTextView::PositionAtPoint(const QPoint& point) const
     const QPointF origin = Origin();
     const qreal height = layout_->Height();
     const qreal y = std::clamp<qreal>(point.y() - origin.y(), 0, std::max<qreal>(0, height - 0.5));
-    const int position = layout_->PositionAt(QPointF(point.x() - origin.x(), y));
-    // Past a wrapped line's end the caret stays on that line, before the blank it broke at.
-    return std::min(position, LineEndPosition(layout_->LineAt(layout_->LineIndexAtY(y)).position));
+    return PositionOnLine(layout_->LineIndexAtY(y), point.x() - origin.x());
+}
+
+int RichTextView::PositionOnLine(int index, qreal x) const
+{
+    const layout::DocumentLayout::Line line = layout_->LineAt(index);
+    const int position = layout_->PositionAt(QPointF(x, line.top));
+    // Past a wrapped line's end the caret stays on that line, before the blank it broke at;
+    // over that blank's right half it goes after it (to the next line's start), as
+    // QTextLine::xToCursor finds it. A line separator always keeps the caret before it.
+    const int end = LineEndPosition(line.position);
+    if (position > end
+        && (document_->characterAt(end) == QChar::LineSeparator || x >= layout_->CharacterEdges(end).second))
+        return end;
+    // At or past the right edge of a paragraph's last character, its end.
+    // (A character without width, such as a lone combining mark, keeps what xToCursor found.)
+    const QTextBlock block = document_->findBlockByNumber(line.block);
+    if (position < end && end == block.position() + block.length() - 1 && end > line.position) {
+        const auto [left, right] = layout_->CharacterEdges(end - 1);
+        if (right > left && x >= right)
+            return end;
+    }
+    return position;
 }
 
 void RichTextView::EnsureCaretVisible()
@@ -333,6 +363,13 @@ std::vector<RichTextView::ViewLine> RichTextView::LinesInView() const
 void RichTextView::OnContentsChange(int from, int removed, int added)
 {
     ++changesSeen_;
+    if (!ownChange_) {
+        undoTail_ = {};
+        undoTails_.clear();
+    }
+    if (!caretFollowsChange_ && removed != added)
+        appended_ += added;
+    UpdateSeams(from, removed, added);
     // The layout has not seen this change yet: remember the lines in view to compare.
     if (changePending_)
         viewport()->update();
@@ -537,22 +574,48 @@ void RichTextView::focusOutEvent(QFocusEvent* event)
 
 // ---- Editing -------------------------------------------------------------------------
 
-void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind)
+void RichTextView::Edit(
+    int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind, FormatFrom formatFrom)
 {
     from = std::clamp(from, 0, TextLength());
     to = std::clamp(to, 0, TextLength());
     if (from > to)
         std::swap(from, to);
-    // Runs of typing, of Backspace or of Delete become one undo step, as in the stock pane.
-    bool join = kind != EditKind::Other && kind == lastEditKind_ && changesAtLastEdit_ == changesSeen_
-             && undoStepsAfterLastEdit_ == document_->availableUndoSteps();
-    if (join) {
-        if (kind == EditKind::Typing)
-            join = from == to && from == lastEditEnd_;
-        else if (kind == EditKind::Backspace)
-            join = to == lastEditEnd_;
-        else
-            join = from == lastEditEnd_;
+    // Nothing to remove and nothing to insert (a word deletion at the text's end) changes
+    // nothing: typing on still joins the insertion before it.
+    if (from == to && text.isEmpty()) {
+        columnX_ = -1;
+        return;
+    }
+    if (kind == EditKind::Typing && from != to)
+        kind = EditKind::Insertion;
+    // As the stock editor: typed text takes the format at the caret (either end of the selection).
+    QTextCharFormat insertFormat = format != nullptr ? *format : CharFormatAt(std::clamp(position_, from, to));
+    // One undo step takes what the stock editor's document would merge into one: typing
+    // after an insertion that ends where it starts (and nothing stored in between), a
+    // removal beside a removal of text stored next to it.
+    const bool tailHolds = undoTail_.undoSteps == document_->availableUndoSteps() && undoTail_.changes == changesSeen_;
+    UndoTail tail;
+    bool join = false;
+    if (kind == EditKind::Typing || kind == EditKind::Insertion) {
+        join = kind == EditKind::Typing && tailHolds && undoTail_.kind == UndoTail::Kind::Insertion
+            && undoTail_.position == from && undoTail_.appended == appended_ && undoTail_.format == insertFormat;
+        tail.kind = UndoTail::Kind::Insertion;
+    } else if ((kind == EditKind::Backspace || kind == EditKind::Delete) && text.isEmpty() && from < to
+               && document_->findBlock(from) == document_->findBlock(to)) {
+        tail.kind = UndoTail::Kind::Removal;
+        tail.position = from;
+        tail.storedWithBefore = from > 0 && StoredTogether(from - 1);
+        tail.storedWithAfter = StoredTogether(to - 1);
+        if (tailHolds && undoTail_.kind == UndoTail::Kind::Removal) {
+            if (to == undoTail_.position && undoTail_.storedWithBefore) {
+                join = true;
+                tail.storedWithAfter = undoTail_.storedWithAfter;
+            } else if (from == undoTail_.position && undoTail_.storedWithAfter) {
+                join = true;
+                tail.storedWithBefore = undoTail_.storedWithBefore;
+            }
+        }
     }
     // A text with more characters than the view has pixels cannot fit (a character is at
     // least a pixel wide and a line a pixel high): the vertical scroll bar will appear. Shown
@@ -568,6 +631,9 @@ void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFo
     const std::optional<layout::DocumentLayout::InsertionHint> hint
         = text.isEmpty() ? std::nullopt
                          : std::make_optional<layout::DocumentLayout::InsertionHint>(*layout_, from, text);
+    ownChange_ = true;
+    continuesInsertion_ = join && kind == EditKind::Typing;
+    const long appendedBefore = appended_;
     QTextCursor cursor(document_);
     if (join)
         cursor.joinPreviousEditBlock();
@@ -575,21 +641,108 @@ void RichTextView::Edit(int from, int to, const QString& text, const QTextCharFo
         cursor.beginEditBlock();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         cursor.removeSelectedText();
-    else
-        cursor.insertText(text, format != nullptr ? *format : CharFormatAt(from));
+    } else {
+        if (format == nullptr && formatFrom == FormatFrom::AfterRemoval && from != to) {
+            cursor.removeSelectedText();
+            insertFormat = CharFormatAt(from);
+        }
+        cursor.insertText(text, insertFormat);
+    }
     const int end = cursor.position();
     cursor.endEditBlock();
+    ownChange_ = false;
+    continuesInsertion_ = false;
+    // Text that replaces as many characters reads as a change of formats, yet was added to
+    // the document's store all the same: nothing typed before it may join what follows.
+    if (!text.isEmpty() && appended_ == appendedBefore)
+        appended_ += text.size();
     if (scrollBarAhead)
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    lastEditKind_ = kind;
-    lastEditEnd_ = end;
-    changesAtLastEdit_ = changesSeen_;
-    undoStepsAfterLastEdit_ = document_->availableUndoSteps();
+    // An insertion that ends a paragraph ends with a new paragraph, which typing never joins;
+    // nor does it join one that breaks a paragraph anywhere: the document stores a second
+    // character for each break, so that what follows is no longer stored next to the text.
+    // (Only typing and insertions are read: a Compute's long text is not read again.)
+    const auto breaks = [&text] {
+        return std::any_of(text.begin(), text.end(),
+            [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator; });
+    };
+    if (tail.kind == UndoTail::Kind::Insertion && document_->findBlock(end).position() != end && !breaks()) {
+        tail.position = end;
+        tail.format = insertFormat;
+        tail.appended = appended_;
+    } else if (tail.kind == UndoTail::Kind::Insertion) {
+        tail.kind = UndoTail::Kind::None;
+    }
+    SetUndoTail(tail);
     columnX_ = -1;
     SetSelection(end, end);
     EnsureCaretVisible();
+}
+
+void RichTextView::SetUndoTail(UndoTail tail)
+{
+    tail.undoSteps = document_->availableUndoSteps();
+    tail.changes = changesSeen_;
+    undoTail_ = tail;
+    undoTails_.resize(std::size_t(tail.undoSteps) + 1);
+    undoTails_.back() = tail;
+}
+
+void RichTextView::UpdateSeams(int from, int removed, int added)
+{
+    std::vector<int> seams;
+    seams.reserve(seams_.size() + 2);
+    const auto add = [&](int seam) {
+        if (seams.empty() || seams.back() < seam)
+            seams.push_back(seam);
+    };
+    // An insertion (other than typing on from the last one) and the join a removal leaves
+    // are seams; undo and redo put back what was stored before.
+    const bool seamAtFrom = !caretFollowsChange_ && !continuesInsertion_ && (removed > 0 || added > 0);
+    const bool seamAfter = !caretFollowsChange_ && added > 0;
+    bool placed = false;
+    for (int seam : seams_) {
+        if (seam >= from && !placed) {
+            if (seamAtFrom)
+                add(from);
+            if (seamAfter)
+                add(from + added);
+            placed = true;
+        }
+        // A seam at from is decided again: the characters around it are no longer neighbours.
+        if (seam < from)
+            add(seam);
+        else if (seam > from && seam >= from + removed)
+            add(seam + added - removed);
+    }
+    if (!placed) {
+        if (seamAtFrom)
+            add(from);
+        if (seamAfter)
+            add(from + added);
+    }
+    // Only seams near recent edits ever matter; a long session forgets them rather than
+    // copying ever more of them on every change (removals then merge a little more freely).
+    if (seams.size() > MaxSeams)
+        seams.clear();
+    seams_ = std::move(seams);
+}
+
+bool RichTextView::StoredTogether(int position) const
+{
+    if (std::binary_search(seams_.begin(), seams_.end(), position + 1))
+        return false;
+    const QTextBlock block = document_->findBlock(position);
+    if (position + 1 >= block.position() + block.length() - 1)
+        return false;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.contains(position))
+            return fragment.contains(position + 1);
+    }
+    return false;
 }
 
 void RichTextView::InsertText(const QString& text, const QTextCharFormat& format)
@@ -603,10 +756,24 @@ void RichTextView::InsertFragment(const QTextDocumentFragment& fragment)
     cursor.beginEditBlock();
     cursor.setPosition(SelectionStart());
     cursor.setPosition(SelectionEnd(), QTextCursor::KeepAnchor);
+    const int start = cursor.selectionStart();
+    ownChange_ = true;
+    const long appendedBefore = appended_;
     cursor.insertFragment(fragment);
     const int end = cursor.position();
     cursor.endEditBlock();
-    lastEditKind_ = EditKind::Other;
+    ownChange_ = false;
+    if (end > start && appended_ == appendedBefore)
+        appended_ += end - start;
+    // Typing on from pasted text joins its undo step, unless the paste ended a paragraph.
+    UndoTail tail;
+    if (end > start && document_->findBlock(end).position() != end) {
+        tail.kind = UndoTail::Kind::Insertion;
+        tail.position = end;
+        tail.format = CharFormatAt(end);
+        tail.appended = appended_;
+    }
+    SetUndoTail(tail);
     SetSelection(end, end);
     EnsureCaretVisible();
 }
@@ -620,19 +787,32 @@ void RichTextView::RemoveSelectedText()
 void RichTextView::Undo()
 {
     caretFollowsChange_ = true;
+    ownChange_ = true;
     document_->undo();
+    ownChange_ = false;
     caretFollowsChange_ = false;
-    lastEditKind_ = EditKind::Other;
+    RecallUndoTail();
     EnsureCaretVisible();
 }
 
 void RichTextView::Redo()
 {
     caretFollowsChange_ = true;
+    ownChange_ = true;
     document_->redo();
+    ownChange_ = false;
     caretFollowsChange_ = false;
-    lastEditKind_ = EditKind::Other;
+    RecallUndoTail();
     EnsureCaretVisible();
+}
+
+void RichTextView::RecallUndoTail()
+{
+    // Back at an undo step this view made: later typing may join it as before.
+    const int steps = document_->availableUndoSteps();
+    undoTail_ = std::size_t(steps) < undoTails_.size() ? undoTails_[std::size_t(steps)] : UndoTail {};
+    undoTail_.undoSteps = steps;
+    undoTail_.changes = changesSeen_;
 }
 
 void RichTextView::Copy()
@@ -669,8 +849,10 @@ QMimeData* RichTextView::CreateMimeDataFromSelection() const
     auto* data = new QMimeData;
     QTextDocument copy;
     CopyRange(*document_, SelectionStart(), SelectionEnd(), copy);
-    // Rich text keeps its sizes through html, as the stock pane copies it.
-    data->setHtml(copy.toHtml());
+    // Rich text keeps its sizes through html, as the stock pane copies it: as a fragment, whose
+    // html names no document font, so that pasted text takes no family, weight or slant that
+    // its own format leaves to the document.
+    data->setHtml(QTextDocumentFragment(&copy).toHtml());
     QString plain = SelectedText();
     plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
@@ -690,8 +872,7 @@ void RichTextView::InsertFromMimeData(const QMimeData* source)
     if (source->hasHtml()) {
         InsertFragment(QTextDocumentFragment::fromHtml(source->html(), document_));
     } else {
-        const QTextCharFormat format = CharFormatAt(SelectionStart());
-        Edit(SelectionStart(), SelectionEnd(), source->text(), &format, EditKind::Other);
+        Edit(SelectionStart(), SelectionEnd(), source->text(), nullptr, EditKind::Insertion, FormatFrom::AfterRemoval);
     }
 }
 
@@ -809,19 +990,22 @@ int RichTextView::LineEndPosition(int position) const
     return end;
 }
 
-int RichTextView::VerticalMove(qreal dy, bool clampToText)
+std::optional<int> RichTextView::VerticalMove(int lines, qreal dy)
 {
-    // Up, Down and the page keys keep the x where a run of them started: the caret's.
+    // Up, Down and the page keys keep the x where a run of them started: the caret's, exactly
+    // (a whole pixel could be the far edge of the character).
+    const int index = layout_->LineIndexForPosition(position_);
+    if ((lines < 0 || dy < 0) && index == 0)
+        return std::nullopt;
+    if ((lines > 0 || dy > 0) && index == layout_->LineCount() - 1)
+        return std::nullopt;
     const QRectF& caret = CaretBoxInText();
     if (columnX_ < 0)
         columnX_ = caret.left();
-    qreal y = caret.center().y() + dy;
-    if (clampToText)
-        y = std::clamp<qreal>(y, 0, std::max<qreal>(0, layout_->Height() - 0.5));
-    else if (y < 0 || y >= layout_->Height())
-        return position_;
-    const QPointF origin = Origin();
-    return PositionAtPoint(QPoint(int(std::lround(origin.x() + columnX_)), int(std::floor(origin.y() + y))));
+    if (lines != 0)
+        return PositionOnLine(std::clamp(index + lines, 0, layout_->LineCount() - 1), columnX_);
+    const qreal y = std::clamp<qreal>(caret.center().y() + dy, 0, std::max<qreal>(0, layout_->Height() - 0.5));
+    return PositionOnLine(layout_->LineIndexAtY(y), columnX_);
 }
 
 void RichTextView::MoveCaret(int position, bool keepAnchor, bool keepColumn)
@@ -829,31 +1013,37 @@ void RichTextView::MoveCaret(int position, bool keepAnchor, bool keepColumn)
     const qreal kept = keepColumn ? columnX_ : -1;
     SetSelection(keepAnchor ? anchor_ : position, position);
     columnX_ = kept;
-    lastEditKind_ = EditKind::Other;
     EnsureCaretVisible();
+}
+
+std::pair<int, int> RichTextView::WordAt(int position) const
+{
+    position = std::clamp(position, 0, TextLength());
+    const QTextBlock block = document_->findBlock(position);
+    const int blockStart = block.position();
+    const int blockEnd = blockStart + block.length() - 1;
+    CharReader reader(*document_);
+    // Back from after the character at position; at the paragraph's end, from position if a
+    // word ends there; at its start, nowhere.
+    int start = position;
+    if (position > blockStart && position < blockEnd)
+        start = PreviousWordPosition(position + 1);
+    else if (position > blockStart && ClassOf(reader.At(position - 1)) == CharClass::Word)
+        start = PreviousWordPosition(position);
+    // Then over the run that starts there; a blank is no word.
+    int end = start;
+    if (start < blockEnd) {
+        const CharClass kind = ClassOf(reader.At(start));
+        while (kind != CharClass::Space && end < blockEnd && ClassOf(reader.At(end)) == kind)
+            ++end;
+    }
+    return {start, end};
 }
 
 void RichTextView::SelectWordAt(int position)
 {
-    const QTextBlock block = document_->findBlock(position);
-    const int start = block.position();
-    const int end = start + block.length() - 1;
-    if (start == end) {
-        SetSelection(position, position);
-        return;
-    }
-    CharReader reader(*document_);
-    const int at = position < end ? position : position - 1;
-    const CharClass kind = ClassOf(reader.At(at));
-    int from = at;
-    int to = at + 1;
-    if (kind != CharClass::Separator) {
-        while (from > start && ClassOf(reader.At(from - 1)) == kind)
-            --from;
-        while (to < end && ClassOf(reader.At(to)) == kind)
-            ++to;
-    }
-    SetSelection(from, to);
+    const auto [start, end] = WordAt(position);
+    SetSelection(start, end);
 }
 
 namespace {
@@ -965,6 +1155,7 @@ std::span<const RichTextView::EditKey> RichTextView::EditKeys()
         {QKeySequence::Backspace, &RichTextView::DeletePreviousCharacter},
         {QKeySequence::InsertParagraphSeparator, &RichTextView::InsertParagraphBreak},
         {QKeySequence::InsertLineSeparator, &RichTextView::InsertLineBreak},
+        {QKeySequence::DeleteEndOfLine, &RichTextView::DeleteToEndOfParagraph},
     };
     return Keys;
 }
@@ -1027,8 +1218,27 @@ void RichTextView::DeletePreviousCharacter()
     }
 }
 
+void RichTextView::DeleteToEndOfParagraph()
+{
+    // As the stock pane does it: from the anchor to the end of the caret's paragraph, so
+    // that with a selection the caret's end moves there first.
+    const QTextBlock block = document_->findBlock(position_);
+    const int end = block.position() + block.length() - 1;
+    if (anchor_ == end)
+        MoveCaret(end, false);
+    else
+        Edit(std::min(anchor_, end), std::max(anchor_, end), QString(), nullptr, EditKind::Other);
+}
+
 void RichTextView::InsertParagraphBreak()
 {
+    // Over a selection whose caret end stands in an empty paragraph, the new paragraph takes
+    // the plain format, as in QTextEdit (that paragraph's own size goes with the selection).
+    if (HasSelection() && document_->findBlock(position_).length() == 1) {
+        const QTextCharFormat plain;
+        Edit(SelectionStart(), SelectionEnd(), QString(QChar::ParagraphSeparator), &plain, EditKind::Other);
+        return;
+    }
     Edit(SelectionStart(), SelectionEnd(), QString(QChar::ParagraphSeparator), nullptr, EditKind::Other);
 }
 
@@ -1060,9 +1270,19 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             break;
         case Move::NextLine:
         case Move::PreviousLine: {
-            const qreal line = CaretBoxInText().height();
+            const bool down = entry.move == Move::NextLine;
             keepColumn = true;
-            target = VerticalMove(entry.move == Move::NextLine ? line : -line, false);
+            const std::optional<int> moved = VerticalMove(down ? 1 : -1, 0);
+            // On the first or last line: with Shift the selection reaches the text's start or
+            // end; without, the caret cannot move and the selection stays.
+            if (!moved && !select) {
+                EnsureCaretVisible();
+                event->accept();
+                return;
+            }
+            target = moved ? *moved : (down ? TextLength() : 0);
+            // Selecting to the text's start or end is a move there, which sets the column anew.
+            keepColumn = moved.has_value();
             break;
         }
         case Move::NextPage:
@@ -1070,7 +1290,13 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             // A page is the view's height: the caret moves by it and the view scrolls by it.
             const qreal page = viewport()->height() * (entry.move == Move::NextPage ? 1 : -1);
             keepColumn = true;
-            target = VerticalMove(page, true);
+            const std::optional<int> moved = VerticalMove(0, page);
+            if (!moved) {
+                EnsureCaretVisible();
+                event->accept();
+                return;
+            }
+            target = *moved;
             verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(page)));
             break;
         }
@@ -1288,7 +1514,7 @@ void RichTextView::dropEvent(QDropEvent* event)
         cursor.removeSelectedText();
     }
     cursor.endEditBlock();
-    lastEditKind_ = EditKind::Other;
+    SetUndoTail({});
     SetSelection(start, end);
     setFocus(Qt::MouseFocusReason);
     event->acceptProposedAction();
@@ -1303,7 +1529,7 @@ void RichTextView::inputMethodEvent(QInputMethodEvent* event)
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         const int from = std::max(0, SelectionStart() + event->replacementStart());
         const int to = std::max(from, HasSelection() ? SelectionEnd() : from + event->replacementLength());
-        Edit(from, to, event->commitString(), nullptr, EditKind::Typing);
+        Edit(from, to, event->commitString(), nullptr, EditKind::Insertion, FormatFrom::AfterRemoval);
     }
     if (hadPreedit || !preedit_.isEmpty())
         viewport()->update(CaretRect().adjusted(-1, 0, viewport()->width(), 0));

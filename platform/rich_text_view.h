@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -62,6 +64,10 @@ public:
     // length, not the paragraph's.
     QString Text(int from, int to) const;
     QString SelectedText() const { return Text(SelectionStart(), SelectionEnd()); }
+    // The word a double-click at position selects, [first, second): as QTextEdit finds it,
+    // the run of word characters or of punctuation at or before position. Word keys, word
+    // deletions and screen readers' words go by the same rule.
+    std::pair<int, int> WordAt(int position) const;
     // The character format that text typed at position receives.
     QTextCharFormat CharFormatAt(int position) const;
 
@@ -122,8 +128,28 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Which run of edits one undo step may gather, as the stock pane merges typing.
-    enum class EditKind { Other, Typing, Backspace, Delete };
+    // How an edit's undo step may join the one before, as the document merges the commands of
+    // a stock editor: Typing is text typed at the caret without a selection, which joins an
+    // insertion that ends where it starts; Insertion (typing over a selection, an
+    // input-method commit) starts a step of its own that typing may join; Backspace and
+    // Delete remove the character at the caret and join a removal beside it; Other neither
+    // joins nor is joined.
+    enum class EditKind { Other, Typing, Insertion, Backspace, Delete };
+    // The last command on the undo stack as the stock editor's document would hold it.
+    struct UndoTail {
+        enum class Kind { None, Insertion, Removal };
+        Kind kind = Kind::None;
+        int position = -1; // an insertion's end; where removed text was
+        // A removal: whether the characters just before and just after the removed text were
+        // stored next to it (one fragment), as the document requires to merge removals.
+        bool storedWithBefore = false;
+        bool storedWithAfter = false;
+        QTextCharFormat format; // an insertion's
+        long appended = -1; // characters added to the document when the insertion was made
+        // The undo step count and the changes seen when it was last true.
+        int undoSteps = -1;
+        long changes = -1;
+    };
     struct ViewLine {
         int block;
         int start; // offset in the paragraph
@@ -141,7 +167,18 @@ private:
     QPointF Origin() const;
     qreal Margin() const;
 
-    void Edit(int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind);
+    // Where text without a format of its own takes it from when it replaces a selection: typed
+    // text from the caret, pasted and input-method text from what the removal leaves.
+    enum class FormatFrom { Caret, AfterRemoval };
+    void Edit(int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind,
+        FormatFrom formatFrom = FormatFrom::Caret);
+    // Sets the undo tail after an edit made here (and records it for its undo step).
+    void SetUndoTail(UndoTail tail);
+    // Whether the characters at position and position + 1 lie in one fragment of one paragraph.
+    bool StoredTogether(int position) const;
+    void UpdateSeams(int from, int removed, int added);
+    // After an undo or redo: the tail of the undo step now on top, if this view made it.
+    void RecallUndoTail();
     void MoveCaret(int position, bool keepAnchor, bool keepColumn = false);
     int NextCursorPosition(int position) const;
     int PreviousCursorPosition(int position) const;
@@ -149,9 +186,11 @@ private:
     int PreviousWordPosition(int position) const;
     int LineStartPosition(int position) const;
     int LineEndPosition(int position) const;
-    // Where Up, Down or a page key takes the caret: dy above or below it, at the x a run of
-    // them keeps.
-    int VerticalMove(qreal dy, bool clampToText);
+    // Where Up or Down (lines away) or a page key (dy away) takes the caret, at the x a run
+    // of them keeps; none on the first line going up or the last going down.
+    std::optional<int> VerticalMove(int lines, qreal dy);
+    // The position nearest to x on a line, before the blank a wrapped line broke at.
+    int PositionOnLine(int index, qreal x) const;
     // The caret's box in text coordinates (before the scroll), kept until it or the lines change.
     const QRectF& CaretBoxInText() const;
     void SelectWordAt(int position);
@@ -166,6 +205,7 @@ private:
     void DeleteNextWord();
     void DeleteNextCharacter();
     void DeletePreviousCharacter();
+    void DeleteToEndOfParagraph();
     void InsertParagraphBreak();
     void InsertLineBreak();
     bool IsHandledShortcut(QKeyEvent* event) const;
@@ -192,12 +232,19 @@ private:
     int dropCaret_ = -1;
     QString preedit_;
 
-    // The last edit that later edits of the same kind may join in one undo step.
-    EditKind lastEditKind_ = EditKind::Other;
-    int lastEditEnd_ = -1;
-    int undoStepsAfterLastEdit_ = -1;
+    // The undo tail now, and the one of each undo step below (found again by undo and redo).
+    UndoTail undoTail_;
+    std::vector<UndoTail> undoTails_;
     long changesSeen_ = 0;
-    long changesAtLastEdit_ = -1;
+    // Characters inserted other than by undo and redo (which add nothing to the document's store).
+    long appended_ = 0;
+    // While an edit, an undo or a redo of this view runs: other changes forget the undo tails.
+    bool ownChange_ = false;
+    // Positions whose character was not stored right after the one before it (the document
+    // appends every insertion to its store): where insertions and removals left seams.
+    std::vector<int> seams_;
+    // While typing continues the insertion before it, which leaves no seam where it starts.
+    bool continuesInsertion_ = false;
 
     // Lines in view before the document's last change, to repaint only what moved.
     std::vector<ViewLine> linesBeforeChange_;

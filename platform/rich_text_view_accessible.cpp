@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -18,8 +19,17 @@ namespace {
 // longer change is reported with its first characters only; clients read the rest
 // through the text interface, which answers any range at the cost of that range.
 constexpr int EventTextLimit = 4096;
-// Around an offset, this many characters decide a word's or a sentence's boundaries.
+// Around an offset, this many characters decide a sentence's boundaries, and the nearest word
+// before or after one is looked for this far.
 constexpr int BoundaryWindow = 1024;
+
+// Text as screen readers get it from a stock editor: a paragraph break as a line feed (a line
+// separator stays U+2028), one character for one, so that offsets stay the document's.
+QString Readable(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
 
 class RichTextViewAccessible : public QAccessibleWidget,
                                public QAccessibleTextInterface,
@@ -49,8 +59,13 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value) // capped for the same reason as the change events
-            return View()->Text(0, std::min(View()->TextLength(), EventTextLimit));
+        if (t == QAccessible::Value) { // capped for the same reason as the change events
+            // As a stock editor's plain text: line feeds for both kinds of break, spaces for no-break spaces.
+            QString value = Readable(View()->Text(0, std::min(View()->TextLength(), EventTextLimit)));
+            value.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            value.replace(QChar::Nbsp, QLatin1Char(' '));
+            return value;
+        }
         return QAccessibleWidget::text(t);
     }
 
@@ -88,7 +103,10 @@ public:
         View()->SetPosition(position);
         View()->EnsureCaretVisible();
     }
-    QString text(int startOffset, int endOffset) const override { return View()->Text(startOffset, endOffset); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return Readable(View()->Text(startOffset, endOffset));
+    }
     int characterCount() const override { return View()->TextLength(); }
 
     QRect characterRect(int offset) const override
@@ -141,6 +159,19 @@ public:
         int start = 0;
         int end = 0;
         Boundaries(offset, type, &start, &end);
+        if (type == QAccessible::WordBoundary) {
+            // Words leave blanks out: the nearest one that ends at or before this one starts.
+            for (int at = start - 1; at >= std::max(0, start - BoundaryWindow);) {
+                const auto [wordStart, wordEnd] = View()->WordAt(at);
+                if (wordEnd <= start && wordStart < wordEnd) {
+                    *startOffset = wordStart;
+                    *endOffset = wordEnd;
+                    return text(wordStart, wordEnd);
+                }
+                at = std::min(at, wordStart) - 1;
+            }
+            return Empty(startOffset, endOffset);
+        }
         if (start <= 0)
             return Empty(startOffset, endOffset);
         return textAtOffset(start - 1, type, startOffset, endOffset);
@@ -151,6 +182,20 @@ public:
         int start = 0;
         int end = 0;
         Boundaries(offset, type, &start, &end);
+        if (type == QAccessible::WordBoundary) {
+            // The nearest word that starts at or after this one ends.
+            const int last = std::min(View()->TextLength(), end + BoundaryWindow);
+            for (int at = end; at <= last;) {
+                const auto [wordStart, wordEnd] = View()->WordAt(at);
+                if (wordStart >= end && wordStart < wordEnd) {
+                    *startOffset = wordStart;
+                    *endOffset = wordEnd;
+                    return text(wordStart, wordEnd);
+                }
+                at = std::max(at + 1, wordEnd);
+            }
+            return Empty(startOffset, endOffset);
+        }
         if (end >= View()->TextLength())
             return Empty(startOffset, endOffset);
         return textAtOffset(end, type, startOffset, endOffset);
@@ -159,7 +204,7 @@ public:
         int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
     {
         Boundaries(offset, type, startOffset, endOffset);
-        return View()->Text(*startOffset, *endOffset);
+        return text(*startOffset, *endOffset);
     }
 
     // Editable text interface.
@@ -212,8 +257,11 @@ private:
             *end = index + 1 < layout.LineCount() ? layout.LineAt(index + 1).position : length;
             return;
         }
-        case QAccessible::CharBoundary:
         case QAccessible::WordBoundary:
+            // As a double-click selects it.
+            std::tie(*start, *end) = View()->WordAt(offset);
+            return;
+        case QAccessible::CharBoundary:
         case QAccessible::SentenceBoundary:
             break;
         }
@@ -226,9 +274,7 @@ private:
         }
         const QString text = View()->Text(windowStart, windowEnd);
         const QTextBoundaryFinder::BoundaryType kind
-            = type == QAccessible::CharBoundary
-                ? QTextBoundaryFinder::Grapheme
-                : (type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence);
+            = type == QAccessible::CharBoundary ? QTextBoundaryFinder::Grapheme : QTextBoundaryFinder::Sentence;
         QTextBoundaryFinder finder(kind, text);
         finder.setPosition(offset - windowStart);
         qsizetype after = finder.toNextBoundary();
@@ -265,7 +311,7 @@ void NotifyAccessibleTextChange(RichTextView* view, int from, int removed, int a
 {
     // The removed text is gone already; its length in blanks, as the stock pane reports it.
     const QString oldText(std::min(removed, EventTextLimit), QLatin1Char(' '));
-    const QString newText = view->Text(from, from + std::min(added, EventTextLimit));
+    const QString newText = Readable(view->Text(from, from + std::min(added, EventTextLimit)));
     if (removed == 0) {
         QAccessibleTextInsertEvent event(view, from, newText);
         QAccessible::updateAccessibility(&event);

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """What a screen reader does with Tarvolin, through AT-SPI: finds the fields, the Compute
 button and the result pane on the accessibility bus, sets the length, presses Compute, then
-reads the pane's text back (count, head, ranges inside and at the end of the result line),
-moves the caret (which brings it into view) and asks for the character extents there,
-selects, inserts and deletes text, and checks that no text-change event carried more than a
-few thousand characters over the bus.
+reads the pane's text back (count, head, ranges inside and at the end of the result line, the
+first line; each paragraph break as a line feed), moves the caret (which brings it into view)
+and asks for the character extents there, selects, inserts and deletes text, and checks that
+the text-change events told of the heading with its line feed, carried no U+2029 and no more
+than a few thousand characters over the bus.
 Usage: atspi_probe.py LENGTH. Exits non-zero with the reason on the first failure."""
 import sys
 import time
@@ -21,7 +22,7 @@ def on_event(event):
     if event.host_application is None or event.host_application.name != "tarvolin":
         return
     data = event.any_data if isinstance(event.any_data, str) else ""
-    events.append((event.type, event.detail1, event.detail2, len(data)))
+    events.append((event.type, event.detail1, event.detail2, len(data), data[:64]))
 
 
 def pump(seconds):
@@ -91,8 +92,9 @@ second = int(second_field.queryText().getText(0, -1))
 length_field.queryEditableText().setTextContents(str(length))
 check(length_field.queryText().getText(0, -1) == str(length), "the length field did not take the length")
 
-# The block as the Compute writes it; paragraph breaks read back as U+2029.
-P = "\u2029"
+# The block as the Compute writes it; paragraph breaks read back as line feeds, as from any
+# other text control.
+P = "\n"
 # A length of n gives the two seeds and n - 1 terms after them.
 line = result_line(first, second, length + 1)
 head = (f"Start of Fibonacci Sequence.{P}1st Number : {first}{P}2nd Number : {second}{P}{P}"
@@ -114,6 +116,10 @@ end = start + len(line)
 for a, b in [(0, start + 40), (start + len(line) // 2, start + len(line) // 2 + 60), (end - 50, len(block))]:
     got = text.getText(a, b)
     check(got == block[a:b], f"characters {a}..{b} read {got[:80]!r}, expected {block[a:b][:80]!r}")
+
+got, line_start, line_end = text.getTextAtOffset(2, pyatspi.TEXT_BOUNDARY_LINE_START)
+check((got, line_start, line_end) == ("Start of Fibonacci Sequence.\n", 0, 29),
+      f"the first line reads {got!r} at {line_start}..{line_end}")
 
 text.setCaretOffset(start + 10)
 pump(0.3)
@@ -142,6 +148,9 @@ check(text.characterCount == len(block) and text.getText(middle - 3, middle + 4)
 inserts = [e for e in events if e[0] == "object:text-changed:insert"]
 check(any(e[1] == middle and e[3] == 1 for e in inserts), "no event told of the inserted Z")
 check(any(e[0] == "object:text-caret-moved" and e[1] == start + 10 for e in events), "no event told of the caret move")
+check(any(e[4].startswith("Start of Fibonacci Sequence.\n") for e in inserts),
+      "no event told of the heading with its line feed")
+check(not any("\u2029" in e[4] for e in events), "an event carried a paragraph separator (U+2029)")
 longest = max(e[3] for e in events if e[0].startswith("object:text-changed"))
 check(longest <= LONGEST_EVENT_TEXT, f"a text-change event carried {longest} characters over the bus")
 print(f"AT-SPI read back {text.characterCount} characters; {len(events)} events, the longest text {longest} characters")

@@ -27,13 +27,23 @@ int Roll(std::mt19937& random, int n)
     return int(random() % std::mt19937::result_type(n));
 }
 
-// Line height as QTextEdit stacks lines of one font: ascent + descent + leading (if any), up.
+// Line height as QTextEdit gives a line of one font: ascent + descent + leading (if any), up.
 qreal LineHeight(int points)
 {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(points);
     const QFontMetricsF metrics(font);
     return std::ceil(metrics.ascent() + metrics.descent() + std::max<qreal>(0, metrics.leading()));
+}
+
+// How far below a line of one font the next line of its paragraph starts in QTextEdit:
+// ascent + descent + leading, even a negative one, up.
+qreal LinePitch(int points)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(points);
+    const QFontMetricsF metrics(font);
+    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
 }
 
 struct Piece {
@@ -79,14 +89,16 @@ TEST(LineBreaks, FollowWidthsBlanksAndFormats)
         DocumentLayout layout(document.get(), width);
         ASSERT_EQ(layout.LineCount(), int(c.starts.size())) << Describe(ShapeOf(layout, *document)) << width;
         qreal top = 0;
+        qreal bottom = 0;
         for (int i = 0; i < layout.LineCount(); ++i) {
             const DocumentLayout::Line line = layout.LineAt(i);
             EXPECT_EQ(line.position, c.starts[std::size_t(i)]) << "line " << i;
             EXPECT_EQ(line.height, LineHeight(c.heightPoints[std::size_t(i)])) << "line " << i;
             EXPECT_EQ(line.top, top);
-            top += line.height;
+            bottom = top + line.height;
+            top += LinePitch(c.heightPoints[std::size_t(i)]);
         }
-        EXPECT_EQ(layout.Height(), top);
+        EXPECT_EQ(layout.Height(), bottom);
         // And QTextLayout agrees, whatever the fixture above says.
         EXPECT_EQ(ShapeOf(layout, *document), QtShapeOf(*document, width));
     }
@@ -211,7 +223,10 @@ TEST(Painting, LinesDrawnOneByOneMatchQtsPicture)
 {
     auto document = PaneDocument();
     AppendReportBlock(*document, ResultLine(300));
-    Append(*document, QStringLiteral("Wolf & fly: (y)"), 14);
+    Append(*document, QStringLiteral("Wolf & fly: (y)\n"), 14);
+    // Wrapped lines of fonts with a negative leading: Qt steps them closer than they are tall.
+    Append(*document, QStringLiteral("Start of Fibonacci Sequence. ").repeated(6) + QStringLiteral("\n"), 11);
+    Append(*document, QStringLiteral("small words of the pane's own size ").repeated(6), 8);
     const qreal width = 425;
     DocumentLayout layout(document.get(), width);
     const QSize size(int(width) + 8, int(std::ceil(layout.Height())));
@@ -329,20 +344,29 @@ TEST(Progress, ReportsRiseAndAThrowStopsTheLayout)
     }
 }
 
-// After each random edit the incrementally kept layout equals a fresh one of the same text.
-TEST(Incremental, RandomEditsMatchAFreshLayout)
+// After each random edit the incrementally kept layout equals a fresh one of the same text:
+// at the pane's width and at narrow ones, with line separators (Shift+Return), combining marks
+// and characters from fallback fonts among the edits.
+class RandomEdits : public testing::TestWithParam<qreal> {};
+
+TEST_P(RandomEdits, MatchAFreshLayout)
 {
-    std::mt19937 random(7);
+    const qreal width = GetParam();
+    std::mt19937 random(7 + unsigned(width));
+    // A long result line at the pane's width; a shorter one where lines hold a few numbers.
+    const int terms = width > 300 ? 4000 : 400;
     auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(4000));
+    AppendReportBlock(*document, ResultLine(terms));
     AppendReportBlock(*document, ResultLine(40));
-    const qreal width = 425;
     DocumentLayout layout(document.get(), width);
+    const QString separator(QChar::LineSeparator);
     const QStringList snippets = {QStringLiteral("7"), QStringLiteral(" "), QStringLiteral(", 13"),
         QStringLiteral("Wolf y"), QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("\u0416"),
-        QStringLiteral("\t"), QStringLiteral("  ")};
+        QStringLiteral("\t"), QStringLiteral("  "), separator, separator, QStringLiteral("."), QStringLiteral("-"),
+        QStringLiteral("\u0301"), QStringLiteral("\u65e5\u672c"),
+        QStringLiteral("45170904956503918") + separator + QStringLiteral("x")};
     const QStringList hinted = {QStringLiteral("8, 13, 21"), QStringLiteral("a\nb"), QStringLiteral("c\r\nd"),
-        QStringLiteral("e\rf"), QStringLiteral("\n"), ResultLine(3000)};
+        QStringLiteral("e\rf"), QStringLiteral("\n"), ResultLine(terms * 3 / 4), separator};
     for (int edit = 0; edit < 400; ++edit) {
         const int length = document->characterCount() - 1;
         QTextCursor cursor(document.get());
@@ -373,8 +397,14 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
             cursor.setPosition(std::min(length, at + 1 + Roll(random, 30)), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         } else if (kind < 8) {
+            // A paragraph break or, at a paragraph's end now and then, a line separator there.
             cursor.setPosition(at);
-            cursor.insertText(QString(QChar::ParagraphSeparator));
+            if (Roll(random, 2) == 0) {
+                cursor.movePosition(QTextCursor::EndOfBlock);
+                cursor.insertText(separator);
+            } else {
+                cursor.insertText(QString(QChar::ParagraphSeparator));
+            }
         } else {
             cursor.setPosition(at);
             cursor.setPosition(std::min(length, at + Roll(random, 200)), QTextCursor::KeepAnchor);
@@ -385,14 +415,23 @@ TEST(Incremental, RandomEditsMatchAFreshLayout)
         DocumentLayout fresh(document.get(), width);
         const auto kept = ShapeOf(layout, *document);
         const auto expected = ShapeOf(fresh, *document);
-        ASSERT_EQ(kept, expected) << "after edit " << edit << " (kind " << kind << " at " << at << ")\nkept:\n"
-                                  << Describe(kept) << "fresh:\n"
-                                  << Describe(expected);
+        if (kept != expected) {
+            // The first paragraph that differs, and its length.
+            std::size_t b = 0;
+            while (b < kept.size() && b < expected.size() && kept[b] == expected[b])
+                ++b;
+            const int length = b < expected.size() ? document->findBlockByNumber(int(b)).length() - 1 : -1;
+            FAIL() << "after edit " << edit << " (kind " << kind << " at " << at << ") paragraph " << b << " of "
+                   << length << " characters\nkept:  " << (b < kept.size() ? Describe({kept[b]}) : "none\n")
+                   << "fresh: " << (b < expected.size() ? Describe({expected[b]}) : "none\n");
+        }
         ASSERT_EQ(layout.Height(), fresh.Height());
         for (int i = 0; i < fresh.LineCount(); ++i)
             ASSERT_EQ(layout.LineAt(i).top, fresh.LineAt(i).top) << "line " << i << " after edit " << edit;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Incremental, RandomEdits, testing::Values(425.0, 150.0, 60.0));
 
 // Ranges read in a pass and one-off reads give the document's own raw text, also where one
 // fragment (text typed into the result line in its own format) joins pieces of the document's

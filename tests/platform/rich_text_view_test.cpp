@@ -455,9 +455,15 @@ void TestRichTextView::Accessibility()
     QCOMPARE(text->textAtOffset(7, QAccessible::WordBoundary, &start, &end), QStringLiteral("words"));
     QCOMPARE(start, 6);
     QCOMPARE(end, 11);
+    // Words leave the blanks between them out, before and after alike.
+    QCOMPARE(text->textAfterOffset(2, QAccessible::WordBoundary, &start, &end), QStringLiteral("words"));
+    QCOMPARE(start, 6);
+    QCOMPARE(text->textBeforeOffset(7, QAccessible::WordBoundary, &start, &end), QStringLiteral("first"));
+    QCOMPARE(start, 0);
+    QCOMPARE(end, 5);
+    QCOMPARE(text->textAfterOffset(14, QAccessible::WordBoundary, &start, &end), QString());
     QCOMPARE(text->textAtOffset(14, QAccessible::LineBoundary, &start, &end), QStringLiteral("second"));
-    QCOMPARE(
-        text->textAtOffset(2, QAccessible::ParagraphBoundary, &start, &end), QStringLiteral("first words") + Break);
+    QCOMPARE(text->textAtOffset(2, QAccessible::ParagraphBoundary, &start, &end), QStringLiteral("first words\n"));
     const QRect first = text->characterRect(0);
     const QRect second = text->characterRect(1);
     QVERIFY(first.width() > 0 && first.height() > 0);
