@@ -4,7 +4,7 @@ button and the result pane on the accessibility bus, sets the length, presses Co
 reads the pane's text back (count, head, ranges inside and at the end of the result line, the
 first line; each paragraph break as a line feed), moves the caret (which brings it into view)
 and asks for the character extents there, selects, inserts and deletes text, and checks that
-the text-change events told of the heading with its line feed, carried no U+2029 and no more
+the text-change events told of the heading and of a paragraph break as a line feed, carried no U+2029 and no more
 than a few thousand characters over the bus.
 Usage: atspi_probe.py LENGTH. Exits non-zero with the reason on the first failure."""
 import sys
@@ -148,8 +148,9 @@ check(text.characterCount == len(block) and text.getText(middle - 3, middle + 4)
 inserts = [e for e in events if e[0] == "object:text-changed:insert"]
 check(any(e[1] == middle and e[3] == 1 for e in inserts), "no event told of the inserted Z")
 check(any(e[0] == "object:text-caret-moved" and e[1] == start + 10 for e in events), "no event told of the caret move")
-check(any(e[4].startswith("Start of Fibonacci Sequence.\n") for e in inserts),
-      "no event told of the heading with its line feed")
+# The block goes in a line at a time: the heading and the break after it may come as two events.
+check(any(e[4].startswith("Start of Fibonacci Sequence.") for e in inserts), "no event told of the heading")
+check(any("\n" in e[4] for e in inserts), "no event told of a paragraph break as a line feed")
 check(not any("\u2029" in e[4] for e in events), "an event carried a paragraph separator (U+2029)")
 longest = max(e[3] for e in events if e[0].startswith("object:text-changed"))
 check(longest <= LONGEST_EVENT_TEXT, f"a text-change event carried {longest} characters over the bus")

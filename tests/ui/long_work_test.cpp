@@ -213,7 +213,9 @@ private slots:
     // sent and the spooler gets no job.
     void cancelWhileLayingOutThePages()
     {
-        QVERIFY(!Compute(QStringLiteral("1000000")).shown); // about 12 M characters
+        // About 48 M characters: their layout lasts long enough, even on a quick machine, for the
+        // bar to be seen moving before it ends.
+        QVERIFY(!Compute(QStringLiteral("4000000")).shown);
         const QString before = PaneText();
         const QStringList jobsBefore = JobIds();
         LongWork::ShowDelay = 0ms;
