@@ -22,7 +22,7 @@ deb=$scratch/out/tarvolin_${version}_amd64.deb
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version), project $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr , '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for dependency in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-wine; do
+for dependency in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-wine qt6-base-abi; do
   grep -qxF "$dependency" <<<"$names" || fail "Depends lacks $dependency: $depends"
 done
 
