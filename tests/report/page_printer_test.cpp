@@ -591,8 +591,7 @@ private slots:
         QPrinter printer(info, QPrinter::HighResolution);
         const QString title = QStringLiteral("Tarvolin abandoned %1").arg(QCoreApplication::applicationPid());
         printer.setDocName(title);
-        const auto jobs = [] { return RunTool(QStringLiteral("lpstat"), {"-W", "all", "-o", "TarvolinPDF"}).output; };
-        const QByteArray before = jobs();
+        const QStringList before = SpoolerJobIds();
         const auto pane = NumberedPane(200, 1);
         {
             PagePrinter job(*pane, printer);
@@ -604,13 +603,7 @@ private slots:
         }
         QVERIFY(!printer.paintingActive());
         // Any job the spooler got in the meantime is a cancelled one.
-        for (const QByteArray& line : jobs().split('\n')) {
-            if (line.isEmpty() || before.contains(line.left(line.indexOf(' ') + 1)))
-                continue;
-            const QByteArray id = line.left(line.indexOf(' '));
-            const QByteArray state = RunTool(QStringLiteral("lpstat"), {"-W", "all", "-l", "-o", "TarvolinPDF"}).output;
-            QVERIFY2(state.contains(id) && state.contains("canceled"), line.constData());
-        }
+        QCOMPARE(NewJobsNotCancelled(before), QStringList());
 
         // The next job on that printer goes out whole, and is the only PDF under its title.
         const QString nextTitle = title + QStringLiteral(" then");

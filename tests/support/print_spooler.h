@@ -12,3 +12,10 @@ bool PrintSpoolerRunning();
 // The PDFs cups-pdf has written whose file names match nameFilter (a wildcard, such as
 // "*job_12.pdf"), as full paths.
 QStringList SpooledPdfs(const QString& nameFilter);
+
+// Ids of the jobs the spooler lists for the test queue, finished and cancelled ones included.
+QStringList SpoolerJobIds();
+
+// The jobs listed now that are not among `before` and were not cancelled at the spooler: what
+// an abandoned job must never leave.
+QStringList NewJobsNotCancelled(const QStringList& before);

@@ -6,6 +6,7 @@
 #include "external_tool.h"
 #include "main_form_fixture.h"
 #include "modal_box_driver.h"
+#include "print_spooler.h"
 #include "progress_watch.h"
 
 #include "platform/long_work.h"
@@ -33,20 +34,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QString Lpstat(const QStringList& arguments)
-{
-    return QString::fromUtf8(RunTool(QStringLiteral("lpstat"), arguments).output);
-}
-
-// Ids of the jobs the spooler lists for the test queue, finished ones included.
-QStringList JobIds()
-{
-    QStringList ids;
-    for (const QString& line : Lpstat({"-W", "all", "-o", "TarvolinPDF"}).split('\n', Qt::SkipEmptyParts))
-        ids << line.section(' ', 0, 0);
-    return ids;
-}
 
 // The process's address space in use now (VmSize), in bytes.
 std::uint64_t AddressSpaceInUse()
@@ -184,7 +171,7 @@ private slots:
     {
         QVERIFY(!Compute(QStringLiteral("100000")).shown); // about 1.2 M characters
         const QString before = PaneText();
-        const QStringList jobsBefore = JobIds();
+        const QStringList jobsBefore = SpoolerJobIds();
         LongWork::ShowDelay = 0ms;
 
         ProgressWatch watch([](const QString& label) { return PrintingPage(label) >= 3; });
@@ -200,13 +187,7 @@ private slots:
         QCOMPARE(PaneText(), before);
 
         // Whatever reached the spooler was cancelled there.
-        const QString states = Lpstat({"-W", "all", "-l", "-o", "TarvolinPDF"});
-        for (const QString& id : JobIds()) {
-            if (jobsBefore.contains(id))
-                continue;
-            const QString entry = states.mid(states.indexOf(id)).section(QStringLiteral("TarvolinPDF-"), 0, 1);
-            QVERIFY2(entry.contains(QStringLiteral("canceled")), qPrintable(entry));
-        }
+        QCOMPARE(NewJobsNotCancelled(jobsBefore), QStringList());
     }
 
     // Laying out the pages of a long pane moves the bar, and Cancel stops it there: no page is
@@ -217,7 +198,7 @@ private slots:
         // bar to be seen moving before it ends.
         QVERIFY(!Compute(QStringLiteral("4000000")).shown);
         const QString before = PaneText();
-        const QStringList jobsBefore = JobIds();
+        const QStringList jobsBefore = SpoolerJobIds();
         LongWork::ShowDelay = 0ms;
 
         const ProgressWatch* seen = nullptr;
@@ -229,7 +210,7 @@ private slots:
         QCOMPARE(watch.labels, QStringList {QStringLiteral("Laying out the pages")});
         QVERIFY(watch.value < watch.maximum);
         QCOMPARE(PaneText(), before);
-        QCOMPARE(JobIds(), jobsBefore);
+        QCOMPARE(SpoolerJobIds(), jobsBefore);
     }
 
     // Under an address-space limit that lets a Compute through its memory check with little
