@@ -3,10 +3,10 @@
 // Compute. A stock QTextEdit given the same report block shows what the pane's own view
 // saves.
 
+#include "bench/main_window_bench.h"
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
 #include "layout/null_document_layout.h"
-#include "platform/application_title.h"
 #include "platform/edit.h"
 #include "platform/fonts.h"
 #include "platform/long_work.h"
@@ -170,17 +170,5 @@ BENCHMARK(StockTextEditCompute)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetApplicationTitle(QStringLiteral("Tarvolin"));
-    gForm = std::make_unique<TForm1>();
-    gForm->show();
-    QApplication::processEvents();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gForm.reset();
-    return 0;
+    return RunBenchmarksOnMainWindow(argc, argv, gForm);
 }

@@ -111,6 +111,15 @@ int PrintWithQtLayout(const QTextDocument& document, QPrinter& printer)
     return lastPage + 1;
 }
 
+// An A4 PDF job into dir, under the program's job title.
+void SetUpPdfJob(QPrinter& printer, const QTemporaryDir& dir)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("job.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(QStringLiteral("Fibonacci Sequence"));
+}
+
 void PageVsQt(benchmark::State& state, bool layoutLibrary)
 {
     const std::unique_ptr<QTextDocument> pane = ReportPane(std::int32_t(state.range(0)));
@@ -120,10 +129,7 @@ void PageVsQt(benchmark::State& state, bool layoutLibrary)
     int pages = 0;
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("job.pdf")));
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setDocName(QStringLiteral("Fibonacci Sequence"));
+        SetUpPdfJob(printer, dir);
         pages = layoutLibrary ? PrintDocumentPages(*pane, printer, [] {}) : PrintWithQtLayout(*pane, printer);
     }
     const double characters = double(pane->characterCount());
@@ -157,10 +163,7 @@ void PagesOfAJob(benchmark::State& state, bool fromCopy)
     int printed = 0;
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("job.pdf")));
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setDocName(QStringLiteral("Fibonacci Sequence"));
+        SetUpPdfJob(printer, dir);
         QElapsedTimer timer;
         timer.start();
         std::unique_ptr<QTextDocument> copy;

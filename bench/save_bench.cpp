@@ -7,8 +7,8 @@
 // Run with QT_QPA_PLATFORM=offscreen; the files go to the current directory's file system
 // (TMPDIR is not used, as it may be a RAM disk).
 
+#include "bench/main_window_bench.h"
 #include "bench/process_memory.h"
-#include "platform/application_title.h"
 #include "platform/edit.h"
 #include "platform/rich_edit.h"
 #include "report/file_replace.h"
@@ -111,18 +111,7 @@ BENCHMARK(WholeRtfThenWrite)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Big buffers always from mmap, so that a freed one goes back and each case's peak is its own.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    QApplication app(argc, argv);
-    SetApplicationTitle(QStringLiteral("Tarvolin"));
-    gForm = std::make_unique<TForm1>();
-    gForm->show();
-    QApplication::processEvents();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gForm.reset();
-    return 0;
+    return RunBenchmarksOnMainWindow(argc, argv, gForm);
 }
