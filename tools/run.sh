@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
-./tools/build.sh -DTARVOLIN_TESTS=OFF
+# Programs only, also in a build folder that the test command configured before.
+./tools/build.sh -DTARVOLIN_TESTS=OFF -DTARVOLIN_REQUIRE_TESTS=OFF
 exec ./build/ui/tarvolin
