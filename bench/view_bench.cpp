@@ -7,7 +7,7 @@
 #include "engine/result_text.h"
 #include "layout/document_layout.h"
 #include "platform/fonts.h"
-#include "platform/rich_text_view.h"
+#include "textview/rich_text_view.h"
 
 #include <benchmark/benchmark.h>
 

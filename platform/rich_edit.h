@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rich_text_view.h"
+#include "textview/rich_text_view.h"
 
 #include <QTextCharFormat>
 

@@ -1,7 +1,7 @@
 // The pane against a stock QTextEdit holding the same document: the same keys, clicks and
 // input-method commits on both, then the same checks. Each behaviour is a table of cases.
 #include "pane_fixture.h"
-#include "platform/rich_text_view.h"
+#include "textview/rich_text_view.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>

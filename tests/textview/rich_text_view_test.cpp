@@ -1,5 +1,5 @@
 #include "layout/document_layout.h"
-#include "platform/rich_text_view.h"
+#include "textview/rich_text_view.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
