@@ -8,6 +8,7 @@
 #include "platform/application_title.h"
 #include "platform/edit.h"
 #include "platform/rich_edit.h"
+#include "textview/rich_text_view_accessible.h"
 #include "ui/main_form.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int appArgc = 1;
     QApplication app(appArgc, argv);
+    // As the program's application object does: screen readers see the pane.
+    InstallRichTextViewAccessibleFactory();
     SetApplicationTitle(QStringLiteral("Tarvolin"));
     auto form = std::make_unique<TForm1>();
     form->show();

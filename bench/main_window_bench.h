@@ -4,6 +4,7 @@
 // another is asked for, the application and its title, the window shown.
 
 #include "platform/application_title.h"
+#include "textview/rich_text_view_accessible.h"
 #include "ui/main_form.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,8 @@ inline int RunBenchmarksOnMainWindow(int argc, char** argv, std::unique_ptr<TFor
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("Tarvolin"));
+    // As the program's application object does: screen readers see the pane.
+    InstallRichTextViewAccessibleFactory();
     form = std::make_unique<TForm1>();
     form->show();
     QApplication::processEvents();

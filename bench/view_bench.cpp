@@ -8,6 +8,7 @@
 #include "layout/document_layout.h"
 #include "platform/fonts.h"
 #include "textview/rich_text_view.h"
+#include "textview/rich_text_view_accessible.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program's application object does: screen readers see the view.
+    InstallRichTextViewAccessibleFactory();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

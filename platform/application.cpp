@@ -2,6 +2,7 @@
 
 #include "application_title.h"
 #include "handler_guard.h"
+#include "textview/rich_text_view_accessible.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,6 +16,8 @@ TApplication::TApplication(int& argc, char** argv)
         ownedApplication_ = std::make_unique<QApplication>(argc, argv);
     // Closing the main window ends the program, whatever other windows are open.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Screen readers see the result pane as an editable text.
+    InstallRichTextViewAccessibleFactory();
     Application = this;
 }
 

@@ -1,118 +1,29 @@
+// The view widget: geometry and scrolling, painting and repainting what an edit changed, the
+// caret and the selection, the mouse, drag and drop, and input methods. Keys are
+// key_handling.cpp's, edits editing.cpp's, caret moves text_moves.cpp's.
+
 #include "rich_text_view.h"
 
+#include "accessible_text.h"
 #include "layout/document_layout.h"
 #include "layout/document_text.h"
-#include "layout/null_document_layout.h"
-#include "rich_text_view_accessible.h"
+#include "text_moves.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
 #include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <span>
-
-namespace {
-
-using layout::ReadText;
-
-// Around a position, this many characters decide a character's or a word's boundary.
-constexpr int BoundaryWindow = 64;
-// The most seams (where edits left the document's store discontinuous) a view keeps.
-constexpr std::size_t MaxSeams = 4096;
-
-// Reads a document's characters through a small window that follows the reader.
-class CharReader {
-public:
-    explicit CharReader(const QTextDocument& document) : document_(document), end_(document.characterCount()) {}
-
-    QChar At(int position)
-    {
-        if (position < start_ || position >= start_ + int(text_.size())) {
-            start_ = std::max(0, position - 256);
-            text_ = ReadText(document_, start_, std::min(end_, position + 1024));
-        }
-        return text_.at(position - start_);
-    }
-
-private:
-    const QTextDocument& document_;
-    int end_;
-    int start_ = 0;
-    QString text_;
-};
-
-enum class CharClass { Space, Separator, Word };
-
-// Words as QTextEdit finds them: blanks (QChar::isSpace) between words, runs of ASCII
-// punctuation other than '_' as words of their own, and every other character (letters,
-// digits, marks, symbols such as the euro sign, emoji, zero-width spaces) part of a word.
-CharClass ClassOf(QChar c)
-{
-    if (c.isSpace())
-        return CharClass::Space;
-    const char16_t u = c.unicode();
-    const bool punctuation = (u >= u'!' && u <= u'/') || (u >= u':' && u <= u'@') || (u >= u'[' && u <= u'^')
-                          || u == u'`' || (u >= u'{' && u <= u'~');
-    return punctuation ? CharClass::Separator : CharClass::Word;
-}
-
-// Copies a range of a document, with its character and paragraph formats, into an empty one.
-void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& target)
-{
-    target.setDefaultFont(source.defaultFont());
-    target.setDocumentLayout(new layout::NullDocumentLayout(&target));
-    QTextCursor cursor(&target);
-    // Inside an edit block the cursor never lays out the paragraph it stands in.
-    cursor.beginEditBlock();
-    bool first = true;
-    // A range that ends where a paragraph starts holds the break before it: that paragraph
-    // is copied too, empty, so that the break is.
-    for (QTextBlock block = source.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
-        if (first)
-            cursor.setBlockFormat(block.blockFormat());
-        else
-            cursor.insertBlock(block.blockFormat(), block.charFormat());
-        first = false;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int start = std::max(fragment.position(), from);
-            const int end = std::min(fragment.position() + fragment.length(), to);
-            if (start < end)
-                cursor.insertText(ReadText(source, start, end), fragment.charFormat());
-        }
-        if (block.position() + block.length() - 1 >= to)
-            break;
-    }
-    cursor.endEditBlock();
-}
-
-bool IsPrintable(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 RichTextView::RichTextView(QWidget* parent) : QAbstractScrollArea(parent), document_(new QTextDocument(this))
 {
@@ -129,7 +40,6 @@ RichTextView::~RichTextView() = default;
 
 void RichTextView::Init()
 {
-    InstallRichTextViewAccessibleFactory();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -175,7 +85,7 @@ int RichTextView::TextLength() const
 
 QString RichTextView::Text(int from, int to) const
 {
-    return ReadText(*document_, std::clamp(from, 0, TextLength()), std::clamp(to, 0, TextLength()));
+    return layout::ReadText(*document_, std::clamp(from, 0, TextLength()), std::clamp(to, 0, TextLength()));
 }
 
 QTextCharFormat RichTextView::CharFormatAt(int position) const
@@ -278,29 +188,7 @@ int RichTextView::PositionAtPoint(const QPoint& point) const
     const QPointF origin = Origin();
     const qreal height = layout_->Height();
     const qreal y = std::clamp<qreal>(point.y() - origin.y(), 0, std::max<qreal>(0, height - 0.5));
-    return PositionOnLine(layout_->LineIndexAtY(y), point.x() - origin.x());
-}
-
-int RichTextView::PositionOnLine(int index, qreal x) const
-{
-    const layout::DocumentLayout::Line line = layout_->LineAt(index);
-    const int position = layout_->PositionAt(QPointF(x, line.top));
-    // Past a wrapped line's end the caret stays on that line, before the blank it broke at;
-    // over that blank's right half it goes after it (to the next line's start), as
-    // QTextLine::xToCursor finds it. A line separator always keeps the caret before it.
-    const int end = LineEndPosition(line.position);
-    if (position > end
-        && (document_->characterAt(end) == QChar::LineSeparator || x >= layout_->CharacterEdges(end).second))
-        return end;
-    // At or past the right edge of a paragraph's last character, its end.
-    // (A character without width, such as a lone combining mark, keeps what xToCursor found.)
-    const QTextBlock block = document_->findBlockByNumber(line.block);
-    if (position < end && end == block.position() + block.length() - 1 && end > line.position) {
-        const auto [left, right] = layout_->CharacterEdges(end - 1);
-        if (right > left && x >= right)
-            return end;
-    }
-    return position;
+    return textview::PositionOnLine(*document_, *layout_, layout_->LineIndexAtY(y), point.x() - origin.x());
 }
 
 void RichTextView::EnsureCaretVisible()
@@ -362,14 +250,7 @@ std::vector<RichTextView::ViewLine> RichTextView::LinesInView() const
 
 void RichTextView::OnContentsChange(int from, int removed, int added)
 {
-    ++changesSeen_;
-    if (!ownChange_) {
-        undoTail_ = {};
-        undoTails_.clear();
-    }
-    if (!caretFollowsChange_ && removed != added)
-        appended_ += added;
-    UpdateSeams(from, removed, added);
+    NoteChangeForUndo(from, removed, added);
     // The layout has not seen this change yet: remember the lines in view to compare.
     if (changePending_)
         viewport()->update();
@@ -402,7 +283,7 @@ void RichTextView::OnContentsChange(int from, int removed, int added)
     columnX_ = -1;
 
     if (QAccessible::isActive())
-        NotifyAccessibleTextChange(this, from, removed, added);
+        textview::NotifyAccessibleTextChange(this, *document_, from, removed, added);
     // Caret and selection signals wait until the layout knows the new lines.
     if (oldPosition != position_ || oldAnchor != anchor_) {
         QMetaObject::invokeMethod(
@@ -572,424 +453,6 @@ void RichTextView::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
-// ---- Editing -------------------------------------------------------------------------
-
-void RichTextView::Edit(
-    int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind, FormatFrom formatFrom)
-{
-    from = std::clamp(from, 0, TextLength());
-    to = std::clamp(to, 0, TextLength());
-    if (from > to)
-        std::swap(from, to);
-    // Nothing to remove and nothing to insert (a word deletion at the text's end) changes
-    // nothing: typing on still joins the insertion before it.
-    if (from == to && text.isEmpty()) {
-        columnX_ = -1;
-        return;
-    }
-    if (kind == EditKind::Typing && from != to)
-        kind = EditKind::Insertion;
-    // As the stock editor: typed text takes the format at the caret (either end of the selection).
-    QTextCharFormat insertFormat = format != nullptr ? *format : CharFormatAt(std::clamp(position_, from, to));
-    // One undo step takes what the stock editor's document would merge into one: typing
-    // after an insertion that ends where it starts (and nothing stored in between), a
-    // removal beside a removal of text stored next to it.
-    const bool tailHolds = undoTail_.undoSteps == document_->availableUndoSteps() && undoTail_.changes == changesSeen_;
-    UndoTail tail;
-    bool join = false;
-    if (kind == EditKind::Typing || kind == EditKind::Insertion) {
-        join = kind == EditKind::Typing && tailHolds && undoTail_.kind == UndoTail::Kind::Insertion
-            && undoTail_.position == from && undoTail_.appended == appended_ && undoTail_.format == insertFormat;
-        tail.kind = UndoTail::Kind::Insertion;
-    } else if ((kind == EditKind::Backspace || kind == EditKind::Delete) && text.isEmpty() && from < to
-               && document_->findBlock(from) == document_->findBlock(to)) {
-        tail.kind = UndoTail::Kind::Removal;
-        tail.position = from;
-        tail.storedWithBefore = from > 0 && StoredTogether(from - 1);
-        tail.storedWithAfter = StoredTogether(to - 1);
-        if (tailHolds && undoTail_.kind == UndoTail::Kind::Removal) {
-            if (to == undoTail_.position && undoTail_.storedWithBefore) {
-                join = true;
-                tail.storedWithAfter = undoTail_.storedWithAfter;
-            } else if (from == undoTail_.position && undoTail_.storedWithAfter) {
-                join = true;
-                tail.storedWithBefore = undoTail_.storedWithBefore;
-            }
-        }
-    }
-    // A text with more characters than the view has pixels cannot fit (a character is at
-    // least a pixel wide and a line a pixel high): the vertical scroll bar will appear. Shown
-    // first, the text is laid out once, at its final width, not a second time when the bar
-    // takes its room.
-    const bool scrollBarAhead = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded
-                             && !verticalScrollBar()->isVisibleTo(this)
-                             && text.size() > qsizetype(viewport()->width()) * viewport()->height();
-    if (scrollBarAhead)
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // A Compute's result line is laid out from this string, not copied back out of the
-    // document. The document reports the edit when the edit block ends.
-    const std::optional<layout::DocumentLayout::InsertionHint> hint
-        = text.isEmpty() ? std::nullopt
-                         : std::make_optional<layout::DocumentLayout::InsertionHint>(*layout_, from, text);
-    ownChange_ = true;
-    continuesInsertion_ = join && kind == EditKind::Typing;
-    const long appendedBefore = appended_;
-    QTextCursor cursor(document_);
-    if (join)
-        cursor.joinPreviousEditBlock();
-    else
-        cursor.beginEditBlock();
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    if (text.isEmpty()) {
-        cursor.removeSelectedText();
-    } else {
-        if (format == nullptr && formatFrom == FormatFrom::AfterRemoval && from != to) {
-            cursor.removeSelectedText();
-            insertFormat = CharFormatAt(from);
-        }
-        cursor.insertText(text, insertFormat);
-    }
-    const int end = cursor.position();
-    cursor.endEditBlock();
-    ownChange_ = false;
-    continuesInsertion_ = false;
-    // Text that replaces as many characters reads as a change of formats, yet was added to
-    // the document's store all the same: nothing typed before it may join what follows.
-    if (!text.isEmpty() && appended_ == appendedBefore)
-        appended_ += text.size();
-    if (scrollBarAhead)
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // An insertion that ends a paragraph ends with a new paragraph, which typing never joins;
-    // nor does it join one that breaks a paragraph anywhere: the document stores a second
-    // character for each break, so that what follows is no longer stored next to the text.
-    // (Only typing and insertions are read: a Compute's long text is not read again.)
-    const auto breaks = [&text] {
-        return std::any_of(text.begin(), text.end(),
-            [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator; });
-    };
-    if (tail.kind == UndoTail::Kind::Insertion && document_->findBlock(end).position() != end && !breaks()) {
-        tail.position = end;
-        tail.format = insertFormat;
-        tail.appended = appended_;
-    } else if (tail.kind == UndoTail::Kind::Insertion) {
-        tail.kind = UndoTail::Kind::None;
-    }
-    SetUndoTail(tail);
-    columnX_ = -1;
-    SetSelection(end, end);
-    EnsureCaretVisible();
-}
-
-void RichTextView::SetUndoTail(UndoTail tail)
-{
-    tail.undoSteps = document_->availableUndoSteps();
-    tail.changes = changesSeen_;
-    undoTail_ = tail;
-    undoTails_.resize(std::size_t(tail.undoSteps) + 1);
-    undoTails_.back() = tail;
-}
-
-void RichTextView::UpdateSeams(int from, int removed, int added)
-{
-    std::vector<int> seams;
-    seams.reserve(seams_.size() + 2);
-    const auto add = [&](int seam) {
-        if (seams.empty() || seams.back() < seam)
-            seams.push_back(seam);
-    };
-    // An insertion (other than typing on from the last one) and the join a removal leaves
-    // are seams; undo and redo put back what was stored before.
-    const bool seamAtFrom = !caretFollowsChange_ && !continuesInsertion_ && (removed > 0 || added > 0);
-    const bool seamAfter = !caretFollowsChange_ && added > 0;
-    bool placed = false;
-    for (int seam : seams_) {
-        if (seam >= from && !placed) {
-            if (seamAtFrom)
-                add(from);
-            if (seamAfter)
-                add(from + added);
-            placed = true;
-        }
-        // A seam at from is decided again: the characters around it are no longer neighbours.
-        if (seam < from)
-            add(seam);
-        else if (seam > from && seam >= from + removed)
-            add(seam + added - removed);
-    }
-    if (!placed) {
-        if (seamAtFrom)
-            add(from);
-        if (seamAfter)
-            add(from + added);
-    }
-    // Only seams near recent edits ever matter; a long session forgets them rather than
-    // copying ever more of them on every change (removals then merge a little more freely).
-    if (seams.size() > MaxSeams)
-        seams.clear();
-    seams_ = std::move(seams);
-}
-
-bool RichTextView::StoredTogether(int position) const
-{
-    if (std::binary_search(seams_.begin(), seams_.end(), position + 1))
-        return false;
-    const QTextBlock block = document_->findBlock(position);
-    if (position + 1 >= block.position() + block.length() - 1)
-        return false;
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (fragment.contains(position))
-            return fragment.contains(position + 1);
-    }
-    return false;
-}
-
-void RichTextView::InsertText(const QString& text, const QTextCharFormat& format)
-{
-    Edit(SelectionStart(), SelectionEnd(), text, &format, EditKind::Other);
-}
-
-void RichTextView::InsertFragment(const QTextDocumentFragment& fragment)
-{
-    QTextCursor cursor(document_);
-    cursor.beginEditBlock();
-    cursor.setPosition(SelectionStart());
-    cursor.setPosition(SelectionEnd(), QTextCursor::KeepAnchor);
-    const int start = cursor.selectionStart();
-    ownChange_ = true;
-    const long appendedBefore = appended_;
-    cursor.insertFragment(fragment);
-    const int end = cursor.position();
-    cursor.endEditBlock();
-    ownChange_ = false;
-    if (end > start && appended_ == appendedBefore)
-        appended_ += end - start;
-    // Typing on from pasted text joins its undo step, unless the paste ended a paragraph.
-    UndoTail tail;
-    if (end > start && document_->findBlock(end).position() != end) {
-        tail.kind = UndoTail::Kind::Insertion;
-        tail.position = end;
-        tail.format = CharFormatAt(end);
-        tail.appended = appended_;
-    }
-    SetUndoTail(tail);
-    SetSelection(end, end);
-    EnsureCaretVisible();
-}
-
-void RichTextView::RemoveSelectedText()
-{
-    if (HasSelection())
-        Edit(SelectionStart(), SelectionEnd(), QString(), nullptr, EditKind::Other);
-}
-
-void RichTextView::Undo()
-{
-    caretFollowsChange_ = true;
-    ownChange_ = true;
-    document_->undo();
-    ownChange_ = false;
-    caretFollowsChange_ = false;
-    RecallUndoTail();
-    EnsureCaretVisible();
-}
-
-void RichTextView::Redo()
-{
-    caretFollowsChange_ = true;
-    ownChange_ = true;
-    document_->redo();
-    ownChange_ = false;
-    caretFollowsChange_ = false;
-    RecallUndoTail();
-    EnsureCaretVisible();
-}
-
-void RichTextView::RecallUndoTail()
-{
-    // Back at an undo step this view made: later typing may join it as before.
-    const int steps = document_->availableUndoSteps();
-    undoTail_ = std::size_t(steps) < undoTails_.size() ? undoTails_[std::size_t(steps)] : UndoTail {};
-    undoTail_.undoSteps = steps;
-    undoTail_.changes = changesSeen_;
-}
-
-void RichTextView::Copy()
-{
-    if (HasSelection())
-        QGuiApplication::clipboard()->setMimeData(CreateMimeDataFromSelection());
-}
-
-void RichTextView::Cut()
-{
-    if (!HasSelection())
-        return;
-    Copy();
-    RemoveSelectedText();
-}
-
-void RichTextView::Paste()
-{
-    InsertFromMimeData(QGuiApplication::clipboard()->mimeData());
-}
-
-void RichTextView::DeleteSelection()
-{
-    RemoveSelectedText();
-}
-
-void RichTextView::SelectAll()
-{
-    SetSelection(0, TextLength());
-}
-
-QMimeData* RichTextView::CreateMimeDataFromSelection() const
-{
-    auto* data = new QMimeData;
-    QTextDocument copy;
-    CopyRange(*document_, SelectionStart(), SelectionEnd(), copy);
-    // Rich text keeps its sizes through html, as the stock pane copies it: as a fragment, whose
-    // html names no document font, so that pasted text takes no family, weight or slant that
-    // its own format leaves to the document.
-    data->setHtml(QTextDocumentFragment(&copy).toHtml());
-    QString plain = SelectedText();
-    plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    data->setText(plain);
-    return data;
-}
-
-bool RichTextView::CanInsertFromMimeData(const QMimeData* source) const
-{
-    return source != nullptr && (source->hasHtml() || source->hasText());
-}
-
-void RichTextView::InsertFromMimeData(const QMimeData* source)
-{
-    if (!CanInsertFromMimeData(source))
-        return;
-    if (source->hasHtml()) {
-        InsertFragment(QTextDocumentFragment::fromHtml(source->html(), document_));
-    } else {
-        Edit(SelectionStart(), SelectionEnd(), source->text(), nullptr, EditKind::Insertion, FormatFrom::AfterRemoval);
-    }
-}
-
-QMenu* RichTextView::CreateStandardContextMenu()
-{
-    auto* menu = new QMenu(this);
-    const auto add = [&](const QString& text, const char* name, QKeySequence::StandardKey key, bool enabled,
-                         void (RichTextView::*slot)()) {
-        QAction* action = menu->addAction(text, this, slot);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(key);
-        action->setEnabled(enabled);
-    };
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    add(tr("&Undo"), "edit-undo", QKeySequence::Undo, document_->isUndoAvailable(), &RichTextView::Undo);
-    add(tr("&Redo"), "edit-redo", QKeySequence::Redo, document_->isRedoAvailable(), &RichTextView::Redo);
-    menu->addSeparator();
-    add(tr("Cu&t"), "edit-cut", QKeySequence::Cut, HasSelection(), &RichTextView::Cut);
-    add(tr("&Copy"), "edit-copy", QKeySequence::Copy, HasSelection(), &RichTextView::Copy);
-    add(tr("&Paste"), "edit-paste", QKeySequence::Paste, CanInsertFromMimeData(clipboard), &RichTextView::Paste);
-    add(tr("Delete"), "edit-delete", QKeySequence::UnknownKey, HasSelection(), &RichTextView::DeleteSelection);
-    menu->addSeparator();
-    add(tr("Select All"), "select-all", QKeySequence::SelectAll, TextLength() > 0, &RichTextView::SelectAll);
-    return menu;
-}
-
-void RichTextView::contextMenuEvent(QContextMenuEvent* event)
-{
-    QMenu* menu = CreateStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // From the keyboard, the menu opens at the caret.
-    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(CaretRect().bottomLeft())
-                                                                     : event->globalPos();
-    menu->popup(at);
-}
-
-// ---- Caret movement ------------------------------------------------------------------
-
-int RichTextView::NextCursorPosition(int position) const
-{
-    const QTextBlock block = document_->findBlock(position);
-    const int end = block.position() + block.length() - 1;
-    if (position >= end)
-        return std::min(position + 1, TextLength());
-    const int windowEnd = std::min(end, position + BoundaryWindow);
-    const QString text = ReadText(*document_, position, windowEnd);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(0);
-    const qsizetype next = finder.toNextBoundary();
-    return next > 0 ? position + int(next) : windowEnd;
-}
-
-int RichTextView::PreviousCursorPosition(int position) const
-{
-    const QTextBlock block = document_->findBlock(position);
-    if (position <= block.position())
-        return std::max(position - 1, 0);
-    const int windowStart = std::max(block.position(), position - BoundaryWindow);
-    const QString text = ReadText(*document_, windowStart, position);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(text.size());
-    const qsizetype previous = finder.toPreviousBoundary();
-    return previous >= 0 ? windowStart + int(previous) : windowStart;
-}
-
-// As the stock cursor moves by words: over a word (or a run of punctuation), then blanks.
-int RichTextView::NextWordPosition(int position) const
-{
-    const QTextBlock block = document_->findBlock(position);
-    const int end = block.position() + block.length() - 1;
-    if (position >= end)
-        return std::min(position + 1, TextLength());
-    CharReader reader(*document_);
-    const CharClass start = ClassOf(reader.At(position));
-    if (start != CharClass::Space) {
-        while (position < end && ClassOf(reader.At(position)) == start)
-            ++position;
-    }
-    while (position < end && ClassOf(reader.At(position)) == CharClass::Space)
-        ++position;
-    return position;
-}
-
-int RichTextView::PreviousWordPosition(int position) const
-{
-    const QTextBlock block = document_->findBlock(position);
-    const int start = block.position();
-    if (position <= start)
-        return std::max(position - 1, 0);
-    CharReader reader(*document_);
-    while (position > start && ClassOf(reader.At(position - 1)) == CharClass::Space)
-        --position;
-    if (position > start) {
-        const CharClass kind = ClassOf(reader.At(position - 1));
-        while (position > start && ClassOf(reader.At(position - 1)) == kind)
-            --position;
-    }
-    return position;
-}
-
-int RichTextView::LineStartPosition(int position) const
-{
-    return layout_->LineAt(layout_->LineIndexForPosition(position)).position;
-}
-
-int RichTextView::LineEndPosition(int position) const
-{
-    const int index = layout_->LineIndexForPosition(position);
-    const layout::DocumentLayout::Line line = layout_->LineAt(index);
-    const int end = line.position + line.length;
-    // A wrapped line ends before the blank it broke at; the next line starts after it.
-    if (index + 1 < layout_->LineCount() && layout_->LineAt(index + 1).block == line.block && line.length > 0
-        && document_->characterAt(end - 1).isSpace())
-        return end - 1;
-    return end;
-}
-
 std::optional<int> RichTextView::VerticalMove(int lines, qreal dy)
 {
     // Up, Down and the page keys keep the x where a run of them started: the caret's, exactly
@@ -1003,9 +466,10 @@ std::optional<int> RichTextView::VerticalMove(int lines, qreal dy)
     if (columnX_ < 0)
         columnX_ = caret.left();
     if (lines != 0)
-        return PositionOnLine(std::clamp(index + lines, 0, layout_->LineCount() - 1), columnX_);
+        return textview::PositionOnLine(
+            *document_, *layout_, std::clamp(index + lines, 0, layout_->LineCount() - 1), columnX_);
     const qreal y = std::clamp<qreal>(caret.center().y() + dy, 0, std::max<qreal>(0, layout_->Height() - 0.5));
-    return PositionOnLine(layout_->LineIndexAtY(y), columnX_);
+    return textview::PositionOnLine(*document_, *layout_, layout_->LineIndexAtY(y), columnX_);
 }
 
 void RichTextView::MoveCaret(int position, bool keepAnchor, bool keepColumn)
@@ -1016,327 +480,10 @@ void RichTextView::MoveCaret(int position, bool keepAnchor, bool keepColumn)
     EnsureCaretVisible();
 }
 
-std::pair<int, int> RichTextView::WordAt(int position) const
-{
-    position = std::clamp(position, 0, TextLength());
-    const QTextBlock block = document_->findBlock(position);
-    const int blockStart = block.position();
-    const int blockEnd = blockStart + block.length() - 1;
-    CharReader reader(*document_);
-    // Back from after the character at position; at the paragraph's end, from position if a
-    // word ends there; at its start, nowhere.
-    int start = position;
-    if (position > blockStart && position < blockEnd)
-        start = PreviousWordPosition(position + 1);
-    else if (position > blockStart && ClassOf(reader.At(position - 1)) == CharClass::Word)
-        start = PreviousWordPosition(position);
-    // Then over the run that starts there; a blank is no word.
-    int end = start;
-    if (start < blockEnd) {
-        const CharClass kind = ClassOf(reader.At(start));
-        while (kind != CharClass::Space && end < blockEnd && ClassOf(reader.At(end)) == kind)
-            ++end;
-    }
-    return {start, end};
-}
-
 void RichTextView::SelectWordAt(int position)
 {
-    const auto [start, end] = WordAt(position);
+    const auto [start, end] = textview::WordAt(*document_, position);
     SetSelection(start, end);
-}
-
-namespace {
-
-enum class Move {
-    NextChar,
-    PreviousChar,
-    NextWord,
-    PreviousWord,
-    NextLine,
-    PreviousLine,
-    LineStart,
-    LineEnd,
-    DocumentStart,
-    DocumentEnd,
-    NextPage,
-    PreviousPage,
-    BlockStart,
-    BlockEnd,
-};
-
-struct MoveKey {
-    QKeySequence::StandardKey key;
-    Move move;
-    bool select;
-};
-
-constexpr MoveKey MoveKeys[] = {
-    {QKeySequence::MoveToNextChar, Move::NextChar, false},
-    {QKeySequence::SelectNextChar, Move::NextChar, true},
-    {QKeySequence::MoveToPreviousChar, Move::PreviousChar, false},
-    {QKeySequence::SelectPreviousChar, Move::PreviousChar, true},
-    {QKeySequence::MoveToNextWord, Move::NextWord, false},
-    {QKeySequence::SelectNextWord, Move::NextWord, true},
-    {QKeySequence::MoveToPreviousWord, Move::PreviousWord, false},
-    {QKeySequence::SelectPreviousWord, Move::PreviousWord, true},
-    {QKeySequence::MoveToNextLine, Move::NextLine, false},
-    {QKeySequence::SelectNextLine, Move::NextLine, true},
-    {QKeySequence::MoveToPreviousLine, Move::PreviousLine, false},
-    {QKeySequence::SelectPreviousLine, Move::PreviousLine, true},
-    {QKeySequence::MoveToStartOfLine, Move::LineStart, false},
-    {QKeySequence::SelectStartOfLine, Move::LineStart, true},
-    {QKeySequence::MoveToEndOfLine, Move::LineEnd, false},
-    {QKeySequence::SelectEndOfLine, Move::LineEnd, true},
-    {QKeySequence::MoveToStartOfDocument, Move::DocumentStart, false},
-    {QKeySequence::SelectStartOfDocument, Move::DocumentStart, true},
-    {QKeySequence::MoveToEndOfDocument, Move::DocumentEnd, false},
-    {QKeySequence::SelectEndOfDocument, Move::DocumentEnd, true},
-    {QKeySequence::MoveToNextPage, Move::NextPage, false},
-    {QKeySequence::SelectNextPage, Move::NextPage, true},
-    {QKeySequence::MoveToPreviousPage, Move::PreviousPage, false},
-    {QKeySequence::SelectPreviousPage, Move::PreviousPage, true},
-    {QKeySequence::MoveToStartOfBlock, Move::BlockStart, false},
-    {QKeySequence::SelectStartOfBlock, Move::BlockStart, true},
-    {QKeySequence::MoveToEndOfBlock, Move::BlockEnd, false},
-    {QKeySequence::SelectEndOfBlock, Move::BlockEnd, true},
-};
-
-// Redo answers both of the usual keys, whichever one the platform names.
-bool IsRedoKey(const QKeyEvent* event)
-{
-    const QKeyCombination combination = event->keyCombination();
-    return event->matches(QKeySequence::Redo) || combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)
-        || combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
-}
-
-} // namespace
-
-bool RichTextView::IsHandledShortcut(QKeyEvent* event) const
-{
-    for (const MoveKey& entry : MoveKeys) {
-        if (event->matches(entry.key))
-            return true;
-    }
-    for (const EditKey& entry : EditKeys()) {
-        if (event->matches(entry.key))
-            return true;
-    }
-    if (IsRedoKey(event))
-        return true;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    return modifiers == Qt::NoModifier && IsPrintable(event->text());
-}
-
-bool RichTextView::event(QEvent* event)
-{
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (IsHandledShortcut(key)) {
-            key->accept();
-            return true;
-        }
-    }
-    return QAbstractScrollArea::event(event);
-}
-
-std::span<const RichTextView::EditKey> RichTextView::EditKeys()
-{
-    // The first that matches wins.
-    static constexpr EditKey Keys[] = {
-        {QKeySequence::Undo, &RichTextView::Undo},
-        {QKeySequence::Copy, &RichTextView::Copy},
-        {QKeySequence::Cut, &RichTextView::Cut},
-        {QKeySequence::Paste, &RichTextView::Paste},
-        {QKeySequence::SelectAll, &RichTextView::SelectAll},
-        {QKeySequence::DeleteStartOfWord, &RichTextView::DeletePreviousWord},
-        {QKeySequence::DeleteEndOfWord, &RichTextView::DeleteNextWord},
-        {QKeySequence::Delete, &RichTextView::DeleteNextCharacter},
-        {QKeySequence::Backspace, &RichTextView::DeletePreviousCharacter},
-        {QKeySequence::InsertParagraphSeparator, &RichTextView::InsertParagraphBreak},
-        {QKeySequence::InsertLineSeparator, &RichTextView::InsertLineBreak},
-        {QKeySequence::DeleteEndOfLine, &RichTextView::DeleteToEndOfParagraph},
-    };
-    return Keys;
-}
-
-bool RichTextView::HandleEditingKey(QKeyEvent* event)
-{
-    if (IsRedoKey(event)) {
-        Redo();
-        return true;
-    }
-    for (const EditKey& entry : EditKeys()) {
-        if (event->matches(entry.key)) {
-            (this->*entry.action)();
-            return true;
-        }
-    }
-    // Backspace with Shift too, whatever the platform's key list says.
-    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
-        DeletePreviousCharacter();
-        return true;
-    }
-    return false;
-}
-
-void RichTextView::DeletePreviousWord()
-{
-    if (HasSelection())
-        RemoveSelectedText();
-    else
-        Edit(PreviousWordPosition(position_), position_, QString(), nullptr, EditKind::Other);
-}
-
-void RichTextView::DeleteNextWord()
-{
-    if (HasSelection())
-        RemoveSelectedText();
-    else
-        Edit(position_, NextWordPosition(position_), QString(), nullptr, EditKind::Other);
-}
-
-void RichTextView::DeleteNextCharacter()
-{
-    if (HasSelection())
-        RemoveSelectedText();
-    else if (position_ < TextLength())
-        Edit(position_, NextCursorPosition(position_), QString(), nullptr, EditKind::Delete);
-}
-
-void RichTextView::DeletePreviousCharacter()
-{
-    if (HasSelection()) {
-        RemoveSelectedText();
-    } else if (position_ > 0) {
-        // One code point back, so that a combining mark goes alone, as in the stock pane.
-        int from = position_ - 1;
-        if (from > 0 && document_->characterAt(from).isLowSurrogate()
-            && document_->characterAt(from - 1).isHighSurrogate())
-            --from;
-        Edit(from, position_, QString(), nullptr, EditKind::Backspace);
-    }
-}
-
-void RichTextView::DeleteToEndOfParagraph()
-{
-    // As the stock pane does it: from the anchor to the end of the caret's paragraph, so
-    // that with a selection the caret's end moves there first.
-    const QTextBlock block = document_->findBlock(position_);
-    const int end = block.position() + block.length() - 1;
-    if (anchor_ == end)
-        MoveCaret(end, false);
-    else
-        Edit(std::min(anchor_, end), std::max(anchor_, end), QString(), nullptr, EditKind::Other);
-}
-
-void RichTextView::InsertParagraphBreak()
-{
-    // Over a selection whose caret end stands in an empty paragraph, the new paragraph takes
-    // the plain format, as in QTextEdit (that paragraph's own size goes with the selection).
-    if (HasSelection() && document_->findBlock(position_).length() == 1) {
-        const QTextCharFormat plain;
-        Edit(SelectionStart(), SelectionEnd(), QString(QChar::ParagraphSeparator), &plain, EditKind::Other);
-        return;
-    }
-    Edit(SelectionStart(), SelectionEnd(), QString(QChar::ParagraphSeparator), nullptr, EditKind::Other);
-}
-
-void RichTextView::InsertLineBreak()
-{
-    Edit(SelectionStart(), SelectionEnd(), QString(QChar::LineSeparator), nullptr, EditKind::Typing);
-}
-
-void RichTextView::keyPressEvent(QKeyEvent* event)
-{
-    for (const MoveKey& entry : MoveKeys) {
-        if (!event->matches(entry.key))
-            continue;
-        const bool select = entry.select;
-        int target = position_;
-        bool keepColumn = false;
-        switch (entry.move) {
-        case Move::NextChar:
-            target = HasSelection() && !select ? SelectionEnd() : NextCursorPosition(position_);
-            break;
-        case Move::PreviousChar:
-            target = HasSelection() && !select ? SelectionStart() : PreviousCursorPosition(position_);
-            break;
-        case Move::NextWord:
-            target = NextWordPosition(position_);
-            break;
-        case Move::PreviousWord:
-            target = PreviousWordPosition(position_);
-            break;
-        case Move::NextLine:
-        case Move::PreviousLine: {
-            const bool down = entry.move == Move::NextLine;
-            keepColumn = true;
-            const std::optional<int> moved = VerticalMove(down ? 1 : -1, 0);
-            // On the first or last line: with Shift the selection reaches the text's start or
-            // end; without, the caret cannot move and the selection stays.
-            if (!moved && !select) {
-                EnsureCaretVisible();
-                event->accept();
-                return;
-            }
-            target = moved ? *moved : (down ? TextLength() : 0);
-            // Selecting to the text's start or end is a move there, which sets the column anew.
-            keepColumn = moved.has_value();
-            break;
-        }
-        case Move::NextPage:
-        case Move::PreviousPage: {
-            // A page is the view's height: the caret moves by it and the view scrolls by it.
-            const qreal page = viewport()->height() * (entry.move == Move::NextPage ? 1 : -1);
-            keepColumn = true;
-            const std::optional<int> moved = VerticalMove(0, page);
-            if (!moved) {
-                EnsureCaretVisible();
-                event->accept();
-                return;
-            }
-            target = *moved;
-            verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(page)));
-            break;
-        }
-        case Move::LineStart:
-            target = LineStartPosition(position_);
-            break;
-        case Move::LineEnd:
-            target = LineEndPosition(position_);
-            break;
-        case Move::DocumentStart:
-            target = 0;
-            break;
-        case Move::DocumentEnd:
-            target = TextLength();
-            break;
-        case Move::BlockStart:
-            target = document_->findBlock(position_).position();
-            break;
-        case Move::BlockEnd: {
-            const QTextBlock block = document_->findBlock(position_);
-            target = block.position() + block.length() - 1;
-            break;
-        }
-        }
-        MoveCaret(target, select, keepColumn);
-        event->accept();
-        return;
-    }
-    if (HandleEditingKey(event)) {
-        event->accept();
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if ((modifiers == Qt::NoModifier || modifiers == (Qt::ControlModifier | Qt::AltModifier))
-        && IsPrintable(event->text())) {
-        Edit(SelectionStart(), SelectionEnd(), event->text(), nullptr, EditKind::Typing);
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::keyPressEvent(event);
 }
 
 // ---- Mouse, drag and drop ------------------------------------------------------------
@@ -1491,30 +638,15 @@ void RichTextView::dropEvent(QDropEvent* event)
     const QTextDocumentFragment fragment = data->hasHtml() ? QTextDocumentFragment::fromHtml(data->html(), document_)
                                                            : QTextDocumentFragment::fromPlainText(data->text());
     const bool move = fromHere && event->dropAction() == Qt::MoveAction && HasSelection();
-    QTextCursor cursor(document_);
-    cursor.beginEditBlock();
-    int from = SelectionStart();
-    int to = SelectionEnd();
-    cursor.setPosition(position);
-    cursor.insertFragment(fragment);
-    int end = cursor.position();
-    const int insertedLength = end - position;
-    int start = position;
-    if (move) {
-        // The moved text goes away from its old place, one undo step with its insertion.
-        if (position < from) {
-            from += insertedLength;
-            to += insertedLength;
-        } else {
-            start -= to - from;
-            end -= to - from;
-        }
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    cursor.endEditBlock();
-    SetUndoTail({});
+    const auto [start, end] = *Replace({.from = position,
+        .to = position,
+        .text = QString(),
+        .fragment = &fragment,
+        .format = nullptr,
+        .kind = EditKind::Other,
+        .formatFrom = FormatFrom::Caret,
+        .movedFrom = move ? SelectionStart() : -1,
+        .movedTo = move ? SelectionEnd() : -1});
     SetSelection(start, end);
     setFocus(Qt::MouseFocusReason);
     event->acceptProposedAction();

@@ -35,6 +35,11 @@ class DocumentLayout;
 // QTextCursor makes Qt lay out the cursor's whole paragraph with QTextLayout (to find its
 // x), which is exactly the cost this view exists to avoid. Edits therefore open a cursor
 // inside an edit block, where Qt skips that step.
+//
+// One class, in files by job: the widget (rich_text_view.cpp), its keys (key_handling.cpp) and
+// its edits with undo merging, clipboard and context menu (editing.cpp); where caret moves go
+// and what a word is are free functions (text_moves.h), and screen readers get the view through
+// rich_text_view_accessible.h, which the application installs.
 class RichTextView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -64,10 +69,6 @@ public:
     // length, not the paragraph's.
     QString Text(int from, int to) const;
     QString SelectedText() const { return Text(SelectionStart(), SelectionEnd()); }
-    // The word a double-click at position selects, [first, second): as QTextEdit finds it,
-    // the run of word characters or of punctuation at or before position. Word keys, word
-    // deletions and screen readers' words go by the same rule.
-    std::pair<int, int> WordAt(int position) const;
     // The character format that text typed at position receives.
     QTextCharFormat CharFormatAt(int position) const;
 
@@ -170,8 +171,31 @@ private:
     // Where text without a format of its own takes it from when it replaces a selection: typed
     // text from the caret, pasted and input-method text from what the removal leaves.
     enum class FormatFrom { Caret, AfterRemoval };
+    // One edit of the view: [from, to) replaced by text, or by fragment when given.
+    struct EditRequest {
+        int from = 0;
+        int to = 0;
+        QString text;
+        const QTextDocumentFragment* fragment = nullptr; // text with formats of its own
+        const QTextCharFormat* format = nullptr; // text's format; null: as typed text takes it
+        EditKind kind = EditKind::Other;
+        FormatFrom formatFrom = FormatFrom::Caret;
+        // A drop that moves text within the view: the text's old place, which goes away in the
+        // same undo step (positions before the insertion).
+        int movedFrom = -1;
+        int movedTo = -1;
+    };
+    // The one path of every edit: typing, key commands, paste, drop, input-method commits and
+    // InsertText. Makes the edit as one undo step that joins the one before where the stock
+    // editor's would, inside an edit block; returns where the new text lies, or nothing when
+    // the edit changes nothing. The caret is the caller's.
+    std::optional<std::pair<int, int>> Replace(const EditRequest& request);
+    // Replace, then the caret after the new text, in view.
+    void Edit(const EditRequest& request);
     void Edit(int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind,
         FormatFrom formatFrom = FormatFrom::Caret);
+    // Keeps the undo merging's record of the document's changes up to date (every change).
+    void NoteChangeForUndo(int from, int removed, int added);
     // Sets the undo tail after an edit made here (and records it for its undo step).
     void SetUndoTail(UndoTail tail);
     // Whether the characters at position and position + 1 lie in one fragment of one paragraph.
@@ -180,17 +204,9 @@ private:
     // After an undo or redo: the tail of the undo step now on top, if this view made it.
     void RecallUndoTail();
     void MoveCaret(int position, bool keepAnchor, bool keepColumn = false);
-    int NextCursorPosition(int position) const;
-    int PreviousCursorPosition(int position) const;
-    int NextWordPosition(int position) const;
-    int PreviousWordPosition(int position) const;
-    int LineStartPosition(int position) const;
-    int LineEndPosition(int position) const;
     // Where Up or Down (lines away) or a page key (dy away) takes the caret, at the x a run
     // of them keeps; none on the first line going up or the last going down.
     std::optional<int> VerticalMove(int lines, qreal dy);
-    // The position nearest to x on a line, before the blank a wrapped line broke at.
-    int PositionOnLine(int index, qreal x) const;
     // The caret's box in text coordinates (before the scroll), kept until it or the lines change.
     const QRectF& CaretBoxInText() const;
     void SelectWordAt(int position);

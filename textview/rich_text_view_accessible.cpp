@@ -1,7 +1,13 @@
+// Screen readers' view of a RichTextView: an editable multi-line text whose characters,
+// words, lines, sentences and paragraphs are read from the document around the offset asked
+// for, never from the whole text. The application installs it (TApplication).
+
 #include "rich_text_view_accessible.h"
 
+#include "accessible_text.h"
 #include "layout/document_layout.h"
 #include "rich_text_view.h"
+#include "text_moves.h"
 
 #include <QAccessibleWidget>
 #include <QScrollBar>
@@ -14,22 +20,11 @@
 
 namespace {
 
-// Change events carry at most this many characters: a Compute inserts millions at once,
-// and the accessibility bus would copy every one of them to every listening client. A
-// longer change is reported with its first characters only; clients read the rest
-// through the text interface, which answers any range at the cost of that range.
-constexpr int EventTextLimit = 4096;
 // Around an offset, this many characters decide a sentence's boundaries, and the nearest word
 // before or after one is looked for this far.
 constexpr int BoundaryWindow = 1024;
 
-// Text as screen readers get it from a stock editor: a paragraph break as a line feed (a line
-// separator stays U+2028), one character for one, so that offsets stay the document's.
-QString Readable(QString text)
-{
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
-}
+using textview::ReadableText;
 
 class RichTextViewAccessible : public QAccessibleWidget,
                                public QAccessibleTextInterface,
@@ -61,7 +56,8 @@ public:
     {
         if (t == QAccessible::Value) { // capped for the same reason as the change events
             // As a stock editor's plain text: line feeds for both kinds of break, spaces for no-break spaces.
-            QString value = Readable(View()->Text(0, std::min(View()->TextLength(), EventTextLimit)));
+            QString value
+                = ReadableText(View()->Text(0, std::min(View()->TextLength(), textview::AccessibleTextLimit)));
             value.replace(QChar::LineSeparator, QLatin1Char('\n'));
             value.replace(QChar::Nbsp, QLatin1Char(' '));
             return value;
@@ -105,7 +101,7 @@ public:
     }
     QString text(int startOffset, int endOffset) const override
     {
-        return Readable(View()->Text(startOffset, endOffset));
+        return ReadableText(View()->Text(startOffset, endOffset));
     }
     int characterCount() const override { return View()->TextLength(); }
 
@@ -162,7 +158,7 @@ public:
         if (type == QAccessible::WordBoundary) {
             // Words leave blanks out: the nearest one that ends at or before this one starts.
             for (int at = start - 1; at >= std::max(0, start - BoundaryWindow);) {
-                const auto [wordStart, wordEnd] = View()->WordAt(at);
+                const auto [wordStart, wordEnd] = textview::WordAt(*View()->Document(), at);
                 if (wordEnd <= start && wordStart < wordEnd) {
                     *startOffset = wordStart;
                     *endOffset = wordEnd;
@@ -186,7 +182,7 @@ public:
             // The nearest word that starts at or after this one ends.
             const int last = std::min(View()->TextLength(), end + BoundaryWindow);
             for (int at = end; at <= last;) {
-                const auto [wordStart, wordEnd] = View()->WordAt(at);
+                const auto [wordStart, wordEnd] = textview::WordAt(*View()->Document(), at);
                 if (wordStart >= end && wordStart < wordEnd) {
                     *startOffset = wordStart;
                     *endOffset = wordEnd;
@@ -259,7 +255,7 @@ private:
         }
         case QAccessible::WordBoundary:
             // As a double-click selects it.
-            std::tie(*start, *end) = View()->WordAt(offset);
+            std::tie(*start, *end) = textview::WordAt(*View()->Document(), offset);
             return;
         case QAccessible::CharBoundary:
         case QAccessible::SentenceBoundary:
@@ -305,21 +301,4 @@ void InstallRichTextViewAccessibleFactory()
         return true;
     }();
     (void)installed;
-}
-
-void NotifyAccessibleTextChange(RichTextView* view, int from, int removed, int added)
-{
-    // The removed text is gone already; its length in blanks, as the stock pane reports it.
-    const QString oldText(std::min(removed, EventTextLimit), QLatin1Char(' '));
-    const QString newText = Readable(view->Text(from, from + std::min(added, EventTextLimit)));
-    if (removed == 0) {
-        QAccessibleTextInsertEvent event(view, from, newText);
-        QAccessible::updateAccessibility(&event);
-    } else if (added == 0) {
-        QAccessibleTextRemoveEvent event(view, from, oldText);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        QAccessibleTextUpdateEvent event(view, from, oldText, newText);
-        QAccessible::updateAccessibility(&event);
-    }
 }

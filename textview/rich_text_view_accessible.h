@@ -1,9 +1,6 @@
 #pragma once
 
-class RichTextView;
-
-// Makes screen readers see every RichTextView as an editable multi-line text; idempotent.
+// Makes screen readers see every RichTextView as an editable multi-line text; idempotent. The
+// application calls it once (TApplication); a program or test that shows a view without the
+// application object calls it itself.
 void InstallRichTextViewAccessibleFactory();
-
-// Tells assistive technology about a change of view's text (positions as in the document).
-void NotifyAccessibleTextChange(RichTextView* view, int from, int removed, int added);

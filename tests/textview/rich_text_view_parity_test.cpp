@@ -2,6 +2,7 @@
 // input-method commits on both, then the same checks. Each behaviour is a table of cases.
 #include "pane_fixture.h"
 #include "textview/rich_text_view.h"
+#include "textview/rich_text_view_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -211,6 +212,8 @@ class TestRichTextViewParity : public QObject {
     Q_OBJECT
 
 private slots:
+    // The application object installs the view's accessibility; these tests have none.
+    void initTestCase() { InstallRichTextViewAccessibleFactory(); }
     void ClipboardCarriesEveryParagraphBreak_data();
     void ClipboardCarriesEveryParagraphBreak();
     void WordsAsQTextEdit_data();

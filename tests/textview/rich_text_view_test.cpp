@@ -1,5 +1,6 @@
 #include "layout/document_layout.h"
 #include "textview/rich_text_view.h"
+#include "textview/rich_text_view_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -112,6 +113,8 @@ class TestRichTextView : public QObject {
     Q_OBJECT
 
 private slots:
+    // The application object installs the view's accessibility; these tests have none.
+    void initTestCase() { InstallRichTextViewAccessibleFactory(); }
     void Keys_data();
     void Keys();
     void WrappedLineHomeEndAndVertical();

@@ -1,0 +1,189 @@
+// Caret moves and words over a document and its layout (see text_moves.h).
+
+#include "text_moves.h"
+
+#include "layout/document_layout.h"
+#include "layout/document_text.h"
+
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace textview {
+
+namespace {
+
+using layout::ReadText;
+
+// Around a position, this many characters decide a character's boundary.
+constexpr int BoundaryWindow = 64;
+
+// Reads a document's characters through a small window that follows the reader.
+class CharReader {
+public:
+    explicit CharReader(const QTextDocument& document) : document_(document), end_(document.characterCount()) {}
+
+    QChar At(int position)
+    {
+        if (position < start_ || position >= start_ + int(text_.size())) {
+            start_ = std::max(0, position - 256);
+            text_ = ReadText(document_, start_, std::min(end_, position + 1024));
+        }
+        return text_.at(position - start_);
+    }
+
+private:
+    const QTextDocument& document_;
+    int end_;
+    int start_ = 0;
+    QString text_;
+};
+
+enum class CharClass { Space, Separator, Word };
+
+// Words as QTextEdit finds them: blanks (QChar::isSpace) between words, runs of ASCII
+// punctuation other than '_' as words of their own, and every other character (letters,
+// digits, marks, symbols such as the euro sign, emoji, zero-width spaces) part of a word.
+CharClass ClassOf(QChar c)
+{
+    if (c.isSpace())
+        return CharClass::Space;
+    const char16_t u = c.unicode();
+    const bool punctuation = (u >= u'!' && u <= u'/') || (u >= u':' && u <= u'@') || (u >= u'[' && u <= u'^')
+                          || u == u'`' || (u >= u'{' && u <= u'~');
+    return punctuation ? CharClass::Separator : CharClass::Word;
+}
+
+int TextLength(const QTextDocument& document)
+{
+    return document.characterCount() - 1;
+}
+
+} // namespace
+
+int NextCursorPosition(const QTextDocument& document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    const int end = block.position() + block.length() - 1;
+    if (position >= end)
+        return std::min(position + 1, TextLength(document));
+    const int windowEnd = std::min(end, position + BoundaryWindow);
+    const QString text = ReadText(document, position, windowEnd);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(0);
+    const qsizetype next = finder.toNextBoundary();
+    return next > 0 ? position + int(next) : windowEnd;
+}
+
+int PreviousCursorPosition(const QTextDocument& document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    if (position <= block.position())
+        return std::max(position - 1, 0);
+    const int windowStart = std::max(block.position(), position - BoundaryWindow);
+    const QString text = ReadText(document, windowStart, position);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(text.size());
+    const qsizetype previous = finder.toPreviousBoundary();
+    return previous >= 0 ? windowStart + int(previous) : windowStart;
+}
+
+int NextWordPosition(const QTextDocument& document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    const int end = block.position() + block.length() - 1;
+    if (position >= end)
+        return std::min(position + 1, TextLength(document));
+    CharReader reader(document);
+    const CharClass start = ClassOf(reader.At(position));
+    if (start != CharClass::Space) {
+        while (position < end && ClassOf(reader.At(position)) == start)
+            ++position;
+    }
+    while (position < end && ClassOf(reader.At(position)) == CharClass::Space)
+        ++position;
+    return position;
+}
+
+int PreviousWordPosition(const QTextDocument& document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    const int start = block.position();
+    if (position <= start)
+        return std::max(position - 1, 0);
+    CharReader reader(document);
+    while (position > start && ClassOf(reader.At(position - 1)) == CharClass::Space)
+        --position;
+    if (position > start) {
+        const CharClass kind = ClassOf(reader.At(position - 1));
+        while (position > start && ClassOf(reader.At(position - 1)) == kind)
+            --position;
+    }
+    return position;
+}
+
+std::pair<int, int> WordAt(const QTextDocument& document, int position)
+{
+    position = std::clamp(position, 0, TextLength(document));
+    const QTextBlock block = document.findBlock(position);
+    const int blockStart = block.position();
+    const int blockEnd = blockStart + block.length() - 1;
+    CharReader reader(document);
+    // Back from after the character at position; at the paragraph's end, from position if a
+    // word ends there; at its start, nowhere.
+    int start = position;
+    if (position > blockStart && position < blockEnd)
+        start = PreviousWordPosition(document, position + 1);
+    else if (position > blockStart && ClassOf(reader.At(position - 1)) == CharClass::Word)
+        start = PreviousWordPosition(document, position);
+    // Then over the run that starts there; a blank is no word.
+    int end = start;
+    if (start < blockEnd) {
+        const CharClass kind = ClassOf(reader.At(start));
+        while (kind != CharClass::Space && end < blockEnd && ClassOf(reader.At(end)) == kind)
+            ++end;
+    }
+    return {start, end};
+}
+
+int LineStartPosition(const layout::DocumentLayout& layout, int position)
+{
+    return layout.LineAt(layout.LineIndexForPosition(position)).position;
+}
+
+int LineEndPosition(const QTextDocument& document, const layout::DocumentLayout& layout, int position)
+{
+    const int index = layout.LineIndexForPosition(position);
+    const layout::DocumentLayout::Line line = layout.LineAt(index);
+    const int end = line.position + line.length;
+    // A wrapped line ends before the blank it broke at; the next line starts after it.
+    if (index + 1 < layout.LineCount() && layout.LineAt(index + 1).block == line.block && line.length > 0
+        && document.characterAt(end - 1).isSpace())
+        return end - 1;
+    return end;
+}
+
+int PositionOnLine(const QTextDocument& document, const layout::DocumentLayout& layout, int index, qreal x)
+{
+    const layout::DocumentLayout::Line line = layout.LineAt(index);
+    const int position = layout.PositionAt(QPointF(x, line.top));
+    // Past a wrapped line's end the caret stays on that line, before the blank it broke at;
+    // over that blank's right half it goes after it (to the next line's start), as
+    // QTextLine::xToCursor finds it. A line separator always keeps the caret before it.
+    const int end = LineEndPosition(document, layout, line.position);
+    if (position > end && (document.characterAt(end) == QChar::LineSeparator || x >= layout.CharacterEdges(end).second))
+        return end;
+    // At or past the right edge of a paragraph's last character, its end.
+    // (A character without width, such as a lone combining mark, keeps what xToCursor found.)
+    const QTextBlock block = document.findBlockByNumber(line.block);
+    if (position < end && end == block.position() + block.length() - 1 && end > line.position) {
+        const auto [left, right] = layout.CharacterEdges(end - 1);
+        if (right > left && x >= right)
+            return end;
+    }
+    return position;
+}
+
+} // namespace textview
