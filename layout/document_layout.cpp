@@ -842,23 +842,36 @@ void DocumentLayout::SetWidth(qreal width)
 {
     if (width == width_)
         return;
+    const int oldLineCount = LineCount();
+    const qreal oldHeight = Height();
     width_ = width;
     width64_ = ToUnits(width);
     for (int b = 0; b < int(blocks_.size()); ++b)
         LayoutBlockFully(b, KnownText {});
     dirtyFrom_ = 0;
-    emit Changed(0);
+    EmitAllChanged(oldLineCount, oldHeight);
 }
 
 void DocumentLayout::Relayout()
 {
+    const int oldLineCount = LineCount();
+    const qreal oldHeight = Height();
     fonts_.clear();
     blocks_.clear();
     blocks_.resize(std::size_t(document_->blockCount()));
     for (int b = 0; b < int(blocks_.size()); ++b)
         LayoutBlockFully(b, KnownText {});
     dirtyFrom_ = 0;
-    emit Changed(0);
+    EmitAllChanged(oldLineCount, oldHeight);
+}
+
+void DocumentLayout::EmitAllChanged(int oldLineCount, qreal oldHeight)
+{
+    LayoutChange change;
+    change.removedLines = oldLineCount;
+    change.addedLines = LineCount();
+    change.heightChange = Height() - oldHeight;
+    emit Changed(change);
 }
 
 void DocumentLayout::LayoutBlockFully(int block, const KnownText& known)
@@ -918,7 +931,7 @@ void DocumentLayout::LayoutBlockFully(int block, const KnownText& known)
 }
 
 bool DocumentLayout::LayoutBlockIncrementally(
-    int block, int changeStart, int removedChars, int addedChars, const KnownText& known)
+    int block, int changeStart, int removedChars, int addedChars, const KnownText& known, LayoutChange& change)
 {
     BlockLines& lines = blocks_[std::size_t(block)];
     if (lines.length == 0)
@@ -942,8 +955,14 @@ bool DocumentLayout::LayoutBlockIncrementally(
     if (!lines.cached && std::min(newLength, lines.length) <= LargestSliceSize)
         return false;
     if (!lines.cached) {
-        if (lines.directionDecidedAt >= changeStart)
-            lines.direction = ScanDirection(*document_, textBlock, true, lines.directionDecidedAt);
+        if (lines.directionDecidedAt >= changeStart) {
+            int decidedAt = 0;
+            const Qt::LayoutDirection direction = ScanDirection(*document_, textBlock, true, decidedAt);
+            // A new direction moves every line of the paragraph, also those before the edit.
+            if (direction != lines.direction)
+                return false;
+            lines.directionDecidedAt = decidedAt;
+        }
         breaker.SetDirection(lines.direction);
     }
 
@@ -990,6 +1009,9 @@ bool DocumentLayout::LayoutBlockIncrementally(
     if (lines.metrics.size() > std::numeric_limits<std::uint16_t>::max())
         return false;
 
+    change.firstLine = int(first);
+    change.removedLines = int(resume - first);
+    change.addedLines = int(newStarts.size());
     std::vector<std::uint16_t>& m = lines.metric;
     lines.length = newLength;
     if (resume - first == newStarts.size()) {
@@ -1048,12 +1070,38 @@ void DocumentLayout::OnContentsChange(int from, int removed, int added)
         Relayout();
         return;
     }
-    if (first == lastNew && lastOld == first
-        && LayoutBlockIncrementally(first, from - firstBlock.position(), removed, added, known)) {
+    // Nothing before the first paragraph changes: its running sums hold before and after.
+    UpdateSums(std::size_t(first));
+    const int blockFirstLine = blockFirstLine_[std::size_t(first)];
+    const std::int64_t blockTop = blockTop64_[std::size_t(first)];
+    LayoutChange change;
+    change.firstBlock = first;
+    const auto finish = [&](std::int64_t heightChange) {
+        const BlockLines& lines = blocks_[std::size_t(first)];
+        change.top = FromUnits(blockTop + LineTop64(lines, change.firstLine));
+        change.firstLine += blockFirstLine;
+        change.heightChange = FromUnits(heightChange);
         dirtyFrom_ = std::min(dirtyFrom_, std::size_t(first));
-        emit Changed(first);
-        return;
+        emit Changed(change);
+    };
+    if (first == lastNew && lastOld == first) {
+        const std::int64_t oldBottom = blocks_[std::size_t(first)].Bottom();
+        if (LayoutBlockIncrementally(first, from - firstBlock.position(), removed, added, known, change)) {
+            finish(blocks_[std::size_t(first)].Bottom() - oldBottom);
+            return;
+        }
     }
+    const auto linesAndBottom = [&](int firstOf, int lastOf) {
+        std::pair<int, std::int64_t> sum {0, 0};
+        for (int b = firstOf; b <= lastOf; ++b) {
+            sum.first += int(blocks_[std::size_t(b)].starts.size());
+            sum.second += blocks_[std::size_t(b)].Bottom();
+        }
+        return sum;
+    };
+    const auto [oldLines, oldBottom] = linesAndBottom(first, lastOld);
+    change = LayoutChange {};
+    change.firstBlock = first;
     // Paragraphs were split, joined or changed across breaks. The first one keeps its text
     // up to the change, as if everything after it had been replaced: a break added at the end
     // of a long result line costs a line or two, not the line again. The others are new.
@@ -1064,19 +1112,26 @@ void DocumentLayout::OnContentsChange(int from, int removed, int added)
         const int oldLength = blocks_[std::size_t(first)].length;
         const int newLength = firstBlock.length() - 1;
         if (changeStart > oldLength || changeStart > newLength
-            || !LayoutBlockIncrementally(first, changeStart, oldLength - changeStart, newLength - changeStart, known))
+            || !LayoutBlockIncrementally(
+                first, changeStart, oldLength - changeStart, newLength - changeStart, known, change)) {
+            change.firstLine = 0;
             LayoutBlockFully(first, known);
+        }
     } else {
         blocks_.insert(blocks_.begin() + first, std::size_t(lastNew - first + 1), BlockLines {});
         LayoutBlockFully(first, known);
     }
     for (int b = first + 1; b <= lastNew; ++b)
         LayoutBlockFully(b, KnownText {});
-    dirtyFrom_ = std::min(dirtyFrom_, std::size_t(first));
-    emit Changed(first);
+    // The first paragraph's replaced lines ran to its end, so every old line from there to the
+    // last old paragraph's end was replaced.
+    const auto [newLines, newBottom] = linesAndBottom(first, lastNew);
+    change.removedLines = oldLines - change.firstLine;
+    change.addedLines = newLines - change.firstLine;
+    finish(newBottom - oldBottom);
 }
 
-void DocumentLayout::UpdateSums() const
+void DocumentLayout::UpdateSums(std::size_t upTo) const
 {
     const std::size_t count = blocks_.size();
     if (blockTop64_.size() != count + 1) {
@@ -1084,18 +1139,16 @@ void DocumentLayout::UpdateSums() const
         blockFirstLine_.resize(count + 1);
         dirtyFrom_ = 0;
     }
-    if (dirtyFrom_ >= count + 1)
-        return;
-    std::size_t b = dirtyFrom_;
-    if (b == 0) {
+    if (dirtyFrom_ == 0) {
         blockTop64_[0] = 0;
         blockFirstLine_[0] = 0;
     }
-    for (; b < count; ++b) {
+    // The sums up to dirtyFrom_ (inclusive) hold; those of paragraphs up to upTo are added.
+    for (const std::size_t end = std::min(count, upTo); dirtyFrom_ < end; ++dirtyFrom_) {
+        const std::size_t b = dirtyFrom_;
         blockTop64_[b + 1] = blockTop64_[b] + blocks_[b].Bottom();
         blockFirstLine_[b + 1] = blockFirstLine_[b] + int(blocks_[b].starts.size());
     }
-    dirtyFrom_ = count + 1;
 }
 
 qreal DocumentLayout::Height() const

@@ -12,9 +12,9 @@
 #include <QTextCursor>
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 using layout::DocumentLayout;
@@ -44,6 +44,60 @@ qreal LinePitch(int points)
     font.setPointSize(points);
     const QFontMetricsF metrics(font);
     return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+}
+
+// Every line of a layout with its text, to compare a layout before and after a change.
+// With the x of each line's first character when asked (shaping every line), which shows
+// its direction and alignment.
+struct LineWithText {
+    DocumentLayout::Line line;
+    QString text;
+    qreal startX = 0;
+};
+
+std::vector<LineWithText> AllLines(const DocumentLayout& layout, const QTextDocument& document, bool withX = false)
+{
+    const QString raw = document.toRawText();
+    std::vector<LineWithText> lines;
+    for (int i = 0; i < layout.LineCount(); ++i) {
+        const DocumentLayout::Line line = layout.LineAt(i);
+        lines.push_back({line, raw.mid(line.position, line.length), withX ? layout.XForPosition(line.position) : 0});
+    }
+    return lines;
+}
+
+// What a change notice promises, checked against the lines before and after it: the lines
+// before its range are the old ones, those after it the old ones moved by the edit's length
+// and the height change, and the range starts where it says in both.
+void ExpectNoticeAgrees(const std::vector<LineWithText>& before, const std::vector<LineWithText>& after,
+    const layout::LayoutChange& change, qreal heightBefore, qreal heightAfter, int lengthChange, int blockChange)
+{
+    ASSERT_GE(change.firstLine, 0);
+    ASSERT_LE(std::size_t(change.firstLine + change.removedLines), before.size());
+    ASSERT_LE(std::size_t(change.firstLine + change.addedLines), after.size());
+    EXPECT_EQ(before.size() - std::size_t(change.removedLines), after.size() - std::size_t(change.addedLines));
+    EXPECT_EQ(change.heightChange, heightAfter - heightBefore);
+    if (std::size_t(change.firstLine) < after.size()) {
+        EXPECT_EQ(change.top, after[std::size_t(change.firstLine)].line.top);
+        EXPECT_EQ(change.firstBlock, after[std::size_t(change.firstLine)].line.block);
+    }
+    if (std::size_t(change.firstLine) < before.size()) {
+        EXPECT_EQ(change.top, before[std::size_t(change.firstLine)].line.top);
+    }
+    const auto same = [](const LineWithText& old, const LineWithText& now, int blocks, int length, qreal height) {
+        return now.line.block == old.line.block + blocks && now.line.position == old.line.position + length
+            && now.line.length == old.line.length && now.line.top == old.line.top + height
+            && now.line.height == old.line.height && now.line.ascent == old.line.ascent && now.text == old.text
+            && now.startX == old.startX;
+    };
+    for (std::size_t i = 0; i < std::size_t(change.firstLine); ++i)
+        ASSERT_TRUE(same(before[i], after[i], 0, 0, 0)) << "line " << i << " before the range";
+    const std::size_t oldTail = std::size_t(change.firstLine + change.removedLines);
+    const std::size_t newTail = std::size_t(change.firstLine + change.addedLines);
+    for (std::size_t i = 0; oldTail + i < before.size() && newTail + i < after.size(); ++i) {
+        ASSERT_TRUE(same(before[oldTail + i], after[newTail + i], blockChange, lengthChange, change.heightChange))
+            << "old line " << oldTail + i << " after the range, now " << newTail + i;
+    }
 }
 
 struct Piece {
@@ -299,7 +353,7 @@ TEST(Width, NewWidthGivesAFreshLayout)
     AppendReportBlock(*document, ResultLine(2000));
     DocumentLayout layout(document.get(), 439);
     int changes = 0;
-    QObject::connect(&layout, &DocumentLayout::Changed, [&](int) { ++changes; });
+    QObject::connect(&layout, &DocumentLayout::Changed, [&](const layout::LayoutChange&) { ++changes; });
     layout.SetWidth(425);
     EXPECT_EQ(changes, 1);
     DocumentLayout fresh(document.get(), 425);
@@ -359,6 +413,9 @@ TEST_P(RandomEdits, MatchAFreshLayout)
     AppendReportBlock(*document, ResultLine(terms));
     AppendReportBlock(*document, ResultLine(40));
     DocumentLayout layout(document.get(), width);
+    std::vector<layout::LayoutChange> notices;
+    QObject::connect(
+        &layout, &DocumentLayout::Changed, [&](const layout::LayoutChange& change) { notices.push_back(change); });
     const QString separator(QChar::LineSeparator);
     const QStringList snippets = {QStringLiteral("7"), QStringLiteral(" "), QStringLiteral(", 13"),
         QStringLiteral("Wolf y"), QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("\u0416"),
@@ -368,6 +425,10 @@ TEST_P(RandomEdits, MatchAFreshLayout)
     const QStringList hinted = {QStringLiteral("8, 13, 21"), QStringLiteral("a\nb"), QStringLiteral("c\r\nd"),
         QStringLiteral("e\rf"), QStringLiteral("\n"), ResultLine(terms * 3 / 4), separator};
     for (int edit = 0; edit < 400; ++edit) {
+        const auto linesBefore = AllLines(layout, *document);
+        const qreal heightBefore = layout.Height();
+        const int blocksBefore = document->blockCount();
+        notices.clear();
         const int length = document->characterCount() - 1;
         QTextCursor cursor(document.get());
         const int at = Roll(random, length + 1);
@@ -428,6 +489,13 @@ TEST_P(RandomEdits, MatchAFreshLayout)
         ASSERT_EQ(layout.Height(), fresh.Height());
         for (int i = 0; i < fresh.LineCount(); ++i)
             ASSERT_EQ(layout.LineAt(i).top, fresh.LineAt(i).top) << "line " << i << " after edit " << edit;
+        // Each change the document reported gave one notice; together they say what changed.
+        ASSERT_FALSE(notices.empty()) << "edit " << edit;
+        if (notices.size() == 1) {
+            SCOPED_TRACE(edit);
+            ExpectNoticeAgrees(linesBefore, AllLines(layout, *document), notices.front(), heightBefore, layout.Height(),
+                document->characterCount() - 1 - length, document->blockCount() - blocksBefore);
+        }
     }
 }
 
@@ -463,6 +531,91 @@ TEST(Reading, RangesReadAsTheDocumentHoldsThem)
         ASSERT_EQ(reader.Read(from, to), expected) << from << ".." << to;
         ASSERT_EQ(layout::ReadText(*document, from, to), expected) << from << ".." << to;
         from = to < length ? to : 0;
+    }
+}
+
+// The change notice of each kind of edit agrees with the lines before and after it, and an
+// edit inside a long paragraph reports the few lines it replaced, not the paragraph.
+TEST(ChangeNotices, SayWhichLinesWereReplaced)
+{
+    // Where the edited paragraph (the last report block's result line) starts and ends.
+    struct Paragraph {
+        int start;
+        int end;
+    };
+    using Edit = std::function<void(QTextDocument&, DocumentLayout&, Paragraph)>;
+    struct Case {
+        const char* name;
+        QString paragraph;
+        Edit edit;
+        int mostReplaced; // removed plus added lines at most; -1: no bound
+    };
+    const auto select = [](QTextDocument& document, int from, int to) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        return cursor;
+    };
+    // Typed at an offset from the paragraph's start, or back from its end when negative.
+    const auto type = [&](const QString& text, int offset) -> Edit {
+        return [=](QTextDocument& document, DocumentLayout&, Paragraph p) {
+            const int at = offset >= 0 ? p.start + offset : p.end + 1 + offset;
+            select(document, at, at).insertText(text);
+        };
+    };
+    const QString shaped = QStringLiteral("Привет, 12 ").repeated(6000);
+    const std::vector<Case> cases = {
+        {"a keystroke in a wrapped paragraph", ResultLine(3000), type(QStringLiteral("7"), 20000), 8},
+        {"a keystroke in a long shaped paragraph", shaped, type(QStringLiteral("д"), 40000), 8},
+        {"a keystroke in the paragraph's last line", ResultLine(3000), type(QStringLiteral("7"), -2), 4},
+        // The paragraph's direction, decided by its first strong letter, turns every line of it.
+        {"a right-to-left letter before a long paragraph's first letter", QStringLiteral("12,\t").repeated(10000),
+            type(QStringLiteral("\u05d0"), 20000), -1},
+        {"a Return splitting a paragraph", ResultLine(3000), type(QString(QChar::ParagraphSeparator), 20000), -1},
+        {"a deletion joining paragraphs", ResultLine(3000),
+            [&](QTextDocument& document, DocumentLayout&, Paragraph p) {
+                select(document, p.start - 10, p.start + 10).removeSelectedText();
+            },
+            -1},
+        {"a larger size for a few numbers", ResultLine(3000),
+            [&](QTextDocument& document, DocumentLayout&, Paragraph p) {
+                QTextCharFormat format;
+                format.setFontPointSize(14);
+                select(document, p.start + 20000, p.start + 20010).mergeCharFormat(format);
+            },
+            8},
+        {"a new width", ResultLine(3000),
+            [](QTextDocument&, DocumentLayout& layout, Paragraph) { layout.SetWidth(300); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = PaneDocument();
+        AppendReportBlock(*document, ResultLine(40));
+        AppendReportBlock(*document, ResultLine(40));
+        AppendReportBlock(*document, c.paragraph);
+        const QTextBlock result = document->findBlockByNumber(document->blockCount() - 4);
+        ASSERT_EQ(result.length() - 1, c.paragraph.size());
+        DocumentLayout layout(document.get(), 425);
+        std::vector<layout::LayoutChange> notices;
+        QObject::connect(
+            &layout, &DocumentLayout::Changed, [&](const layout::LayoutChange& change) { notices.push_back(change); });
+        const auto before = AllLines(layout, *document, true);
+        const qreal heightBefore = layout.Height();
+        const int lengthBefore = document->characterCount();
+        const int blocksBefore = document->blockCount();
+
+        c.edit(*document, layout, {result.position(), result.position() + result.length() - 1});
+
+        ASSERT_EQ(notices.size(), 1U);
+        const layout::LayoutChange& change = notices.front();
+        ExpectNoticeAgrees(before, AllLines(layout, *document, true), change, heightBefore, layout.Height(),
+            document->characterCount() - lengthBefore, document->blockCount() - blocksBefore);
+        if (c.mostReplaced >= 0) {
+            EXPECT_GE(change.addedLines, 1);
+            EXPECT_LE(change.removedLines + change.addedLines, c.mostReplaced);
+        } else {
+            EXPECT_GT(change.removedLines + change.addedLines, 8);
+        }
     }
 }
 
