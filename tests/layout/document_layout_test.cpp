@@ -1,5 +1,5 @@
 #include "layout/document_text.h"
-#include "layout_fixture.h"
+#include "pane_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ int Roll(std::mt19937& random, int n)
 // Line height as QTextEdit gives a line of one font: ascent + descent + leading (if any), up.
 qreal LineHeight(int points)
 {
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font = PaneFont();
     font.setPointSize(points);
     const QFontMetricsF metrics(font);
     return std::ceil(metrics.ascent() + metrics.descent() + std::max<qreal>(0, metrics.leading()));
@@ -40,7 +40,7 @@ qreal LineHeight(int points)
 // ascent + descent + leading, even a negative one, up.
 qreal LinePitch(int points)
 {
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font = PaneFont();
     font.setPointSize(points);
     const QFontMetricsF metrics(font);
     return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
