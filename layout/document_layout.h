@@ -21,6 +21,10 @@ class QTextDocument;
 
 namespace layout {
 
+class FontTable;
+struct KnownText;
+struct ParagraphLines;
+
 // What one edit (or a new width, or a relayout) changed in the lines. Lines outside
 // [firstLine, firstLine + addedLines) are the old lines, unchanged in content and in pixels,
 // except that the lines after the range moved down by heightChange and their positions
@@ -151,18 +155,7 @@ signals:
     void Changed(const layout::LayoutChange& change);
 
 private:
-    struct FontMetrics;
-    struct BlockLines;
-    class Breaker;
-
-    int FontIndex(const QFont& font);
     void OnContentsChange(int from, int removed, int added);
-    // Characters of an edit that the document holds as the editor gave them (position -1:
-    // none); the layout reads them from there.
-    struct KnownText {
-        int position = -1;
-        QStringView text;
-    };
     void LayoutBlockFully(int block, const KnownText& known);
     // Lays out the lines from a few before changeStart on, keeping the old lines from where
     // a new line starts where an old one did. On success firstLine is the paragraph's first
@@ -174,15 +167,13 @@ private:
     void EmitAllChanged(int oldLineCount, qreal oldHeight);
     // The running sums are brought up to date for the paragraphs before upTo only.
     void UpdateSums(std::size_t upTo = std::numeric_limits<std::size_t>::max()) const;
-    std::int64_t LineTop64(const BlockLines& lines, int line) const;
     int FindBlockOfLine(int index) const;
 
     QTextDocument* document_;
     QPaintDevice* device_;
     qreal width_;
-    std::int64_t width64_;
-    std::vector<std::unique_ptr<FontMetrics>> fonts_;
-    std::vector<BlockLines> blocks_;
+    std::unique_ptr<FontTable> fonts_;
+    std::vector<ParagraphLines> blocks_;
     // Running sums over paragraphs: entry b is the sum over paragraphs before b, valid for
     // every b up to dirtyFrom_.
     mutable std::vector<std::int64_t> blockTop64_;

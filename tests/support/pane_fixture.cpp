@@ -53,6 +53,11 @@ QString ResultLine(int count)
     return QString::fromStdU16String(BuildResultText(GenerateTerms(1, 2, count - 1), 0));
 }
 
+int Roll(std::mt19937& random, int n)
+{
+    return int(random() % std::mt19937::result_type(n));
+}
+
 qreal TextWidth(const QString& text, int points)
 {
     QFont font = PaneFont();

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ void AppendReportBlock(QTextDocument& document, const QString& result);
 
 // The engine's result line of count terms for seeds 1 and 2: "1, 2, 3, 5, 8, ...".
 QString ResultLine(int count);
+
+// A whole number in [0, n), for tests that edit at random from a fixed seed.
+int Roll(std::mt19937& random, int n);
 
 // Width in pixels of text in the pane's font at the given size.
 qreal TextWidth(const QString& text, int points);
