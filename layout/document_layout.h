@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPointF>
 #include <QStringView>
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,6 +20,23 @@ class QPaintDevice;
 class QTextDocument;
 
 namespace layout {
+
+class FontTable;
+struct KnownText;
+struct ParagraphLines;
+
+// What one edit (or a new width, or a relayout) changed in the lines. Lines outside
+// [firstLine, firstLine + addedLines) are the old lines, unchanged in content and in pixels,
+// except that the lines after the range moved down by heightChange and their positions
+// moved by the length the edit added. SetWidth and Relayout report every line replaced.
+struct LayoutChange {
+    int firstBlock = 0; // first paragraph whose lines may differ
+    int firstLine = 0; // index of the first line that may differ (same before and after)
+    int removedLines = 0; // old lines from firstLine on that were replaced
+    int addedLines = 0; // new lines from firstLine on that replaced them
+    qreal top = 0; // y of line firstLine's top edge (same before and after)
+    qreal heightChange = 0; // Height() after minus Height() before
+};
 
 // Line breaks and line heights of a whole QTextDocument at one available width, kept up to
 // date as the document is edited, without Qt's per-paragraph layout.
@@ -132,35 +151,31 @@ public:
         const QList<QTextLayout::FormatRange>& selections = {}) const;
 
 signals:
-    // The lines of the paragraphs from firstBlock on may have moved or changed.
-    void Changed(int firstBlock);
+    // After every edit of the document, SetWidth and Relayout: which lines were replaced.
+    void Changed(const layout::LayoutChange& change);
 
 private:
-    struct FontMetrics;
-    struct BlockLines;
-    class Breaker;
-
-    int FontIndex(const QFont& font);
     void OnContentsChange(int from, int removed, int added);
-    // Characters of an edit that the document holds as the editor gave them (position -1:
-    // none); the layout reads them from there.
-    struct KnownText {
-        int position = -1;
-        QStringView text;
-    };
     void LayoutBlockFully(int block, const KnownText& known);
-    bool LayoutBlockIncrementally(int block, int changeStart, int removedChars, int addedChars, const KnownText& known);
-    void UpdateSums() const;
-    std::int64_t LineTop64(const BlockLines& lines, int line) const;
+    // Lays out the lines from a few before changeStart on, keeping the old lines from where
+    // a new line starts where an old one did. On success firstLine is the paragraph's first
+    // line replaced, removedLines and addedLines how many were replaced by how many. False
+    // when the paragraph must be laid out fully (nothing changed then).
+    bool LayoutBlockIncrementally(
+        int block, int changeStart, int removedChars, int addedChars, const KnownText& known, LayoutChange& change);
+    // Everything replaced, with the old line count and height.
+    void EmitAllChanged(int oldLineCount, qreal oldHeight);
+    // The running sums are brought up to date for the paragraphs before upTo only.
+    void UpdateSums(std::size_t upTo = std::numeric_limits<std::size_t>::max()) const;
     int FindBlockOfLine(int index) const;
 
     QTextDocument* document_;
     QPaintDevice* device_;
     qreal width_;
-    std::int64_t width64_;
-    std::vector<std::unique_ptr<FontMetrics>> fonts_;
-    std::vector<BlockLines> blocks_;
-    // Running sums over paragraphs, valid before dirtyFrom_.
+    std::unique_ptr<FontTable> fonts_;
+    std::vector<ParagraphLines> blocks_;
+    // Running sums over paragraphs: entry b is the sum over paragraphs before b, valid for
+    // every b up to dirtyFrom_.
     mutable std::vector<std::int64_t> blockTop64_;
     mutable std::vector<int> blockFirstLine_;
     mutable std::size_t dirtyFrom_ = 0;
@@ -174,3 +189,5 @@ private:
 };
 
 } // namespace layout
+
+Q_DECLARE_METATYPE(layout::LayoutChange)

@@ -296,7 +296,7 @@ void RichTextView::OnContentsChange(int from, int removed, int added)
     }
 }
 
-void RichTextView::OnLayoutChanged(int /*firstBlock*/)
+void RichTextView::OnLayoutChanged(const layout::LayoutChange& /*change*/)
 {
     ++layoutChanges_;
     blockCount_ = document_->blockCount();

@@ -22,7 +22,8 @@ class QTextDocumentFragment;
 
 namespace layout {
 class DocumentLayout;
-}
+struct LayoutChange;
+} // namespace layout
 
 // An editable rich-text view over a QTextDocument that lays the document out with
 // layout::DocumentLayout at the viewport's width and shapes and paints only the lines in
@@ -161,7 +162,7 @@ private:
 
     void Init();
     void OnContentsChange(int from, int removed, int added);
-    void OnLayoutChanged(int firstBlock);
+    void OnLayoutChanged(const layout::LayoutChange& change);
     void UpdateScrollRange();
     void UpdateLayoutWidth();
     std::vector<ViewLine> LinesInView() const;

@@ -1,5 +1,7 @@
-#include "layout/document_text.h"
-#include "layout_fixture.h"
+// The document layout: queries and painting against the lines and Qt's picture, a new width,
+// progress, edit by edit against a fresh layout, and the change notices of edits.
+
+#include "pane_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,183 +14,66 @@
 #include <QTextCursor>
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 using layout::DocumentLayout;
 
 namespace {
 
-// A whole number in [0, n).
-int Roll(std::mt19937& random, int n)
-{
-    return int(random() % std::mt19937::result_type(n));
-}
-
-// Line height as QTextEdit gives a line of one font: ascent + descent + leading (if any), up.
-qreal LineHeight(int points)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(points);
-    const QFontMetricsF metrics(font);
-    return std::ceil(metrics.ascent() + metrics.descent() + std::max<qreal>(0, metrics.leading()));
-}
-
-// How far below a line of one font the next line of its paragraph starts in QTextEdit:
-// ascent + descent + leading, even a negative one, up.
-qreal LinePitch(int points)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(points);
-    const QFontMetricsF metrics(font);
-    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
-}
-
-struct Piece {
+// Every line of a layout with its text, to compare a layout before and after a change.
+// With the x of each line's first character when asked (shaping every line), which shows
+// its direction and alignment.
+struct LineWithText {
+    DocumentLayout::Line line;
     QString text;
-    int points;
+    qreal startX = 0;
 };
 
-struct BreakCase {
-    const char* name;
-    std::vector<Piece> pieces;
-    // The width is the width of this text at this size, plus extra pixels.
-    QString widthOf;
-    int widthPoints;
-    qreal extra;
-    std::vector<int> starts;
-    std::vector<int> heightPoints; // the size whose font gives each line's height
-};
-
-TEST(LineBreaks, FollowWidthsBlanksAndFormats)
+std::vector<LineWithText> AllLines(const DocumentLayout& layout, const QTextDocument& document, bool withX = false)
 {
-    const std::vector<BreakCase> cases = {
-        {"blank hangs past the edge", {{"aaa bbb ccc", 10}}, "aaa bbb", 10, 0, {0, 8}, {10, 10}},
-        {"one unit less moves the word", {{"aaa bbb aaa", 10}}, "aaa bbb", 10, -1.0 / 64, {0, 4, 8}, {10, 10, 10}},
-        {"several blanks hang", {{"aaa    aaa", 10}}, "aaa", 10, 0, {0, 7}, {10, 10}},
-        {"word wider than the line", {{"abcdefghij", 10}}, "abcd", 10, 0.5, {0, 4, 8}, {10, 10, 10}},
-        {"long word after a short one", {{"aa abcdefghij", 10}}, "abcd", 10, 0.5, {0, 3, 7, 11}, {10, 10, 10, 10}},
-        // 'y' draws past its advance: the word must fit with that overhang.
-        {"overhang of the last glyph", {{"aaa fly bb", 10}}, "aaa fly", 10, 0, {0, 4}, {10, 10}},
-        {"overhang that fits", {{"aaa fly bb", 10}}, "aaa fly", 10, 2, {0, 8}, {10, 10}},
-        {"numbers break after their comma's blank", {{"1, 2, 3, 5, 8.", 10}}, "1, 2, 3,", 10, 0, {0, 9}, {10, 10}},
-        // A word split across sizes is one word; each line is as tall as its largest font.
-        {"mixed sizes", {{"aaaa ", 8}, {"Bb", 11}, {"bb cc", 8}}, "Bbbb", 11, 0.5, {0, 5, 10}, {8, 11, 8}},
-        {"larger size on the second line only", {{"aaaa bbbb ", 10}, {"cccc", 11}}, "aaaa bbbb", 10, 1, {0, 10},
-            {10, 11}},
-        {"empty paragraph", {}, "x", 10, 0, {0}, {8}},
+    const QString raw = document.toRawText();
+    std::vector<LineWithText> lines;
+    for (int i = 0; i < layout.LineCount(); ++i) {
+        const DocumentLayout::Line line = layout.LineAt(i);
+        lines.push_back({line, raw.mid(line.position, line.length), withX ? layout.XForPosition(line.position) : 0});
+    }
+    return lines;
+}
+
+// What a change notice promises, checked against the lines before and after it: the lines
+// before its range are the old ones, those after it the old ones moved by the edit's length
+// and the height change, and the range starts where it says in both.
+void ExpectNoticeAgrees(const std::vector<LineWithText>& before, const std::vector<LineWithText>& after,
+    const layout::LayoutChange& change, qreal heightBefore, qreal heightAfter, int lengthChange, int blockChange)
+{
+    ASSERT_GE(change.firstLine, 0);
+    ASSERT_LE(std::size_t(change.firstLine + change.removedLines), before.size());
+    ASSERT_LE(std::size_t(change.firstLine + change.addedLines), after.size());
+    EXPECT_EQ(before.size() - std::size_t(change.removedLines), after.size() - std::size_t(change.addedLines));
+    EXPECT_EQ(change.heightChange, heightAfter - heightBefore);
+    if (std::size_t(change.firstLine) < after.size()) {
+        EXPECT_EQ(change.top, after[std::size_t(change.firstLine)].line.top);
+        EXPECT_EQ(change.firstBlock, after[std::size_t(change.firstLine)].line.block);
+    }
+    if (std::size_t(change.firstLine) < before.size()) {
+        EXPECT_EQ(change.top, before[std::size_t(change.firstLine)].line.top);
+    }
+    const auto same = [](const LineWithText& old, const LineWithText& now, int blocks, int length, qreal height) {
+        return now.line.block == old.line.block + blocks && now.line.position == old.line.position + length
+            && now.line.length == old.line.length && now.line.top == old.line.top + height
+            && now.line.height == old.line.height && now.line.ascent == old.line.ascent && now.text == old.text
+            && now.startX == old.startX;
     };
-    for (const BreakCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto document = PaneDocument();
-        for (const Piece& piece : c.pieces)
-            Append(*document, piece.text, piece.points);
-        const qreal width = TextWidth(c.widthOf, c.widthPoints) + c.extra;
-        DocumentLayout layout(document.get(), width);
-        ASSERT_EQ(layout.LineCount(), int(c.starts.size())) << Describe(ShapeOf(layout, *document)) << width;
-        qreal top = 0;
-        qreal bottom = 0;
-        for (int i = 0; i < layout.LineCount(); ++i) {
-            const DocumentLayout::Line line = layout.LineAt(i);
-            EXPECT_EQ(line.position, c.starts[std::size_t(i)]) << "line " << i;
-            EXPECT_EQ(line.height, LineHeight(c.heightPoints[std::size_t(i)])) << "line " << i;
-            EXPECT_EQ(line.top, top);
-            bottom = top + line.height;
-            top += LinePitch(c.heightPoints[std::size_t(i)]);
-        }
-        EXPECT_EQ(layout.Height(), bottom);
-        // And QTextLayout agrees, whatever the fixture above says.
-        EXPECT_EQ(ShapeOf(layout, *document), QtShapeOf(*document, width));
-    }
-}
-
-TEST(LineBreaks, EmptyParagraphTakesItsMarksSize)
-{
-    auto document = PaneDocument();
-    Append(*document, QStringLiteral("Heading\n"), 11);
-    Append(*document, QStringLiteral("\n"), 11);
-    Append(*document, QStringLiteral("body"), 10);
-    DocumentLayout layout(document.get(), 300);
-    ASSERT_EQ(layout.LineCount(), 3);
-    EXPECT_EQ(layout.LineAt(1).height, LineHeight(11));
-    // Qt's own document layout (of a copy: ours holds the original's) stacks the same heights.
-    const std::unique_ptr<QTextDocument> copy(document->clone());
-    copy->setDocumentMargin(0);
-    copy->setTextWidth(300);
-    QAbstractTextDocumentLayout* qt = copy->documentLayout();
-    for (int b = 0; b < 3; ++b) {
-        const QRectF rect = qt->blockBoundingRect(copy->findBlockByNumber(b));
-        EXPECT_EQ(layout.LineAt(b).top, rect.top()) << "block " << b;
-        EXPECT_EQ(layout.LineAt(b).height, rect.height()) << "block " << b;
-    }
-}
-
-// The pane's line width in the main window (449 pixels less frame and margins), without and
-// with its scroll bar, and narrower ones.
-TEST(QtComparison, ReportBlockBreaksAsQTextLayout)
-{
-    auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(60));
-    AppendReportBlock(*document, ResultLine(3000));
-    AppendReportBlock(*document, QStringLiteral("No result to be diplayed."));
-    for (const qreal width : {439.0, 425.0, 300.0, 101.5, 40.0, 7.0}) {
-        SCOPED_TRACE(width);
-        DocumentLayout layout(document.get(), width);
-        const auto ours = ShapeOf(layout, *document);
-        const auto qt = QtShapeOf(*document, width);
-        EXPECT_EQ(ours, qt) << "ours:\n" << Describe(ours) << "Qt:\n" << Describe(qt);
-    }
-}
-
-// Random Latin text in random sizes and widths: words, punctuation of every kind, runs of
-// blanks, glyphs that overhang, sizes changing inside words, widths down to a character.
-TEST(QtComparison, RandomLatinParagraphsBreakAsQTextLayout)
-{
-    std::mt19937 random(20261215);
-    const QString alphabet
-        = QStringLiteral("abcdefghijklmnopqrstuvwxyzLYfkvtxyABC0123456789,.:;-!?()/'\"%$&+=#@[]*<>_~|\\{}`^"
-                         "\u00e9\u00fc\u00c0\u00ff");
-    for (int round = 0; round < 400; ++round) {
-        auto document = PaneDocument();
-        const int paragraphs = 1 + Roll(random, 3);
-        for (int p = 0; p < paragraphs; ++p) {
-            const int pieces = 1 + Roll(random, 5);
-            for (int k = 0; k < pieces; ++k) {
-                QString text;
-                const int length = Roll(random, 250);
-                const int blankEvery = 2 + Roll(random, 10);
-                for (int i = 0; i < length; ++i)
-                    text += Roll(random, blankEvery) == 0 ? QChar(u' ')
-                                                          : alphabet.at(Roll(random, int(alphabet.size())));
-                Append(*document, text, 6 + Roll(random, 16));
-            }
-            if (p + 1 < paragraphs)
-                Append(*document, QStringLiteral("\n"), 0);
-        }
-        const qreal width = qreal(1 + Roll(random, 500)) + qreal(Roll(random, 64)) / 64;
-        SCOPED_TRACE(testing::Message() << "round " << round << " width " << width);
-        DocumentLayout layout(document.get(), width);
-        const auto ours = ShapeOf(layout, *document);
-        const auto qt = QtShapeOf(*document, width);
-        ASSERT_EQ(ours, qt) << "text: " << document->toPlainText().toStdString();
-    }
-}
-
-// Text that needs shaping goes through QTextLayout a slice at a time: the slices join up.
-TEST(QtComparison, ShapedParagraphLongerThanASlice)
-{
-    auto document = PaneDocument();
-    QString text = ResultLine(9000);
-    text.insert(5000, QStringLiteral("\u0416\u0436 \u05e9\u05dc\u05d5\u05dd e\u0301 \t"));
-    Append(*document, text, 10);
-    // A right-to-left paragraph: its direction is decided by its first letter, for every slice.
-    Append(*document, QStringLiteral("\n\u05e9\u05dc\u05d5\u05dd ") + ResultLine(4000), 10);
-    ASSERT_GT(text.size(), 70000);
-    for (const qreal width : {425.0, 300.0, 33.0, 7.0}) {
-        DocumentLayout layout(document.get(), width);
-        EXPECT_EQ(ShapeOf(layout, *document), QtShapeOf(*document, width)) << width;
+    for (std::size_t i = 0; i < std::size_t(change.firstLine); ++i)
+        ASSERT_TRUE(same(before[i], after[i], 0, 0, 0)) << "line " << i << " before the range";
+    const std::size_t oldTail = std::size_t(change.firstLine + change.removedLines);
+    const std::size_t newTail = std::size_t(change.firstLine + change.addedLines);
+    for (std::size_t i = 0; oldTail + i < before.size() && newTail + i < after.size(); ++i) {
+        ASSERT_TRUE(same(before[oldTail + i], after[newTail + i], blockChange, lengthChange, change.heightChange))
+            << "old line " << oldTail + i << " after the range, now " << newTail + i;
     }
 }
 
@@ -262,44 +147,13 @@ TEST(Painting, LinesDrawnOneByOneMatchQtsPicture)
     EXPECT_TRUE(ours == qt);
 }
 
-// On paper: fonts measured at the printer's resolution, lines broken as Qt's document layout
-// breaks them for that device (plain Latin lines and a paragraph that needs shaping).
-TEST(Printing, BreaksAtThePrintersResolutionAsQtsDocumentLayout)
-{
-    QImage page(10, 10, QImage::Format_RGB32);
-    page.setDotsPerMeterX(11811); // 300 dots per inch
-    page.setDotsPerMeterY(11811);
-    auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(400));
-    Append(*document, QStringLiteral("\u0416\u0436 ") + ResultLine(100), 10);
-    const qreal width = 1700;
-    DocumentLayout layout(document.get(), width, &page);
-    const std::unique_ptr<QTextDocument> copy(document->clone());
-    copy->documentLayout()->setPaintDevice(&page);
-    copy->setDocumentMargin(0);
-    copy->setTextWidth(width);
-    EXPECT_EQ(copy->size().height(), layout.Height());
-    std::vector<BlockShape> qt;
-    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
-        BlockShape shape;
-        for (int i = 0; i < block.layout()->lineCount(); ++i) {
-            shape.starts.push_back(block.layout()->lineAt(i).textStart());
-            shape.heights.push_back(block.layout()->lineAt(i).height());
-        }
-        qt.push_back(shape);
-    }
-    const auto ours = ShapeOf(layout, *document);
-    EXPECT_EQ(ours, qt) << "ours:\n" << Describe(ours) << "Qt:\n" << Describe(qt);
-    EXPECT_GT(layout.LineCount(), 20);
-}
-
 TEST(Width, NewWidthGivesAFreshLayout)
 {
     auto document = PaneDocument();
     AppendReportBlock(*document, ResultLine(2000));
     DocumentLayout layout(document.get(), 439);
     int changes = 0;
-    QObject::connect(&layout, &DocumentLayout::Changed, [&](int) { ++changes; });
+    QObject::connect(&layout, &DocumentLayout::Changed, [&](const layout::LayoutChange&) { ++changes; });
     layout.SetWidth(425);
     EXPECT_EQ(changes, 1);
     DocumentLayout fresh(document.get(), 425);
@@ -359,6 +213,9 @@ TEST_P(RandomEdits, MatchAFreshLayout)
     AppendReportBlock(*document, ResultLine(terms));
     AppendReportBlock(*document, ResultLine(40));
     DocumentLayout layout(document.get(), width);
+    std::vector<layout::LayoutChange> notices;
+    QObject::connect(
+        &layout, &DocumentLayout::Changed, [&](const layout::LayoutChange& change) { notices.push_back(change); });
     const QString separator(QChar::LineSeparator);
     const QStringList snippets = {QStringLiteral("7"), QStringLiteral(" "), QStringLiteral(", 13"),
         QStringLiteral("Wolf y"), QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("\u0416"),
@@ -368,6 +225,10 @@ TEST_P(RandomEdits, MatchAFreshLayout)
     const QStringList hinted = {QStringLiteral("8, 13, 21"), QStringLiteral("a\nb"), QStringLiteral("c\r\nd"),
         QStringLiteral("e\rf"), QStringLiteral("\n"), ResultLine(terms * 3 / 4), separator};
     for (int edit = 0; edit < 400; ++edit) {
+        const auto linesBefore = AllLines(layout, *document);
+        const qreal heightBefore = layout.Height();
+        const int blocksBefore = document->blockCount();
+        notices.clear();
         const int length = document->characterCount() - 1;
         QTextCursor cursor(document.get());
         const int at = Roll(random, length + 1);
@@ -428,41 +289,100 @@ TEST_P(RandomEdits, MatchAFreshLayout)
         ASSERT_EQ(layout.Height(), fresh.Height());
         for (int i = 0; i < fresh.LineCount(); ++i)
             ASSERT_EQ(layout.LineAt(i).top, fresh.LineAt(i).top) << "line " << i << " after edit " << edit;
+        // Each change the document reported gave one notice; together they say what changed.
+        ASSERT_FALSE(notices.empty()) << "edit " << edit;
+        if (notices.size() == 1) {
+            SCOPED_TRACE(edit);
+            ExpectNoticeAgrees(linesBefore, AllLines(layout, *document), notices.front(), heightBefore, layout.Height(),
+                document->characterCount() - 1 - length, document->blockCount() - blocksBefore);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Incremental, RandomEdits, testing::Values(425.0, 150.0, 60.0));
 
-// Ranges read in a pass and one-off reads give the document's own raw text, also where one
-// fragment (text typed into the result line in its own format) joins pieces of the document's
-// buffer that lie apart.
-TEST(Reading, RangesReadAsTheDocumentHoldsThem)
+// The change notice of each kind of edit agrees with the lines before and after it, and an
+// edit inside a long paragraph reports the few lines it replaced, not the paragraph.
+TEST(ChangeNotices, SayWhichLinesWereReplaced)
 {
-    auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(60000));
-    Append(*document, QStringLiteral("tail"), 11);
-    {
-        QTextCursor typing(document.get());
-        typing.beginEditBlock();
-        typing.setPosition(document->findBlockByNumber(9).position() + 300000);
-        typing.insertText(QStringLiteral("typed"));
-        typing.endEditBlock();
-    }
-    const QString raw = document->toRawText();
-    const int length = document->characterCount() - 1;
-    ASSERT_GT(length, 1 << 19);
-    std::mt19937 random(3);
-    layout::TextReader reader(*document);
-    int from = 0;
-    for (int read = 0; read < 300; ++read) {
-        // Mostly in order, as a layout pass reads; now and then anywhere.
-        if (Roll(random, 8) == 0)
-            from = Roll(random, length);
-        const int to = std::min(length, from + 1 + Roll(random, 1 << 14));
-        const QString expected = raw.mid(from, to - from);
-        ASSERT_EQ(reader.Read(from, to), expected) << from << ".." << to;
-        ASSERT_EQ(layout::ReadText(*document, from, to), expected) << from << ".." << to;
-        from = to < length ? to : 0;
+    // Where the edited paragraph (the last report block's result line) starts and ends.
+    struct Paragraph {
+        int start;
+        int end;
+    };
+    using Edit = std::function<void(QTextDocument&, DocumentLayout&, Paragraph)>;
+    struct Case {
+        const char* name;
+        QString paragraph;
+        Edit edit;
+        int mostReplaced; // removed plus added lines at most; -1: no bound
+    };
+    const auto select = [](QTextDocument& document, int from, int to) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        return cursor;
+    };
+    // Typed at an offset from the paragraph's start, or back from its end when negative.
+    const auto type = [&](const QString& text, int offset) -> Edit {
+        return [=](QTextDocument& document, DocumentLayout&, Paragraph p) {
+            const int at = offset >= 0 ? p.start + offset : p.end + 1 + offset;
+            select(document, at, at).insertText(text);
+        };
+    };
+    const QString shaped = QStringLiteral("Привет, 12 ").repeated(6000);
+    const std::vector<Case> cases = {
+        {"a keystroke in a wrapped paragraph", ResultLine(3000), type(QStringLiteral("7"), 20000), 8},
+        {"a keystroke in a long shaped paragraph", shaped, type(QStringLiteral("д"), 40000), 8},
+        {"a keystroke in the paragraph's last line", ResultLine(3000), type(QStringLiteral("7"), -2), 4},
+        // The paragraph's direction, decided by its first strong letter, turns every line of it.
+        {"a right-to-left letter before a long paragraph's first letter", QStringLiteral("12,\t").repeated(10000),
+            type(QStringLiteral("\u05d0"), 20000), -1},
+        {"a Return splitting a paragraph", ResultLine(3000), type(QString(QChar::ParagraphSeparator), 20000), -1},
+        {"a deletion joining paragraphs", ResultLine(3000),
+            [&](QTextDocument& document, DocumentLayout&, Paragraph p) {
+                select(document, p.start - 10, p.start + 10).removeSelectedText();
+            },
+            -1},
+        {"a larger size for a few numbers", ResultLine(3000),
+            [&](QTextDocument& document, DocumentLayout&, Paragraph p) {
+                QTextCharFormat format;
+                format.setFontPointSize(14);
+                select(document, p.start + 20000, p.start + 20010).mergeCharFormat(format);
+            },
+            8},
+        {"a new width", ResultLine(3000),
+            [](QTextDocument&, DocumentLayout& layout, Paragraph) { layout.SetWidth(300); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = PaneDocument();
+        AppendReportBlock(*document, ResultLine(40));
+        AppendReportBlock(*document, ResultLine(40));
+        AppendReportBlock(*document, c.paragraph);
+        const QTextBlock result = document->findBlockByNumber(document->blockCount() - 4);
+        ASSERT_EQ(result.length() - 1, c.paragraph.size());
+        DocumentLayout layout(document.get(), 425);
+        std::vector<layout::LayoutChange> notices;
+        QObject::connect(
+            &layout, &DocumentLayout::Changed, [&](const layout::LayoutChange& change) { notices.push_back(change); });
+        const auto before = AllLines(layout, *document, true);
+        const qreal heightBefore = layout.Height();
+        const int lengthBefore = document->characterCount();
+        const int blocksBefore = document->blockCount();
+
+        c.edit(*document, layout, {result.position(), result.position() + result.length() - 1});
+
+        ASSERT_EQ(notices.size(), 1U);
+        const layout::LayoutChange& change = notices.front();
+        ExpectNoticeAgrees(before, AllLines(layout, *document, true), change, heightBefore, layout.Height(),
+            document->characterCount() - lengthBefore, document->blockCount() - blocksBefore);
+        if (c.mostReplaced >= 0) {
+            EXPECT_GE(change.addedLines, 1);
+            EXPECT_LE(change.removedLines + change.addedLines, c.mostReplaced);
+        } else {
+            EXPECT_GT(change.removedLines + change.addedLines, 8);
+        }
     }
 }
 

@@ -1,15 +1,69 @@
 #pragma once
 
+// The result pane's document as tests build it: the program's own pane font, report blocks
+// with the texts and sizes a Compute writes, insertions with chosen formats, and the line
+// shapes of a layout next to QTextLayout's for comparison.
+
+#include "layout/document_layout.h"
+#include "report/report_block.h"
+
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QTextDocument>
 
 #include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
 
 // The pane's default character format.
-inline const QString PaneFamily = QStringLiteral("Tahoma");
-constexpr int PanePoints = 8;
+inline const QString PaneFamily = QString::fromLatin1(ResultPaneFontFamily);
+constexpr int PanePoints = ResultPaneFontPoints;
+
+// The pane's font as the program makes it (Tahoma 8, no shaping).
+QFont PaneFont();
+
+// An empty document set up as the pane sets up its own: the pane's font, no undo history.
+std::unique_ptr<QTextDocument> PaneDocument();
+
+// Appends text at the end in the given point size (0: the format sets no size); LF starts a
+// new paragraph.
+void Append(QTextDocument& document, const QString& text, int points);
+
+// Appends a report block as a Compute writes it (seeds 1 and 2, length 4, every term), with
+// the given result line: the block's own lines and sizes, each break in the size of the line
+// it ends.
+void AppendReportBlock(QTextDocument& document, const QString& result);
+
+// The engine's result line of count terms for seeds 1 and 2: "1, 2, 3, 5, 8, ...".
+QString ResultLine(int count);
+
+// A whole number in [0, n), for tests that edit at random from a fixed seed.
+int Roll(std::mt19937& random, int n);
+
+// Width in pixels of text in the pane's font at the given size.
+qreal TextWidth(const QString& text, int points);
+
+// Line starts and heights of one paragraph.
+struct BlockShape {
+    std::vector<int> starts;
+    std::vector<qreal> heights;
+    bool operator==(const BlockShape&) const = default;
+};
+
+// As our layout breaks each paragraph.
+std::vector<BlockShape> ShapeOf(const layout::DocumentLayout& layout, const QTextDocument& document);
+
+// As QTextLayout breaks each paragraph, fed the same text, formats and width.
+std::vector<BlockShape> QtShapeOf(const QTextDocument& document, qreal width);
+
+std::string Describe(const std::vector<BlockShape>& shapes);
+
+// Readable failure messages.
+void PrintTo(const BlockShape& shape, std::ostream* out);
 
 // One insertion at the end of the pane, as the report writer or the user makes it. Unset
 // properties (0, empty, invalid) are left out of the character format, as the pane does.
@@ -36,8 +90,8 @@ struct Paragraph {
     CharLook mark;
 };
 
-// A document built as the pane builds its own: Tahoma 8 by default, text inserted at the end
-// through a cursor with formats that set only what is asked.
+// A document built as the pane builds its own: the pane's font by default, text inserted at
+// the end through a cursor with formats that set only what is asked.
 std::unique_ptr<QTextDocument> BuildPane(const QList<Insertion>& insertions);
 
 // What a faithful reader must find for those insertions, worked out from them alone.

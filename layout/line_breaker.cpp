@@ -1,0 +1,458 @@
+// Breaking one paragraph into lines: the per-font metrics, the text window, the paragraph's
+// direction, and the breaker's two paths (cached advances for plain Latin text, QTextLayout a
+// slice at a time for the rest).
+
+#include "layout/line_breaker.h"
+
+#include "layout/break_rules.h"
+
+#include <QFontMetricsF>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <optional>
+
+namespace layout {
+
+Qt::LayoutDirection ScanDirection(const QTextDocument& document, const QTextBlock& block, bool readText, int& decidedAt)
+{
+    const int length = block.length() - 1;
+    decidedAt = length;
+    Qt::LayoutDirection direction = block.blockFormat().layoutDirection();
+    if (direction == Qt::LayoutDirectionAuto)
+        direction = document.defaultTextOption().textDirection();
+    if (direction != Qt::LayoutDirectionAuto) {
+        decidedAt = -1;
+        return direction;
+    }
+    if (!readText)
+        return Qt::LeftToRight;
+    TextReader reader(document);
+    for (int from = 0; from < length; from += LargestReadSize) {
+        const QString text
+            = reader.Read(block.position() + from, block.position() + std::min(length, from + LargestReadSize));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t c = text.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
+            switch (QChar::direction(c)) {
+            case QChar::DirL:
+                decidedAt = from + int(i);
+                return Qt::LeftToRight;
+            case QChar::DirR:
+            case QChar::DirAL:
+                decidedAt = from + int(i);
+                return Qt::RightToLeft;
+            default:
+                break;
+            }
+        }
+    }
+    return Qt::LeftToRight;
+}
+
+FontMetrics::FontMetrics(const QFont& f, QPaintDevice* device) : font(f)
+{
+    const QFontMetricsF metrics(font, device);
+    ascent = ToUnits(metrics.ascent());
+    descent = ToUnits(metrics.descent());
+    leading = ToUnits(metrics.leading());
+    minRightBearing = -std::min<std::int64_t>(0, ToUnits(metrics.minRightBearing()));
+    // Per-character advances add up to the line's width only when Qt does not shape.
+    const bool plain = (font.styleStrategy() & QFont::PreferNoShaping) != 0 && font.wordSpacing() == 0
+                    && (font.letterSpacing() == 0
+                        || (font.letterSpacingType() == QFont::PercentageSpacing && font.letterSpacing() == 100))
+                    && font.capitalization() == QFont::MixedCase;
+    for (char16_t c = 0x20; c <= 0xff; ++c) {
+        if (KindOf(c) == Kind::Shaped || !metrics.inFont(QChar(c)))
+            continue;
+        advance[c] = std::int32_t(ToUnits(metrics.horizontalAdvance(QChar(c))));
+        rightBearing[c] = std::int32_t(std::min<std::int64_t>(0, ToUnits(metrics.rightBearing(QChar(c)))));
+        cached[c] = plain;
+    }
+}
+
+int FontTable::Index(const QFont& font)
+{
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+        if (fonts_[i]->font == font)
+            return int(i);
+    }
+    fonts_.push_back(std::make_unique<FontMetrics>(font, device_));
+    return int(fonts_.size() - 1);
+}
+
+char16_t TextWindow::At(int offset)
+{
+    const int index = offset - start_;
+    if (index >= 0 && index < int(text_.size()))
+        return text_.at(index).unicode();
+    if (offset >= keepFrom_ && offset < start_ + int(text_.size()) + LargestReadSize) {
+        Read(keepFrom_, std::max(offset + 1, keepFrom_ + readSize_));
+        readSize_ = std::min(LargestReadSize, readSize_ * 2);
+        return text_.at(offset - start_).unicode();
+    }
+    return document_.characterAt(blockPosition_ + offset).unicode();
+}
+
+int TextWindow::Contiguous(int offset, const char16_t*& text)
+{
+    const char16_t c = At(offset);
+    const int index = offset - start_;
+    if (index >= 0 && index < int(text_.size())) {
+        text = reinterpret_cast<const char16_t*>(text_.constData()) + index;
+        return int(text_.size()) - index;
+    }
+    single_ = c;
+    text = &single_;
+    return 1;
+}
+
+void TextWindow::Read(int from, int to)
+{
+    to = std::min(to, blockLength_);
+    text_ = reader_.Read(blockPosition_ + from, blockPosition_ + to);
+    start_ = from;
+}
+
+Breaker::Breaker(
+    const QTextDocument& document, FontTable& fonts, qreal width, const QTextBlock& block, const KnownText& known)
+    : document_(document),
+      fonts_(fonts),
+      width_(width),
+      width64_(ToUnits(width)),
+      block_(block),
+      length_(block.length() - 1),
+      reader_(document),
+      window_(document, reader_, block.position(), block.length() - 1)
+{
+    reader_.SetKnownText(known.position, known.text);
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid() || fragment.length() == 0)
+            continue;
+        const QTextCharFormat format = fragment.charFormat();
+        const int font = fonts_.Index(format.font());
+        const bool cached = format.verticalAlignment() == QTextCharFormat::AlignNormal && !format.isImageFormat()
+                         && !format.hasProperty(QTextFormat::ObjectType);
+        runs_.push_back({fragment.position() - block.position(), font, cached, format});
+    }
+    if (runs_.empty())
+        runs_.push_back({0, fonts_.Index(block.charFormat().font()), true, block.charFormat()});
+}
+
+bool Breaker::AllRunsCached() const
+{
+    return std::all_of(runs_.begin(), runs_.end(), [](const Run& r) { return r.cached; });
+}
+
+bool Breaker::EndsWithLineSeparator()
+{
+    return length_ > 0 && window_.At(length_ - 1) == QChar::LineSeparator;
+}
+
+BrokenLine Breaker::BreakShaped(int from)
+{
+    for (;;) {
+        // Lines are asked for in order: look from the one given last.
+        for (std::size_t i = sliceNext_; i < slice_.size(); ++i) {
+            if (slice_[i].start == from && (i + 2 < slice_.size() || sliceReachesEnd_)) {
+                sliceNext_ = i + 1;
+                return {slice_[i].length, slice_[i].metric, false};
+            }
+        }
+        LayoutSlice(from);
+    }
+}
+
+Metric Breaker::SeparatorLineMetric(int offset) const
+{
+    const FontMetrics& mark = fonts_.At(fonts_.Index(block_.charFormat().font()));
+    const FontMetrics& own = fonts_.At(runs_[RunIndex(offset)].font);
+    LineBox box;
+    box.Merge(mark.ascent, mark.descent, mark.leading);
+    box.Merge(own.ascent, own.descent, own.leading);
+    return box.ToMetric();
+}
+
+Metric Breaker::EmptyMetric() const
+{
+    const FontMetrics& f = fonts_.At(fonts_.Index(block_.charFormat().font()));
+    LineBox box;
+    box.Merge(f.ascent, f.descent, f.leading);
+    return box.ToMetric();
+}
+
+std::size_t Breaker::RunIndex(int offset) const
+{
+    auto it = std::upper_bound(
+        runs_.begin(), runs_.end(), offset, [](int value, const Run& run) { return value < run.offset; });
+    return std::size_t(std::max<std::ptrdiff_t>(0, (it - runs_.begin()) - 1));
+}
+
+// Follows QTextLine's breaking for text whose glyphs are its characters: words (up to a
+// blank or a break opportunity) are taken while the line, the blanks before the word and
+// the word with its last glyph's overhang fit; blanks at the end of a line hang; a line
+// whose first word alone is too wide is broken again at the last character that fits,
+// keeping the height that whole word gave it (as QTextLine does).
+BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
+{
+    constexpr std::int64_t NotMeasured = 1;
+    const std::int64_t width = width64_;
+    constexpr BrokenLine NeedsShaping {0, {}, true};
+    window_.KeepFrom(from);
+
+    LineBox pending;
+    std::int64_t lineWidth = 0, wordWidth = 0, blankWidth = 0;
+    int lineLength = 0, wordLength = 0, blankLength = 0;
+    std::int64_t bearing = NotMeasured;
+    int previousGlyph = -1; // offset of the glyph before the current word, if any
+    const FontMetrics* previousFont = nullptr;
+    const FontMetrics* font = nullptr;
+    bool lastWasBlank = true;
+    bool ended = true;
+    int pos = from;
+    std::size_t run = RunIndex(from);
+
+    // A character the cached advances measure, or none: then the paragraph needs shaping.
+    auto measurable = [&](int offset, const FontMetrics& f) -> std::optional<char16_t> {
+        const char16_t c = window_.At(offset);
+        if (c > 0xff || !f.cached[c])
+            return std::nullopt;
+        return c;
+    };
+    // Takes the right bearing of the glyph at offset; false when it cannot be measured.
+    auto takeBearing = [&](int offset, const FontMetrics& f) {
+        const std::optional<char16_t> c = measurable(offset, f);
+        if (c)
+            bearing = f.rightBearing[*c];
+        return c.has_value();
+    };
+    auto isBreak
+        = [&](int offset) { return FinderBreaksBefore(offset, length_, [&](int i) { return window_.At(i); }); };
+    auto overhang = [&] { return bearing == NotMeasured ? 0 : -bearing; };
+    auto commit = [&] {
+        line.Merge(pending);
+        lineWidth += wordWidth + blankWidth;
+        lineLength += wordLength + blankLength;
+        wordWidth = blankWidth = 0;
+        wordLength = blankLength = 0;
+    };
+
+    while (pos < length_) {
+        bearing = NotMeasured;
+        while (run + 1 < runs_.size() && runs_[run + 1].offset <= pos)
+            ++run;
+        const int runStart = runs_[run].offset;
+        const int runEnd = run + 1 < runs_.size() ? runs_[run + 1].offset : length_;
+        font = &fonts_.At(runs_[run].font);
+        if (!runs_[run].cached)
+            return NeedsShaping;
+        pending.Merge(font->ascent, font->descent, font->leading);
+
+        const std::optional<char16_t> first = measurable(pos, *font);
+        if (!first)
+            return NeedsShaping;
+        if (*first == u' ') {
+            lastWasBlank = true;
+            for (; pos < runEnd; ++pos) {
+                const std::optional<char16_t> blank = measurable(pos, *font);
+                if (!blank)
+                    return NeedsShaping;
+                if (*blank != u' ')
+                    break;
+                blankWidth += font->advance[u' '];
+                ++blankLength;
+            }
+            if (blankWidth > width) {
+                blankWidth = width;
+                ended = false;
+                break;
+            }
+            continue;
+        }
+
+        lastWasBlank = false;
+        // The glyph before the word, as the text engine remembers it: at the start of a
+        // run it takes the glyph of this run at the index the previous run's last one had.
+        previousGlyph = -1;
+        if (pos > 0) {
+            if (pos - 1 >= runStart) {
+                previousGlyph = pos - 1;
+                previousFont = font;
+            } else {
+                const int index = pos - 1 - runs_[run - 1].offset;
+                if (index < runEnd - runStart) {
+                    previousGlyph = runStart + index;
+                    previousFont = font;
+                }
+            }
+        }
+        // The word's characters, a contiguous stretch of the window at a time; a word ends
+        // before a blank, at a break opportunity or at the paragraph's end, and a word
+        // broken anywhere is taken a character at a time.
+        bool atBreak = false;
+        for (;;) {
+            const char16_t* text = nullptr;
+            const int chunk = std::min(window_.Contiguous(pos, text), runEnd - pos);
+            bool ended = false;
+            bool pairChecked = false; // the finder was asked, and may have moved the window
+            char16_t c = 0;
+            int i = 0;
+            for (;;) {
+                c = text[i];
+                if (c > 0xff || !font->cached[c])
+                    return NeedsShaping;
+                wordWidth += font->advance[c];
+                ++i;
+                if (pos + i >= length_) {
+                    atBreak = ended = true;
+                    break;
+                }
+                if (i == chunk)
+                    break;
+                const char16_t next = text[i];
+                if (next == u' ') {
+                    atBreak = ended = true;
+                    break;
+                }
+                if (MayBreak(c, next)) {
+                    atBreak = ended = isBreak(pos + i);
+                    pairChecked = true;
+                    break;
+                }
+                if (anywhere) {
+                    ended = true;
+                    break;
+                }
+            }
+            wordLength += i;
+            pos += i;
+            if (ended)
+                break;
+            if (!pairChecked) {
+                // The pair across the end of the stretch (the window's or the run's).
+                const char16_t next = window_.At(pos);
+                if (next == u' ' || (MayBreak(c, next) && isBreak(pos))) {
+                    atBreak = true;
+                    break;
+                }
+            }
+            if (anywhere || pos >= runEnd)
+                break;
+        }
+
+        if (atBreak || anywhere) {
+            if (lineWidth + wordWidth + blankWidth + font->minRightBearing > width && !takeBearing(pos - 1, *font))
+                return NeedsShaping;
+            if (lineLength > 0 && lineWidth + wordWidth + blankWidth + overhang() > width) {
+                if (previousGlyph >= 0 && !takeBearing(previousGlyph, *previousFont))
+                    return NeedsShaping;
+                ended = false;
+                break;
+            }
+            commit();
+        }
+    }
+    if (ended && !(lineLength > 0 && lineWidth + wordWidth + blankWidth + overhang() > width))
+        commit();
+
+    if (bearing == NotMeasured && !lastWasBlank && font != nullptr && !takeBearing(pos - 1, *font))
+        return NeedsShaping;
+    std::int64_t textWidth = lineWidth + overhang();
+    if (lineLength == 0) {
+        line.Merge(pending);
+        lineLength += wordLength;
+        textWidth += wordWidth;
+    }
+    if (!anywhere && textWidth > width)
+        return BreakCached(from, true, line);
+    return {lineLength + blankLength, line.ToMetric()};
+}
+
+void Breaker::LayoutSlice(int from)
+{
+    QFont defaultFont = document_.defaultFont();
+    QTextOption option = document_.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction_);
+    for (int size = sliceSize_;; size *= 4) {
+        sliceSize_ = std::min(LargestSliceSize, size * 4);
+        const int to = int(std::min<std::int64_t>(length_, std::int64_t(from) + size));
+        const QString text = reader_.Read(block_.position() + from, block_.position() + to);
+        QList<QTextLayout::FormatRange> formats;
+        for (std::size_t i = RunIndex(from); i < runs_.size() && runs_[i].offset < to; ++i) {
+            const int start = std::max(runs_[i].offset, from);
+            const int end = i + 1 < runs_.size() ? std::min(runs_[i + 1].offset, to) : to;
+            formats.append({start - from, end - start, runs_[i].format});
+        }
+        QTextLayout layout(text, defaultFont, fonts_.Device());
+        layout.setTextOption(option);
+        layout.setFormats(formats);
+        layout.setCacheEnabled(false);
+        slice_.clear();
+        sliceNext_ = 0;
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(width_);
+            l.setLeadingIncluded(true);
+            slice_.push_back({from + l.textStart(), l.textLength(),
+                LineBox::MakeMetric(ToUnits(l.ascent()), ToUnits(l.descent()), ToUnits(l.leading()))});
+        }
+        layout.endLayout();
+        // QTextLayout makes a line as tall as every font its run (of one script and format)
+        // falls back to anywhere in the slice. A paragraph longer than the first slice is
+        // sliced differently by a fresh layout and by an edit: there a line is as tall as
+        // it is shaped alone, as the view draws it, whatever the slice.
+        if (length_ > FirstSliceSize) {
+            for (SliceLine& line : slice_)
+                line.metric = LineMetric(text, from, line, option);
+        }
+        // A line that holds nothing but a line separator (after blanks, perhaps) is as tall as
+        // the separator's font and the paragraph mark's together, as QTextEdit shows it.
+        for (SliceLine& line : slice_) {
+            int end = line.start + line.length - from;
+            if (line.length == 0 || text.at(end - 1) != QChar::LineSeparator)
+                continue;
+            --end;
+            // Blanks before it hang at the line's end and do not count.
+            while (end > line.start - from && text.at(end - 1) == QLatin1Char(' '))
+                --end;
+            if (end == line.start - from)
+                line.metric = SeparatorLineMetric(line.start + line.length - 1);
+        }
+        sliceReachesEnd_ = to >= length_;
+        // The last line may end where the slice cuts a word, and the line before it
+        // depends on that word: both are laid out again by the next slice.
+        if (sliceReachesEnd_ || slice_.size() >= 3)
+            return;
+    }
+}
+
+// The metric of a line of a slice (text, laid out from offset from) as the line alone
+// gives it, shaped on its own as it is drawn.
+Metric Breaker::LineMetric(const QString& text, int from, const SliceLine& laid, const QTextOption& sliceOption) const
+{
+    if (laid.length == 0)
+        return laid.metric;
+    QList<QTextLayout::FormatRange> ranges;
+    const int end = laid.start + laid.length;
+    for (std::size_t i = RunIndex(laid.start); i < runs_.size() && runs_[i].offset < end; ++i) {
+        const int start = std::max(runs_[i].offset, laid.start);
+        const int stop = i + 1 < runs_.size() ? std::min(runs_[i + 1].offset, end) : end;
+        ranges.append({start - laid.start, stop - start, runs_[i].format});
+    }
+    QTextLayout single(text.mid(laid.start - from, laid.length), document_.defaultFont(), fonts_.Device());
+    QTextOption option = sliceOption;
+    option.setWrapMode(QTextOption::ManualWrap);
+    single.setTextOption(option);
+    single.setFormats(ranges);
+    single.beginLayout();
+    QTextLine line = single.createLine();
+    line.setLineWidth(width_);
+    line.setLeadingIncluded(true);
+    single.endLayout();
+    return LineBox::MakeMetric(ToUnits(line.ascent()), ToUnits(line.descent()), ToUnits(line.leading()));
+}
+
+} // namespace layout

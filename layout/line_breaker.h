@@ -1,0 +1,193 @@
+#pragma once
+
+// Breaking one paragraph into lines at a width: the per-font metrics the cached-advance path
+// measures with, the window through which a paragraph's text is read a slice at a time, the
+// paragraph's direction, and the breaker itself, which takes plain Latin text from cached
+// advances and anything else through QTextLayout a slice at a time. Internal to the layout
+// library (layout/): not meant for use outside it; DocumentLayout's header says what the
+// breaking follows and what it does not handle.
+
+#include "layout/document_text.h"
+#include "layout/paragraph_lines.h"
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QPaintDevice;
+class QTextDocument;
+
+namespace layout {
+
+// Characters read from the document at a time when laying out from some line on: the first
+// read is small, later ones grow, so that a keystroke reads a few lines and a full pass reads
+// big slices.
+inline constexpr int FirstReadSize = 2048;
+inline constexpr int LargestReadSize = 1 << 16;
+// Characters given to one QTextLayout for a paragraph that needs shaping: few for an edit,
+// more as the layout goes on.
+inline constexpr int FirstSliceSize = 2048;
+inline constexpr int LargestSliceSize = 1 << 15;
+
+// Characters of an edit that the document holds as the editor gave them (position -1: none);
+// the breaker reads them from there.
+struct KnownText {
+    int position = -1;
+    QStringView text;
+};
+
+// The paragraph's direction as QTextBlock::textDirection gives it (the format's, the
+// document's, else the first strong character's, else left to right), and the offset of the
+// character that decided it (the length when none did, -1 when the format did). Reads only up
+// to that character, and nothing unless readText: QTextBlock::textDirection scans the whole
+// of a paragraph of digits on every call.
+Qt::LayoutDirection ScanDirection(
+    const QTextDocument& document, const QTextBlock& block, bool readText, int& decidedAt);
+
+// One font's metrics, and the advances and right bearings of the Latin-1 characters it
+// draws itself, measured once.
+struct FontMetrics {
+    QFont font;
+    std::int64_t ascent = 0;
+    std::int64_t descent = 0;
+    std::int64_t leading = 0;
+    std::int64_t minRightBearing = 0; // absolute value of the font's most negative one
+    std::array<std::int32_t, 256> advance {};
+    std::array<std::int32_t, 256> rightBearing {}; // negative ones only, else 0
+    std::array<bool, 256> cached {}; // measured here: the breaker may use it
+
+    FontMetrics(const QFont& f, QPaintDevice* device);
+};
+
+// The fonts of a document's character formats, measured at a device's resolution (the
+// screen's when none), each once: a handful per document, found by comparison.
+class FontTable {
+public:
+    explicit FontTable(QPaintDevice* device) : device_(device) {}
+
+    int Index(const QFont& font);
+    const FontMetrics& At(int index) const { return *fonts_[std::size_t(index)]; }
+    QPaintDevice* Device() const { return device_; }
+    void Clear() { fonts_.clear(); }
+
+private:
+    QPaintDevice* device_;
+    std::vector<std::unique_ptr<FontMetrics>> fonts_;
+};
+
+// A paragraph's text, read from the document a slice at a time: a 10^7-character paragraph
+// is never copied whole, and an edit reads only the lines it lays out again.
+class TextWindow {
+public:
+    TextWindow(const QTextDocument& document, TextReader& reader, int blockPosition, int blockLength)
+        : document_(document), reader_(reader), blockPosition_(blockPosition), blockLength_(blockLength)
+    {
+    }
+
+    // The layout keeps everything from here on within reach.
+    void KeepFrom(int offset) { keepFrom_ = offset; }
+
+    char16_t At(int offset);
+
+    // The characters held from offset on, at least one: the breaker's inner loop runs over
+    // them without a call per character.
+    int Contiguous(int offset, const char16_t*& text);
+
+private:
+    void Read(int from, int to);
+
+    const QTextDocument& document_;
+    TextReader& reader_;
+    int blockPosition_;
+    int blockLength_;
+    QString text_;
+    int start_ = 0;
+    int keepFrom_ = 0;
+    int readSize_ = FirstReadSize;
+    char16_t single_ = 0;
+};
+
+// One line as the breaker found it.
+struct BrokenLine {
+    int length = 0; // characters, trailing blanks included
+    Metric metric;
+    // Only from the cached-advance path: the paragraph holds something it cannot measure
+    // (length and metric are unset); it must go through QTextLayout.
+    bool needsShaping = false;
+};
+
+// Lays out the lines of one paragraph from a given line start on, at the document's fonts
+// and a width. The document must not change while it lives.
+class Breaker {
+public:
+    Breaker(
+        const QTextDocument& document, FontTable& fonts, qreal width, const QTextBlock& block, const KnownText& known);
+
+    // Needed by the shaped path only: plain Latin text has no right-to-left characters.
+    void SetDirection(Qt::LayoutDirection direction) { direction_ = direction; }
+
+    // Whether every piece of the paragraph is in a format the cached advances can measure.
+    bool AllRunsCached() const;
+    int Length() const { return length_; }
+    // A paragraph that ends with a line separator has an empty last line after it, where the
+    // caret goes at the paragraph's end; as QTextEdit shows it, it is as tall as an empty
+    // paragraph.
+    bool EndsWithLineSeparator();
+
+    // The line starting at from, measured from cached advances (plain Latin text in fonts
+    // that need no shaping); lines are asked for in order. Costs the line's characters.
+    BrokenLine BreakCached(int from) { return BreakCached(from, false, LineBox {}); }
+    // The line starting at from, through QTextLayout a slice at a time; lines are asked for in
+    // order. Costs a slice now and then.
+    BrokenLine BreakShaped(int from);
+
+    // The empty line of a paragraph with no text, or after a line separator that ends one.
+    Metric EmptyMetric() const;
+
+private:
+    struct Run {
+        int offset;
+        int font;
+        bool cached;
+        QTextCharFormat format;
+    };
+    struct SliceLine {
+        int start;
+        int length;
+        Metric metric;
+    };
+
+    std::size_t RunIndex(int offset) const;
+    BrokenLine BreakCached(int from, bool anywhere, LineBox line);
+    Metric SeparatorLineMetric(int offset) const;
+    void LayoutSlice(int from);
+    Metric LineMetric(const QString& text, int from, const SliceLine& laid, const QTextOption& sliceOption) const;
+
+    const QTextDocument& document_;
+    FontTable& fonts_;
+    qreal width_;
+    std::int64_t width64_;
+    QTextBlock block_;
+    int length_;
+    TextReader reader_;
+    TextWindow window_;
+    std::vector<Run> runs_;
+    std::vector<SliceLine> slice_;
+    bool sliceReachesEnd_ = false;
+    int sliceSize_ = FirstSliceSize;
+    std::size_t sliceNext_ = 0;
+    Qt::LayoutDirection direction_ = Qt::LeftToRight;
+};
+
+} // namespace layout
