@@ -58,13 +58,12 @@ void RichTextView::Init()
         option.setTextDirection(layoutDirection());
         document_->setDefaultTextOption(option);
     }
-    // Connected before the layout exists, so that this view sees each change while the
-    // layout still holds the old lines (slots run in the order they were connected).
-    connect(document_, &QTextDocument::contentsChange, this, &RichTextView::OnContentsChange);
     layout_ = std::make_unique<layout::DocumentLayout>(
         document_, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
+    // The caret and the undo records follow the document's changes; what to repaint follows
+    // the layout's, whichever of the two hears of an edit first.
+    connect(document_, &QTextDocument::contentsChange, this, &RichTextView::OnContentsChange);
     connect(layout_.get(), &layout::DocumentLayout::Changed, this, &RichTextView::OnLayoutChanged);
-    blockCount_ = document_->blockCount();
     UpdateScrollRange();
 }
 
@@ -234,37 +233,9 @@ void RichTextView::changeEvent(QEvent* event)
     }
 }
 
-std::vector<RichTextView::ViewLine> RichTextView::LinesInView() const
-{
-    std::vector<ViewLine> lines;
-    const qreal top = verticalScrollBar()->value() - Margin();
-    const int first = layout_->LineIndexAtY(top);
-    const int last = layout_->LineIndexAtY(top + viewport()->height());
-    for (int i = first; i <= last; ++i) {
-        const layout::DocumentLayout::Line line = layout_->LineAt(i);
-        const int blockStart = document_->findBlockByNumber(line.block).position();
-        lines.push_back({line.block, line.position - blockStart, line.length, line.top, line.height});
-    }
-    return lines;
-}
-
 void RichTextView::OnContentsChange(int from, int removed, int added)
 {
     NoteChangeForUndo(from, removed, added);
-    // The layout has not seen this change yet: remember the lines in view to compare.
-    if (changePending_)
-        viewport()->update();
-    // The layout's old lines name their paragraphs by number, and read positions from the
-    // changed document: comparable only while the paragraph count stays the same.
-    if (document_->blockCount() == blockCount_)
-        linesBeforeChange_ = LinesInView();
-    else
-        linesBeforeChange_.clear();
-    changeFrom_ = from;
-    changeRemoved_ = removed;
-    changeAdded_ = added;
-    changePending_ = true;
-
     const auto adjust = [&](int p) {
         if (p < from)
             return p;
@@ -296,61 +267,32 @@ void RichTextView::OnContentsChange(int from, int removed, int added)
     }
 }
 
-void RichTextView::OnLayoutChanged(const layout::LayoutChange& /*change*/)
+void RichTextView::OnLayoutChanged(const layout::LayoutChange& change)
 {
     ++layoutChanges_;
-    blockCount_ = document_->blockCount();
     UpdateScrollRange();
-    if (!changePending_ || linesBeforeChange_.empty()) {
-        changePending_ = false;
-        viewport()->update();
-        return;
-    }
-    changePending_ = false;
-    const QTextBlock changed = document_->findBlock(changeFrom_);
-    if (changed != document_->findBlock(changeFrom_ + changeAdded_)) {
-        viewport()->update();
-        linesBeforeChange_.clear();
-        return;
-    }
-    // In the changed paragraph, offsets after the change moved by what it added.
-    const int block = changed.blockNumber();
-    const int from = changeFrom_ - changed.position();
-    const int removed = changeRemoved_;
-    const int added = changeAdded_;
-    const auto mapOld = [&](const ViewLine& line) {
-        if (line.block != block || line.start < from)
-            return line.start;
-        if (line.start >= from + removed)
-            return line.start + added - removed;
-        return -1;
-    };
-    // Repaint only the lines in view whose text or place the change touched.
+    // Repaint the lines the layout replaced; below them, the lines are the old ones, in the same
+    // place unless the height changed, when everything down to the view's bottom moved.
+    qreal bottom = change.top;
     const qreal originY = Origin().y();
-    std::size_t old = 0;
-    qreal bottom = 0;
-    for (const ViewLine& line : LinesInView()) {
-        while (old < linesBeforeChange_.size() && linesBeforeChange_[old].top < line.top)
-            ++old;
-        bool same = old < linesBeforeChange_.size();
-        if (same) {
-            const ViewLine& before = linesBeforeChange_[old];
-            same = before.block == line.block && before.top == line.top && before.height == line.height
-                && before.length == line.length && mapOld(before) == line.start
-                && (line.block != block || line.start + line.length < from || line.start > from + added);
+    if (change.heightChange != 0) {
+        bottom = viewport()->height() - originY;
+    } else if (change.addedLines > 0) {
+        const layout::DocumentLayout::Line last = layout_->LineAt(change.firstLine + change.addedLines - 1);
+        bottom = last.top + last.height;
+        // A font with a negative leading draws a line into the next one's band: the old last
+        // line may have too.
+        const int next = change.firstLine + change.addedLines;
+        if (next < layout_->LineCount()) {
+            const layout::DocumentLayout::Line after = layout_->LineAt(next);
+            if (after.top < bottom)
+                bottom = after.top + after.height;
         }
-        if (!same)
-            viewport()->update(QRectF(0, originY + line.top, viewport()->width(), line.height).toAlignedRect());
-        bottom = line.top + line.height;
     }
-    if (!linesBeforeChange_.empty()) {
-        const ViewLine& lastBefore = linesBeforeChange_.back();
-        if (lastBefore.top + lastBefore.height > bottom)
-            viewport()->update(
-                QRectF(0, originY + bottom, viewport()->width(), lastBefore.top + lastBefore.height - bottom)
-                    .toAlignedRect());
-    }
-    linesBeforeChange_.clear();
+    const qreal top = std::max<qreal>(originY + change.top, 0);
+    bottom = std::min<qreal>(originY + bottom, viewport()->height());
+    if (top < bottom)
+        viewport()->update(QRectF(0, top, viewport()->width(), bottom - top).toAlignedRect());
     UpdateCaret();
 }
 

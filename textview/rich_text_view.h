@@ -152,20 +152,11 @@ private:
         int undoSteps = -1;
         long changes = -1;
     };
-    struct ViewLine {
-        int block;
-        int start; // offset in the paragraph
-        int length;
-        qreal top;
-        qreal height;
-    };
-
     void Init();
     void OnContentsChange(int from, int removed, int added);
     void OnLayoutChanged(const layout::LayoutChange& change);
     void UpdateScrollRange();
     void UpdateLayoutWidth();
-    std::vector<ViewLine> LinesInView() const;
     QPointF Origin() const;
     qreal Margin() const;
 
@@ -263,13 +254,6 @@ private:
     // While typing continues the insertion before it, which leaves no seam where it starts.
     bool continuesInsertion_ = false;
 
-    // Lines in view before the document's last change, to repaint only what moved.
-    std::vector<ViewLine> linesBeforeChange_;
-    int changeFrom_ = -1;
-    int changeRemoved_ = 0;
-    int changeAdded_ = 0;
-    bool changePending_ = false;
-    int blockCount_ = 0;
     // The caret's box in layout coordinates, for the caret position and layout it was found for.
     struct CaretBox {
         int position = -1;

@@ -1,4 +1,5 @@
 #include "layout/document_layout.h"
+#include "pane_fixture.h"
 #include "textview/rich_text_view.h"
 #include "textview/rich_text_view_accessible.h"
 
@@ -19,11 +20,34 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
 
 constexpr QChar Break = QChar::ParagraphSeparator;
+
+// The view's tests run in the program's pane font, whose plain text the layout measures from
+// cached advances, and in the same font with shaping, which goes through QTextLayout.
+QFont TestFont(bool shaped)
+{
+    QFont font = PaneFont();
+    if (shaped)
+        font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+
+// The font column of the tests that run in both fonts.
+void AddFontColumn()
+{
+    QTest::addColumn<bool>("shaped");
+}
+
+const char* FontName(bool shaped)
+{
+    return shaped ? "shaped" : "no shaping";
+}
 
 // A shown, focused view in a window with a line edit after it in the focus chain.
 struct Window {
@@ -31,13 +55,11 @@ struct Window {
     RichTextView* view;
     QLineEdit* next;
 
-    explicit Window(const QString& text = QString(), QSize size = QSize(300, 200))
+    explicit Window(const QString& text = QString(), QSize size = QSize(300, 200), bool shaped = false)
     {
         auto* box = new QVBoxLayout(&window);
         view = new RichTextView(&window);
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPointSize(8);
-        view->setFont(font);
+        view->setFont(TestFont(shaped));
         view->setFixedSize(size);
         next = new QLineEdit(&window);
         box->addWidget(view);
@@ -112,12 +134,21 @@ int CountPixels(const QImage& image, QColor color)
 class TestRichTextView : public QObject {
     Q_OBJECT
 
+    static void FontRows()
+    {
+        AddFontColumn();
+        for (const bool shaped : {false, true})
+            QTest::newRow(FontName(shaped)) << shaped;
+    }
+
 private slots:
     // The application object installs the view's accessibility; these tests have none.
     void initTestCase() { InstallRichTextViewAccessibleFactory(); }
     void Keys_data();
     void Keys();
+    void WrappedLineHomeEndAndVertical_data() { FontRows(); }
     void WrappedLineHomeEndAndVertical();
+    void Mouse_data() { FontRows(); }
     void Mouse();
     void DragBelowTheViewScrollsAndExtends();
     void ClipboardRoundTripKeepsSizes();
@@ -129,7 +160,8 @@ private slots:
     void Accessibility();
     void AccessibleCaretMovesIntoView();
     void HugeParagraphEditsAndShows();
-    void TypingRepaintsOnlyTheChangedLine();
+    void EditsRepaintWhatTheyChanged_data();
+    void EditsRepaintWhatTheyChanged();
     void DropInsertsAtThePointWithSizes();
     void WheelScrolls();
     void ClearedDocumentStaysEditable();
@@ -137,6 +169,7 @@ private slots:
 
 void TestRichTextView::Keys_data()
 {
+    AddFontColumn();
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
@@ -149,58 +182,97 @@ void TestRichTextView::Keys_data()
     const QString three = QStringLiteral("abcdef") + Break + QStringLiteral("ab") + Break + QStringLiteral("abcdef");
     const QString emoji = QStringLiteral("a\U0001F600b");
 
-    QTest::newRow("typing") << QString() << 0 << 0 << QStringList {"=abc"} << "abc" << 3 << 3;
-    QTest::newRow("typing replaces the selection") << "hello" << 1 << 4 << QStringList {"=X"} << "hXo" << 2 << 2;
-    QTest::newRow("backspace") << "abc" << 3 << 3 << QStringList {"Backspace"} << "ab" << 2 << 2;
-    QTest::newRow("backspace at start") << "abc" << 0 << 0 << QStringList {"Backspace"} << "abc" << 0 << 0;
-    QTest::newRow("backspace removes selection") << "abcd" << 1 << 3 << QStringList {"Backspace"} << "ad" << 1 << 1;
-    QTest::newRow("delete") << "abc" << 0 << 0 << QStringList {"Del"} << "bc" << 0 << 0;
-    QTest::newRow("delete at end") << "abc" << 3 << 3 << QStringList {"Del"} << "abc" << 3 << 3;
-    QTest::newRow("delete joins paragraphs")
-        << (QStringLiteral("ab") + Break + "cd") << 2 << 2 << QStringList {"Del"} << "abcd" << 2 << 2;
-    QTest::newRow("enter") << "abcd" << 2 << 2 << QStringList {"Return"} << (QStringLiteral("ab") + Break + "cd") << 3
-                           << 3;
-    QTest::newRow("right, shift+right") << "abc" << 1 << 1 << QStringList {"Right", "Shift+Right"} << "abc" << 2 << 3;
-    QTest::newRow("left collapses a selection to its start")
-        << "abcd" << 1 << 3 << QStringList {"Left"} << "abcd" << 1 << 1;
-    QTest::newRow("right collapses a selection to its end")
-        << "abcd" << 3 << 1 << QStringList {"Right"} << "abcd" << 3 << 3;
-    QTest::newRow("right crosses a paragraph end")
-        << (QStringLiteral("ab") + Break + "cd") << 2 << 2 << QStringList {"Right"}
-        << (QStringLiteral("ab") + Break + "cd") << 3 << 3;
-    QTest::newRow("left over a surrogate pair") << emoji << 3 << 3 << QStringList {"Left"} << emoji << 1 << 1;
-    QTest::newRow("right over a surrogate pair") << emoji << 1 << 1 << QStringList {"Right"} << emoji << 3 << 3;
-    QTest::newRow("backspace after a surrogate pair") << emoji << 3 << 3 << QStringList {"Backspace"} << "ab" << 1 << 1;
-    QTest::newRow("ctrl+right twice") << words << 0 << 0 << QStringList {"Ctrl+Right", "Ctrl+Right"} << words << 7 << 7;
-    QTest::newRow("ctrl+right over punctuation") << words << 7 << 7 << QStringList {"Ctrl+Right"} << words << 9 << 9;
-    QTest::newRow("ctrl+left") << words << 9 << 9 << QStringList {"Ctrl+Left", "Ctrl+Left"} << words << 4 << 4;
-    QTest::newRow("ctrl+shift+right") << words << 0 << 0 << QStringList {"Ctrl+Shift+Right"} << words << 0 << 4;
-    QTest::newRow("ctrl+shift+left") << words << 14 << 14 << QStringList {"Ctrl+Shift+Left"} << words << 14 << 9;
-    QTest::newRow("ctrl+backspace") << words << 7 << 7 << QStringList {"Ctrl+Backspace"} << "one , three" << 4 << 4;
-    QTest::newRow("home, end") << three << 9 << 9 << QStringList {"Home"} << three << 7 << 7;
-    QTest::newRow("end") << three << 7 << 7 << QStringList {"End"} << three << 9 << 9;
-    QTest::newRow("shift+home") << three << 9 << 9 << QStringList {"Shift+Home"} << three << 9 << 7;
-    QTest::newRow("shift+end") << three << 0 << 0 << QStringList {"Shift+End"} << three << 0 << 6;
-    QTest::newRow("down keeps the column") << three << 5 << 5 << QStringList {"Down"} << three << 9 << 9;
-    QTest::newRow("down, down returns to the column")
-        << three << 5 << 5 << QStringList {"Down", "Down"} << three << 15 << 15;
-    QTest::newRow("up") << three << 15 << 15 << QStringList {"Up"} << three << 9 << 9;
-    QTest::newRow("up on the first line stays") << three << 2 << 2 << QStringList {"Up"} << three << 2 << 2;
-    QTest::newRow("shift+down") << three << 1 << 1 << QStringList {"Shift+Down"} << three << 1 << 8;
-    QTest::newRow("shift+up") << three << 11 << 11 << QStringList {"Shift+Up"} << three << 11 << 8;
-    QTest::newRow("page down to the last line") << three << 1 << 1 << QStringList {"PgDown"} << three << 11 << 11;
-    QTest::newRow("page up to the first line") << three << 11 << 11 << QStringList {"PgUp"} << three << 1 << 1;
-    QTest::newRow("shift+page down") << three << 1 << 1 << QStringList {"Shift+PgDown"} << three << 1 << 11;
-    QTest::newRow("ctrl+end, ctrl+home") << three << 4 << 4 << QStringList {"Ctrl+End"} << three << 16 << 16;
-    QTest::newRow("ctrl+home") << three << 12 << 12 << QStringList {"Ctrl+Home"} << three << 0 << 0;
-    QTest::newRow("ctrl+shift+end") << three << 4 << 4 << QStringList {"Ctrl+Shift+End"} << three << 4 << 16;
-    QTest::newRow("ctrl+shift+home") << three << 12 << 12 << QStringList {"Ctrl+Shift+Home"} << three << 12 << 0;
-    QTest::newRow("ctrl+a") << three << 3 << 3 << QStringList {"Ctrl+A"} << three << 0 << 16;
-    QTest::newRow("ctrl+a, type") << three << 3 << 3 << QStringList {"Ctrl+A", "=z"} << "z" << 1 << 1;
-    QTest::newRow("ctrl+x") << "abcd" << 1 << 3 << QStringList {"Ctrl+X"} << "ad" << 1 << 1;
-    QTest::newRow("ctrl+c, end, ctrl+v") << "abcd" << 1 << 3 << QStringList {"Ctrl+C", "End", "Ctrl+V"} << "abcdbc" << 6
-                                         << 6;
-    QTest::newRow("tab is not typed") << "ab" << 1 << 1 << QStringList {"Tab"} << "ab" << 1 << 1;
+    for (const bool shaped : {false, true}) {
+        QTest::addRow("%s: typing", FontName(shaped))
+            << shaped << QString() << 0 << 0 << QStringList {"=abc"} << "abc" << 3 << 3;
+        QTest::addRow("%s: typing replaces the selection", FontName(shaped))
+            << shaped << "hello" << 1 << 4 << QStringList {"=X"} << "hXo" << 2 << 2;
+        QTest::addRow("%s: backspace", FontName(shaped))
+            << shaped << "abc" << 3 << 3 << QStringList {"Backspace"} << "ab" << 2 << 2;
+        QTest::addRow("%s: backspace at start", FontName(shaped))
+            << shaped << "abc" << 0 << 0 << QStringList {"Backspace"} << "abc" << 0 << 0;
+        QTest::addRow("%s: backspace removes selection", FontName(shaped))
+            << shaped << "abcd" << 1 << 3 << QStringList {"Backspace"} << "ad" << 1 << 1;
+        QTest::addRow("%s: delete", FontName(shaped))
+            << shaped << "abc" << 0 << 0 << QStringList {"Del"} << "bc" << 0 << 0;
+        QTest::addRow("%s: delete at end", FontName(shaped))
+            << shaped << "abc" << 3 << 3 << QStringList {"Del"} << "abc" << 3 << 3;
+        QTest::addRow("%s: delete joins paragraphs", FontName(shaped))
+            << shaped << (QStringLiteral("ab") + Break + "cd") << 2 << 2 << QStringList {"Del"} << "abcd" << 2 << 2;
+        QTest::addRow("%s: enter", FontName(shaped))
+            << shaped << "abcd" << 2 << 2 << QStringList {"Return"} << (QStringLiteral("ab") + Break + "cd") << 3 << 3;
+        QTest::addRow("%s: right, shift+right", FontName(shaped))
+            << shaped << "abc" << 1 << 1 << QStringList {"Right", "Shift+Right"} << "abc" << 2 << 3;
+        QTest::addRow("%s: left collapses a selection to its start", FontName(shaped))
+            << shaped << "abcd" << 1 << 3 << QStringList {"Left"} << "abcd" << 1 << 1;
+        QTest::addRow("%s: right collapses a selection to its end", FontName(shaped))
+            << shaped << "abcd" << 3 << 1 << QStringList {"Right"} << "abcd" << 3 << 3;
+        QTest::addRow("%s: right crosses a paragraph end", FontName(shaped))
+            << shaped << (QStringLiteral("ab") + Break + "cd") << 2 << 2 << QStringList {"Right"}
+            << (QStringLiteral("ab") + Break + "cd") << 3 << 3;
+        QTest::addRow("%s: left over a surrogate pair", FontName(shaped))
+            << shaped << emoji << 3 << 3 << QStringList {"Left"} << emoji << 1 << 1;
+        QTest::addRow("%s: right over a surrogate pair", FontName(shaped))
+            << shaped << emoji << 1 << 1 << QStringList {"Right"} << emoji << 3 << 3;
+        QTest::addRow("%s: backspace after a surrogate pair", FontName(shaped))
+            << shaped << emoji << 3 << 3 << QStringList {"Backspace"} << "ab" << 1 << 1;
+        QTest::addRow("%s: ctrl+right twice", FontName(shaped))
+            << shaped << words << 0 << 0 << QStringList {"Ctrl+Right", "Ctrl+Right"} << words << 7 << 7;
+        QTest::addRow("%s: ctrl+right over punctuation", FontName(shaped))
+            << shaped << words << 7 << 7 << QStringList {"Ctrl+Right"} << words << 9 << 9;
+        QTest::addRow("%s: ctrl+left", FontName(shaped))
+            << shaped << words << 9 << 9 << QStringList {"Ctrl+Left", "Ctrl+Left"} << words << 4 << 4;
+        QTest::addRow("%s: ctrl+shift+right", FontName(shaped))
+            << shaped << words << 0 << 0 << QStringList {"Ctrl+Shift+Right"} << words << 0 << 4;
+        QTest::addRow("%s: ctrl+shift+left", FontName(shaped))
+            << shaped << words << 14 << 14 << QStringList {"Ctrl+Shift+Left"} << words << 14 << 9;
+        QTest::addRow("%s: ctrl+backspace", FontName(shaped))
+            << shaped << words << 7 << 7 << QStringList {"Ctrl+Backspace"} << "one , three" << 4 << 4;
+        QTest::addRow("%s: home, end", FontName(shaped))
+            << shaped << three << 9 << 9 << QStringList {"Home"} << three << 7 << 7;
+        QTest::addRow("%s: end", FontName(shaped))
+            << shaped << three << 7 << 7 << QStringList {"End"} << three << 9 << 9;
+        QTest::addRow("%s: shift+home", FontName(shaped))
+            << shaped << three << 9 << 9 << QStringList {"Shift+Home"} << three << 9 << 7;
+        QTest::addRow("%s: shift+end", FontName(shaped))
+            << shaped << three << 0 << 0 << QStringList {"Shift+End"} << three << 0 << 6;
+        QTest::addRow("%s: down keeps the column", FontName(shaped))
+            << shaped << three << 5 << 5 << QStringList {"Down"} << three << 9 << 9;
+        QTest::addRow("%s: down, down returns to the column", FontName(shaped))
+            << shaped << three << 5 << 5 << QStringList {"Down", "Down"} << three << 15 << 15;
+        QTest::addRow("%s: up", FontName(shaped))
+            << shaped << three << 15 << 15 << QStringList {"Up"} << three << 9 << 9;
+        QTest::addRow("%s: up on the first line stays", FontName(shaped))
+            << shaped << three << 2 << 2 << QStringList {"Up"} << three << 2 << 2;
+        QTest::addRow("%s: shift+down", FontName(shaped))
+            << shaped << three << 1 << 1 << QStringList {"Shift+Down"} << three << 1 << 8;
+        QTest::addRow("%s: shift+up", FontName(shaped))
+            << shaped << three << 11 << 11 << QStringList {"Shift+Up"} << three << 11 << 8;
+        QTest::addRow("%s: page down to the last line", FontName(shaped))
+            << shaped << three << 1 << 1 << QStringList {"PgDown"} << three << 11 << 11;
+        QTest::addRow("%s: page up to the first line", FontName(shaped))
+            << shaped << three << 11 << 11 << QStringList {"PgUp"} << three << 1 << 1;
+        QTest::addRow("%s: shift+page down", FontName(shaped))
+            << shaped << three << 1 << 1 << QStringList {"Shift+PgDown"} << three << 1 << 11;
+        QTest::addRow("%s: ctrl+end, ctrl+home", FontName(shaped))
+            << shaped << three << 4 << 4 << QStringList {"Ctrl+End"} << three << 16 << 16;
+        QTest::addRow("%s: ctrl+home", FontName(shaped))
+            << shaped << three << 12 << 12 << QStringList {"Ctrl+Home"} << three << 0 << 0;
+        QTest::addRow("%s: ctrl+shift+end", FontName(shaped))
+            << shaped << three << 4 << 4 << QStringList {"Ctrl+Shift+End"} << three << 4 << 16;
+        QTest::addRow("%s: ctrl+shift+home", FontName(shaped))
+            << shaped << three << 12 << 12 << QStringList {"Ctrl+Shift+Home"} << three << 12 << 0;
+        QTest::addRow("%s: ctrl+a", FontName(shaped))
+            << shaped << three << 3 << 3 << QStringList {"Ctrl+A"} << three << 0 << 16;
+        QTest::addRow("%s: ctrl+a, type", FontName(shaped))
+            << shaped << three << 3 << 3 << QStringList {"Ctrl+A", "=z"} << "z" << 1 << 1;
+        QTest::addRow("%s: ctrl+x", FontName(shaped))
+            << shaped << "abcd" << 1 << 3 << QStringList {"Ctrl+X"} << "ad" << 1 << 1;
+        QTest::addRow("%s: ctrl+c, end, ctrl+v", FontName(shaped))
+            << shaped << "abcd" << 1 << 3 << QStringList {"Ctrl+C", "End", "Ctrl+V"} << "abcdbc" << 6 << 6;
+        QTest::addRow("%s: tab is not typed", FontName(shaped))
+            << shaped << "ab" << 1 << 1 << QStringList {"Tab"} << "ab" << 1 << 1;
+    }
 }
 
 void TestRichTextView::Keys()
@@ -209,7 +281,8 @@ void TestRichTextView::Keys()
     QFETCH(int, anchor);
     QFETCH(int, position);
     QFETCH(QStringList, steps);
-    Window w(text);
+    QFETCH(bool, shaped);
+    Window w(text, QSize(300, 200), shaped);
     w.view->SetSelection(anchor, position);
     for (const QString& step : steps)
         Press(w.view, step);
@@ -224,7 +297,8 @@ void TestRichTextView::WrappedLineHomeEndAndVertical()
     QString text;
     for (int i = 0; i < 40; ++i)
         text += QStringLiteral("word%1 ").arg(i % 10);
-    Window w(text, QSize(120, 300));
+    QFETCH(bool, shaped);
+    Window w(text, QSize(120, 300), shaped);
     const layout::DocumentLayout& layout = w.view->Layout();
     QVERIFY(layout.LineCount() > 3);
     const layout::DocumentLayout::Line second = layout.LineAt(1);
@@ -245,7 +319,8 @@ void TestRichTextView::WrappedLineHomeEndAndVertical()
 
 void TestRichTextView::Mouse()
 {
-    Window w(QStringLiteral("alpha beta gamma delta"));
+    QFETCH(bool, shaped);
+    Window w(QStringLiteral("alpha beta gamma delta"), QSize(300, 200), shaped);
     QWidget* viewport = w.view->viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, w.PointBefore(6));
@@ -537,30 +612,59 @@ protected:
 
 } // namespace
 
-void TestRichTextView::TypingRepaintsOnlyTheChangedLine()
+void TestRichTextView::EditsRepaintWhatTheyChanged_data()
 {
-    QString text;
-    for (int i = 0; i < 8; ++i)
-        text += QStringLiteral("paragraph %1").arg(i) + Break;
-    Window w(text);
+    AddFontColumn();
+    QTest::addColumn<int>("block"); // the caret's paragraph, at its offset
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("linesMove"); // whether the lines below move
+    for (const bool shaped : {false, true}) {
+        // Two report blocks as a Compute writes them; paragraph 4 is the first block's result line.
+        QTest::addRow("%s: typing in a line", FontName(shaped)) << shaped << 4 << 3 << "=x" << false;
+        QTest::addRow("%s: a deletion in a line", FontName(shaped)) << shaped << 4 << 3 << "Del" << false;
+        QTest::addRow("%s: a new paragraph", FontName(shaped)) << shaped << 4 << 3 << "Return" << true;
+        QTest::addRow("%s: two paragraphs joined", FontName(shaped)) << shaped << 5 << 0 << "Backspace" << true;
+    }
+}
+
+void TestRichTextView::EditsRepaintWhatTheyChanged()
+{
+    QFETCH(bool, shaped);
+    QFETCH(int, block);
+    QFETCH(int, offset);
+    QFETCH(QString, step);
+    QFETCH(bool, linesMove);
+    Window w(QString(), QSize(300, 300), shaped);
+    QTextDocument& document = *w.view->Document();
+    AppendReportBlock(document, ResultLine(6));
+    AppendReportBlock(document, ResultLine(6));
+    document.clearUndoRedoStacks();
     const layout::DocumentLayout& layout = w.view->Layout();
-    const int position = w.view->Document()->findBlockByNumber(4).position() + 3;
+    const int position = document.findBlockByNumber(block).position() + offset;
     w.view->SetPosition(position);
     QApplication::processEvents();
+    // The changed line is the caret's, before the edit or after it (where paragraphs joined).
+    const qreal topBefore = layout.LineAt(layout.LineIndexForPosition(position)).top;
     PaintRecorder recorder;
     w.view->viewport()->installEventFilter(&recorder);
-    Press(w.view, "=x");
-    QTRY_VERIFY(!recorder.painted.isEmpty());
-    const layout::DocumentLayout::Line line = layout.LineAt(layout.LineIndexForPosition(position));
+    Press(w.view, step);
+
+    const layout::DocumentLayout::Line line = layout.LineAt(layout.LineIndexForPosition(w.view->Position()));
+    const int width = w.view->viewport()->width();
+    const qreal margin = document.documentMargin();
+    const int top = int(std::ceil(margin + std::min(topBefore, line.top)));
+    const int bottom = linesMove ? std::min(w.view->viewport()->height(), int(margin + layout.Height()))
+                                 : int(margin + line.top + line.height);
+    QVERIFY(bottom > top);
+    // Everything that changed is repainted: the changed line, and with it what moved below it.
+    const QRegion changed(0, top, width, bottom - top);
+    QTRY_VERIFY2(changed.subtracted(recorder.painted).isEmpty(),
+        qPrintable(QStringLiteral("%1..%2 not all repainted").arg(top).arg(bottom)));
+    // Nothing above it; nothing below it while the lines below stay where they were.
     const QRect bounds = recorder.painted.boundingRect();
-    const qreal margin = w.view->Document()->documentMargin();
-    // The edited line only (the caret is on it), not its neighbours.
-    QVERIFY2(bounds.top() >= int(margin + line.top) - 1 && bounds.bottom() <= int(margin + line.top + line.height) + 1,
-        qPrintable(QStringLiteral("%1..%2 for line %3..%4")
-                       .arg(bounds.top())
-                       .arg(bounds.bottom())
-                       .arg(margin + line.top)
-                       .arg(margin + line.top + line.height)));
+    QVERIFY2(bounds.top() >= top - 1 && (linesMove || bounds.bottom() <= bottom + 1),
+        qPrintable(QStringLiteral("%1..%2 for %3..%4").arg(bounds.top()).arg(bounds.bottom()).arg(top).arg(bottom)));
 }
 
 void TestRichTextView::DropInsertsAtThePointWithSizes()
