@@ -26,6 +26,8 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -34,6 +36,60 @@ using layout::ReadText;
 
 // The most seams (where edits left the document's store discontinuous) a view keeps.
 constexpr std::size_t MaxSeams = 4096;
+
+// The selection as offered for a middle-click paste: its data are made by the view when first
+// asked for (or when the view settles the offer before a change), or left empty when the text
+// it stood for changed before that.
+class OfferedSelection : public QMimeData {
+public:
+    OfferedSelection(std::function<QMimeData*(int, int)> make, int from, int to)
+        : make_(std::move(make)), from_(from), to_(to)
+    {
+    }
+
+    void Make()
+    {
+        if (!make_)
+            return;
+        const std::unique_ptr<QMimeData> made(make_(from_, to_));
+        make_ = nullptr;
+        for (const QString& format : made->formats())
+            setData(format, made->data(format));
+    }
+
+    // A change the view did not settle the offer before: text before the offered range moves
+    // it, text changed inside it leaves nothing to offer.
+    void TextChanged(int from, int removed, int added)
+    {
+        if (!make_ || from >= to_)
+            return;
+        if (from + removed <= from_) {
+            from_ += added - removed;
+            to_ += added - removed;
+            return;
+        }
+        make_ = nullptr;
+    }
+
+    QStringList formats() const override
+    {
+        if (make_)
+            return {QStringLiteral("text/html"), QStringLiteral("text/plain")};
+        return QMimeData::formats();
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        const_cast<OfferedSelection*>(this)->Make();
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::function<QMimeData*(int, int)> make_;
+    int from_;
+    int to_;
+};
 
 // Copies a range of a document, with its character and paragraph formats, into an empty one.
 void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& target)
@@ -69,6 +125,7 @@ void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& tar
 
 std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& request)
 {
+    SettleOffer();
     int from = std::clamp(request.from, 0, TextLength());
     int to = std::clamp(request.to, 0, TextLength());
     if (from > to)
@@ -310,6 +367,7 @@ bool RichTextView::StoredTogether(int position) const
 
 void RichTextView::Undo()
 {
+    SettleOffer();
     caretFollowsChange_ = true;
     ownChange_ = true;
     document_->undo();
@@ -321,6 +379,7 @@ void RichTextView::Undo()
 
 void RichTextView::Redo()
 {
+    SettleOffer();
     caretFollowsChange_ = true;
     ownChange_ = true;
     document_->redo();
@@ -370,14 +429,19 @@ void RichTextView::SelectAll()
 
 QMimeData* RichTextView::CreateMimeDataFromSelection() const
 {
+    return CreateMimeData(SelectionStart(), SelectionEnd());
+}
+
+QMimeData* RichTextView::CreateMimeData(int from, int to) const
+{
     auto* data = new QMimeData;
     QTextDocument copy;
-    CopyRange(*document_, SelectionStart(), SelectionEnd(), copy);
+    CopyRange(*document_, from, to, copy);
     // Rich text keeps its sizes through html, as the stock pane copies it: as a fragment, whose
     // html names no document font, so that pasted text takes no family, weight or slant that
     // its own format leaves to the document.
     data->setHtml(QTextDocumentFragment(&copy).toHtml());
-    QString plain = SelectedText();
+    QString plain = Text(from, to);
     plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
     data->setText(plain);
@@ -421,6 +485,32 @@ QMenu* RichTextView::CreateStandardContextMenu()
     menu->addSeparator();
     add(tr("Select All"), "select-all", QKeySequence::SelectAll, TextLength() > 0, &RichTextView::SelectAll);
     return menu;
+}
+
+void RichTextView::OfferSelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!HasSelection() || !clipboard->supportsSelection())
+        return;
+    const QPointer<RichTextView> view(this);
+    auto* offer = new OfferedSelection(
+        [view](int from, int to) { return view ? view->CreateMimeData(from, to) : new QMimeData; }, SelectionStart(),
+        SelectionEnd());
+    clipboard->setMimeData(offer, QClipboard::Selection);
+    offered_ = offer;
+}
+
+void RichTextView::SettleOffer()
+{
+    if (offered_)
+        static_cast<OfferedSelection*>(offered_.data())->Make();
+    offered_ = nullptr;
+}
+
+void RichTextView::ShiftOffer(int from, int removed, int added)
+{
+    if (offered_)
+        static_cast<OfferedSelection*>(offered_.data())->TextChanged(from, removed, added);
 }
 
 void RichTextView::contextMenuEvent(QContextMenuEvent* event)

@@ -7,6 +7,8 @@
 #include "layout/document_layout.h"
 #include "text_moves.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -147,9 +149,20 @@ bool RichTextView::HandleEditingKey(QKeyEvent* event)
         Redo();
         return true;
     }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Under X11, Ctrl+Shift+Insert pastes the X selection, as in every Qt text control.
+    if (event->matches(QKeySequence::Paste) && event->key() == Qt::Key_Insert
+        && (event->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier)
+        && clipboard->supportsSelection()) {
+        InsertFromMimeData(clipboard->mimeData(QClipboard::Selection));
+        return true;
+    }
     for (const EditKey& entry : EditKeys()) {
         if (event->matches(entry.key)) {
             (this->*entry.action)();
+            // Selecting everything with the keyboard offers it for a middle-click paste.
+            if (entry.key == QKeySequence::SelectAll)
+                OfferSelection();
             return true;
         }
     }
@@ -183,6 +196,8 @@ void RichTextView::DeleteNextCharacter()
         RemoveSelectedText();
     else if (position_ < TextLength())
         Edit(position_, textview::NextCursorPosition(*document_, position_), QString(), nullptr, EditKind::Delete);
+    else
+        columnX_ = -1; // nothing to delete, yet the stock cursor takes its column anew
 }
 
 void RichTextView::DeletePreviousCharacter()
@@ -259,6 +274,7 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             // end; without, the caret cannot move and the selection stays.
             if (!moved && !select) {
                 EnsureCaretVisible();
+                OfferSelection();
                 event->accept();
                 return;
             }
@@ -275,6 +291,8 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             const std::optional<int> moved = VerticalMove(0, page);
             if (!moved) {
                 EnsureCaretVisible();
+                if (select)
+                    OfferSelection();
                 event->accept();
                 return;
             }
@@ -304,6 +322,11 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
         }
         }
         MoveCaret(target, select, keepColumn);
+        // A selection left by a moving key is offered for a middle-click paste, as one made
+        // with the mouse is, also when the key could not move it (as QTextEdit does; the page
+        // keys only when they select).
+        if (select || (entry.move != Move::NextPage && entry.move != Move::PreviousPage))
+            OfferSelection();
         event->accept();
         return;
     }

@@ -235,6 +235,7 @@ void RichTextView::changeEvent(QEvent* event)
 
 void RichTextView::OnContentsChange(int from, int removed, int added)
 {
+    ShiftOffer(from, removed, added);
     NoteChangeForUndo(from, removed, added);
     const auto adjust = [&](int p) {
         if (p < from)
@@ -504,8 +505,7 @@ void RichTextView::mouseReleaseEvent(QMouseEvent* event)
             MoveCaret(PositionAtPoint(event->position().toPoint()), false);
         dragPending_ = false;
         selecting_ = false;
-        if (HasSelection() && QGuiApplication::clipboard()->supportsSelection())
-            QGuiApplication::clipboard()->setMimeData(CreateMimeDataFromSelection(), QClipboard::Selection);
+        OfferSelection();
     }
     event->accept();
 }

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <memory>
 
 namespace textview {
 
@@ -169,12 +170,32 @@ int PositionOnLine(const QTextDocument& document, const layout::DocumentLayout& 
 {
     const layout::DocumentLayout::Line line = layout.LineAt(index);
     const int position = layout.PositionAt(QPointF(x, line.top));
-    // Past a wrapped line's end the caret stays on that line, before the blank it broke at;
-    // over that blank's right half it goes after it (to the next line's start), as
-    // QTextLine::xToCursor finds it. A line separator always keeps the caret before it.
     const int end = LineEndPosition(document, layout, line.position);
-    if (position > end && (document.characterAt(end) == QChar::LineSeparator || x >= layout.CharacterEdges(end).second))
+    // A line separator always keeps the caret before it.
+    if (position > end && document.characterAt(end) == QChar::LineSeparator)
         return end;
+    // At or past the end of a wrapped line's text (its trailing blanks left out; x 0 is the
+    // line's start even where the text has no width, a lone combining mark), the caret
+    // stays on that line, before its last character whatever that is (a blank, a hyphen, an
+    // ideograph), as QTextLine::xToCursor puts it; over the right half of a last character
+    // that is not a blank it goes to the next line's start.
+    const int lineEnd = line.position + line.length;
+    if (index + 1 < layout.LineCount() && layout.LineAt(index + 1).block == line.block && line.length > 0) {
+        int textEnd = lineEnd;
+        while (textEnd > line.position && document.characterAt(textEnd - 1) == QLatin1Char(' '))
+            --textEnd;
+        const std::unique_ptr<QTextLayout> shaped = layout.ShapeLine(line);
+        if (shaped->lineCount() > 0) {
+            const QTextLine text = shaped->lineAt(0);
+            // A last glyph's overhang counts as text, as it does for QTextLine.
+            qreal textWidth = text.cursorToX(textEnd - line.position);
+            if (textEnd == lineEnd)
+                textWidth = std::max(textWidth, text.naturalTextWidth());
+            if (x > 0 && x >= textWidth)
+                return PreviousCursorPosition(document, lineEnd);
+        }
+        return position;
+    }
     // At or past the right edge of a paragraph's last character, its end.
     // (A character without width, such as a lone combining mark, keeps what xToCursor found.)
     const QTextBlock block = document.findBlockByNumber(line.block);

@@ -36,8 +36,8 @@ std::pair<int, int> WordAt(const QTextDocument& document, int position);
 int LineStartPosition(const layout::DocumentLayout& layout, int position);
 int LineEndPosition(const QTextDocument& document, const layout::DocumentLayout& layout, int position);
 
-// The position nearest to x on line index, as QTextLine::xToCursor finds it, except that past a
-// wrapped line's end the caret stays on that line, before the blank it broke at.
+// The position nearest to x on line index, as QTextLine::xToCursor finds it: past a wrapped
+// line's text the caret stays on that line, before its last character.
 int PositionOnLine(const QTextDocument& document, const layout::DocumentLayout& layout, int index, qreal x);
 
 } // namespace textview
