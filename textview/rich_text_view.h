@@ -153,6 +153,8 @@ private:
         int undoSteps = -1;
         long changes = -1;
     };
+
+    // The widget (rich_text_view.cpp).
     void Init();
     void OnContentsChange(int from, int removed, int added);
     void OnLayoutChanged(const layout::LayoutChange& change);
@@ -161,6 +163,21 @@ private:
     QPointF Origin() const;
     qreal Margin() const;
 
+    void MoveCaret(int position, bool keepAnchor, bool keepColumn = false);
+    // Where Up or Down (lines away) or a page key (dy away) takes the caret, at the x a run
+    // of them keeps; none on the first line going up or the last going down.
+    std::optional<int> VerticalMove(int lines, qreal dy);
+    // The caret's box in text coordinates (before the scroll), kept until it or the lines change.
+    const QRectF& CaretBoxInText() const;
+    void SelectWordAt(int position);
+    void RestartCaretBlink();
+    void UpdateCaret();
+    void UpdateSelectionArea(int from, int to);
+    void NotifyCaretAndSelection(int oldPosition, int oldAnchor);
+    void AutoScroll();
+    void StartDrag();
+
+    // Edits, undo merging and the clipboard (editing.cpp).
     // Where text without a format of its own takes it from when it replaces a selection: typed
     // text from the caret, pasted and input-method text from what the removal leaves.
     enum class FormatFrom { Caret, AfterRemoval };
@@ -196,13 +213,17 @@ private:
     void UpdateSeams(int from, int removed, int added);
     // After an undo or redo: the tail of the undo step now on top, if this view made it.
     void RecallUndoTail();
-    void MoveCaret(int position, bool keepAnchor, bool keepColumn = false);
-    // Where Up or Down (lines away) or a page key (dy away) takes the caret, at the x a run
-    // of them keeps; none on the first line going up or the last going down.
-    std::optional<int> VerticalMove(int lines, qreal dy);
-    // The caret's box in text coordinates (before the scroll), kept until it or the lines change.
-    const QRectF& CaretBoxInText() const;
-    void SelectWordAt(int position);
+    // Puts the selection in the X selection (for a middle-click paste elsewhere), where the
+    // platform has one and there is a selection. Its data are made when asked for, so that
+    // extending a long selection key by key does not copy it each time; SettleOffer makes
+    // them before this view changes the text, and a change from elsewhere keeps them right.
+    void OfferSelection();
+    void SettleOffer();
+    // A change of the text: an offer still to be made moves with it, or is left empty.
+    void ShiftOffer(int from, int removed, int added);
+    QMimeData* CreateMimeData(int from, int to) const;
+
+    // Keys (key_handling.cpp).
     // The editing keys other than redo (which answers several), each with its action.
     struct EditKey {
         QKeySequence::StandardKey key;
@@ -218,22 +239,6 @@ private:
     void InsertParagraphBreak();
     void InsertLineBreak();
     bool IsHandledShortcut(QKeyEvent* event) const;
-    // Puts the selection in the X selection (for a middle-click paste elsewhere), where the
-    // platform has one and there is a selection. Its data are made when asked for, so that
-    // extending a long selection key by key does not copy it each time; SettleOffer makes
-    // them before this view changes the text, and a change from elsewhere keeps them right.
-    void OfferSelection();
-    void SettleOffer();
-    // A change of the text: an offer still to be made moves with it, or is left empty.
-    void ShiftOffer(int from, int removed, int added);
-    QMimeData* CreateMimeData(int from, int to) const;
-
-    void RestartCaretBlink();
-    void UpdateCaret();
-    void UpdateSelectionArea(int from, int to);
-    void NotifyCaretAndSelection(int oldPosition, int oldAnchor);
-    void AutoScroll();
-    void StartDrag();
 
     QTextDocument* document_;
     std::unique_ptr<layout::DocumentLayout> layout_;
