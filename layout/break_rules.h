@@ -37,8 +37,10 @@ constexpr Kind ComputeKind(char16_t c)
     return Kind::Shaped;
 }
 
-// The breaker asks for every character: a table, not a chain of comparisons.
-inline constexpr auto KindTable = [] {
+// The breaker asks for every character: a table, not a chain of comparisons. Its tables have
+// internal linkage (not inline), so that its inner loop reads them directly, not through the
+// global offset table.
+constexpr auto KindTable = [] {
     std::array<Kind, 256> table {};
     for (char16_t c = 0; c < 256; ++c)
         table[c] = ComputeKind(c);
@@ -70,7 +72,7 @@ constexpr PairBreak BreakBetween(Kind a, Kind b)
 // Whether a break between two characters of a word needs QTextBoundaryFinder at all. Never
 // before a character that needs shaping: the paragraph goes to QTextLayout when the breaker
 // reaches it.
-inline constexpr auto AskTable = [] {
+constexpr auto AskTable = [] {
     std::array<std::array<bool, KindCount>, KindCount> table {};
     for (int a = 0; a < KindCount; ++a) {
         for (int b = 0; b < KindCount; ++b)

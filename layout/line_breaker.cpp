@@ -82,30 +82,14 @@ int FontTable::Index(const QFont& font)
     return int(fonts_.size() - 1);
 }
 
-char16_t TextWindow::At(int offset)
+char16_t TextWindow::ReadAt(int offset)
 {
-    const int index = offset - start_;
-    if (index >= 0 && index < int(text_.size()))
-        return text_.at(index).unicode();
     if (offset >= keepFrom_ && offset < start_ + int(text_.size()) + LargestReadSize) {
         Read(keepFrom_, std::max(offset + 1, keepFrom_ + readSize_));
         readSize_ = std::min(LargestReadSize, readSize_ * 2);
         return text_.at(offset - start_).unicode();
     }
     return document_.characterAt(blockPosition_ + offset).unicode();
-}
-
-int TextWindow::Contiguous(int offset, const char16_t*& text)
-{
-    const char16_t c = At(offset);
-    const int index = offset - start_;
-    if (index >= 0 && index < int(text_.size())) {
-        text = reinterpret_cast<const char16_t*>(text_.constData()) + index;
-        return int(text_.size()) - index;
-    }
-    single_ = c;
-    text = &single_;
-    return 1;
 }
 
 void TextWindow::Read(int from, int to)
@@ -209,6 +193,7 @@ BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
     int previousGlyph = -1; // offset of the glyph before the current word, if any
     const FontMetrics* previousFont = nullptr;
     const FontMetrics* font = nullptr;
+    const FontMetrics* merged = nullptr; // the font merged into pending last
     bool lastWasBlank = true;
     bool ended = true;
     int pos = from;
@@ -248,7 +233,11 @@ BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
         font = &fonts_.At(runs_[run].font);
         if (!runs_[run].cached)
             return NeedsShaping;
-        pending.Merge(font->ascent, font->descent, font->leading);
+        // Merging a font again changes nothing: only a new one is merged.
+        if (font != merged) {
+            pending.Merge(font->ascent, font->descent, font->leading);
+            merged = font;
+        }
 
         const std::optional<char16_t> first = measurable(pos, *font);
         if (!first)

@@ -98,13 +98,34 @@ public:
     // The layout keeps everything from here on within reach.
     void KeepFrom(int offset) { keepFrom_ = offset; }
 
-    char16_t At(int offset);
+    // Called for every character the breaker looks at: what the window holds is read inline.
+    char16_t At(int offset)
+    {
+        const int index = offset - start_;
+        if (index >= 0 && index < int(text_.size()))
+            return text_.at(index).unicode();
+        return ReadAt(offset);
+    }
 
     // The characters held from offset on, at least one: the breaker's inner loop runs over
     // them without a call per character.
-    int Contiguous(int offset, const char16_t*& text);
+    int Contiguous(int offset, const char16_t*& text)
+    {
+        const char16_t c = At(offset);
+        const int index = offset - start_;
+        if (index >= 0 && index < int(text_.size())) {
+            text = reinterpret_cast<const char16_t*>(text_.constData()) + index;
+            return int(text_.size()) - index;
+        }
+        single_ = c;
+        text = &single_;
+        return 1;
+    }
 
 private:
+    // A character outside the window: read with the text after it when the layout is going
+    // on from what it keeps, else on its own.
+    char16_t ReadAt(int offset);
     void Read(int from, int to);
 
     const QTextDocument& document_;

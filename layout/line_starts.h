@@ -35,7 +35,8 @@ public:
     // A full layout appends the starts in order, then gives the paragraph's length.
     void push_back(std::uint32_t start)
     {
-        MoveSplit(values_.size());
+        if (split_ != values_.size())
+            MoveSplit(values_.size());
         values_.push_back(start);
         split_ = values_.size();
     }

@@ -1,19 +1,9 @@
-// The lines of one paragraph: its table of distinct metrics, and the running tops that turn a
+// The lines of one paragraph: the running tops that turn a
 // line into a y and a y into a line without adding up every line before it.
 
 #include "layout/paragraph_lines.h"
 
 namespace layout {
-
-std::uint16_t ParagraphLines::MetricIndex(const Metric& m)
-{
-    for (std::size_t i = 0; i < metrics.size(); ++i) {
-        if (metrics[i] == m)
-            return std::uint16_t(i);
-    }
-    metrics.push_back(m);
-    return std::uint16_t(metrics.size() - 1);
-}
 
 std::int64_t ParagraphLines::LineTop(std::size_t line) const
 {

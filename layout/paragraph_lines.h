@@ -80,7 +80,15 @@ struct ParagraphLines {
 
     // Index of m in metrics, added if new. More than 65536 distinct metrics do not fit the
     // per-line index: the caller checks metrics.size() after a pass.
-    std::uint16_t MetricIndex(const Metric& m);
+    std::uint16_t MetricIndex(const Metric& m)
+    {
+        for (std::size_t i = 0; i < metrics.size(); ++i) {
+            if (metrics[i] == m)
+                return std::uint16_t(i);
+        }
+        metrics.push_back(m);
+        return std::uint16_t(metrics.size() - 1);
+    }
     // Lines are stacked by their pitch; the last one adds its whole height to the paragraph's.
     std::int64_t LinePitch(std::size_t line) const { return metrics[metric[line]].pitch; }
     std::int64_t Bottom() const
