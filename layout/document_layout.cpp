@@ -481,13 +481,17 @@ public:
         }
     }
 
-    Metric SeparatorLineMetric(int offset) const
+    // A line of blanks and a line separator from start to end (offsets): as tall as the
+    // paragraph mark's font and the fonts of every character on it, blanks included.
+    Metric SeparatorLineMetric(int start, int end) const
     {
         const FontMetrics& mark = *owner_.fonts_[std::size_t(owner_.FontIndex(block_.charFormat().font()))];
-        const FontMetrics& own = *owner_.fonts_[std::size_t(runs_[RunIndex(offset)].font)];
         LineBox box;
         box.Merge(mark.ascent, mark.descent, mark.leading);
-        box.Merge(own.ascent, own.descent, own.leading);
+        for (std::size_t run = RunIndex(start); run < runs_.size() && runs_[run].offset < end; ++run) {
+            const FontMetrics& own = *owner_.fonts_[std::size_t(runs_[run].font)];
+            box.Merge(own.ascent, own.descent, own.leading);
+        }
         return box.ToMetric();
     }
 
@@ -749,18 +753,18 @@ private:
                 for (SliceLine& line : slice_)
                     line.metric = LineMetric(text, from, line, option);
             }
-            // A line that holds nothing but a line separator (after blanks, perhaps) is as tall as
-            // the separator's font and the paragraph mark's together, as QTextEdit shows it.
+            // A line that holds nothing but a line separator, after blanks perhaps, is as tall
+            // as the paragraph mark's font and the fonts on the line together, as QTextEdit
+            // shows it (a QTextLayout of its own takes the slice's first font for the mark's).
             for (SliceLine& line : slice_) {
                 int end = line.start + line.length - from;
                 if (line.length == 0 || text.at(end - 1) != QChar::LineSeparator)
                     continue;
                 --end;
-                // Blanks before it hang at the line's end and do not count.
                 while (end > line.start - from && text.at(end - 1) == QLatin1Char(' '))
                     --end;
                 if (end == line.start - from)
-                    line.metric = SeparatorLineMetric(line.start + line.length - 1);
+                    line.metric = SeparatorLineMetric(line.start, line.start + line.length);
             }
             sliceReachesEnd_ = to >= length_;
             // The last line may end where the slice cuts a word, and the line before it

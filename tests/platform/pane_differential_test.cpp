@@ -879,6 +879,9 @@ void TestPaneDifferential::scripted_data()
         << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+A", "=7 ", "Ctrl+Del", "=0", "Ctrl+Z"};
     QTest::newRow("return over a selection whose caret is in an empty paragraph")
         << "report" << WideWidth << 5 << 5 << QStringList {"Ctrl+Shift+End", "Return", "=a"};
+    // The line holds a blank of 11 points and a line separator of 10: it is as tall as both.
+    QTest::newRow("shift+return over a selection to the end, after a blank")
+        << "report" << WideWidth << 0 << 0 << QStringList {"= ", "Ctrl+Shift+End", "Shift+Return"};
     QTest::newRow("down keeps the exact column")
         << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+Home", "im:ab\ncd", "Down"};
     // Bound under the X11 key scheme only (platform_pane_differential_x11).
