@@ -285,13 +285,32 @@ int RichTextView::PositionOnLine(int index, qreal x) const
 {
     const layout::DocumentLayout::Line line = layout_->LineAt(index);
     const int position = layout_->PositionAt(QPointF(x, line.top));
-    // Past a wrapped line's end the caret stays on that line, before the blank it broke at;
-    // over that blank's right half it goes after it (to the next line's start), as
-    // QTextLine::xToCursor finds it. A line separator always keeps the caret before it.
     const int end = LineEndPosition(line.position);
-    if (position > end
-        && (document_->characterAt(end) == QChar::LineSeparator || x >= layout_->CharacterEdges(end).second))
+    // A line separator always keeps the caret before it.
+    if (position > end && document_->characterAt(end) == QChar::LineSeparator)
         return end;
+    // At or past the end of a wrapped line's text (its trailing blanks left out; x 0 is the
+    // line's start even where the text has no width, a lone combining mark), the caret
+    // stays on that line, before its last character whatever that is (a blank, a hyphen, an
+    // ideograph), as QTextLine::xToCursor puts it; over the right half of a last character
+    // that is not a blank it goes to the next line's start.
+    const int lineEnd = line.position + line.length;
+    if (index + 1 < layout_->LineCount() && layout_->LineAt(index + 1).block == line.block && line.length > 0) {
+        int textEnd = lineEnd;
+        while (textEnd > line.position && document_->characterAt(textEnd - 1) == QLatin1Char(' '))
+            --textEnd;
+        const std::unique_ptr<QTextLayout> shaped = layout_->ShapeLine(line);
+        if (shaped->lineCount() > 0) {
+            const QTextLine text = shaped->lineAt(0);
+            // A last glyph's overhang counts as text, as it does for QTextLine.
+            qreal textWidth = text.cursorToX(textEnd - line.position);
+            if (textEnd == lineEnd)
+                textWidth = std::max(textWidth, text.naturalTextWidth());
+            if (x > 0 && x >= textWidth)
+                return PreviousCursorPosition(lineEnd);
+        }
+        return position;
+    }
     // At or past the right edge of a paragraph's last character, its end.
     // (A character without width, such as a lone combining mark, keeps what xToCursor found.)
     const QTextBlock block = document_->findBlockByNumber(line.block);
@@ -1202,6 +1221,8 @@ void RichTextView::DeleteNextCharacter()
         RemoveSelectedText();
     else if (position_ < TextLength())
         Edit(position_, NextCursorPosition(position_), QString(), nullptr, EditKind::Delete);
+    else
+        columnX_ = -1; // nothing to delete, yet the stock cursor takes its column anew
 }
 
 void RichTextView::DeletePreviousCharacter()

@@ -925,6 +925,11 @@ void TestPaneDifferential::foundSeeds_data()
     QTest::newRow("up onto a lone combining mark") << "report" << WideWidth << 102712;
     // Typing over a character, undone: typing at the end of the insertion before it is an undo step of its own.
     QTest::newRow("typing after an undone replacement of one character") << "report" << WideWidth << 104184;
+    // Delete at the text's end deletes nothing, yet Up after it starts from the caret's own x.
+    QTest::newRow("up after delete at the text's end") << "non-Latin" << NarrowWidth << 101203;
+    // Page up to x past a wrapped line that ends in a hyphen, or in an emoji: before that character.
+    QTest::newRow("page up past a hyphen at a wrapped line's end") << "report" << NarrowWidth << 201885;
+    QTest::newRow("page up past an emoji at a wrapped line's end") << "non-Latin" << NarrowWidth << 200371;
 }
 
 void TestPaneDifferential::foundSeeds()
