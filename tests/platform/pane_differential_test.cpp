@@ -330,6 +330,7 @@ struct Outcome {
     State paneBefore, stockBefore, pane, stock;
     bool stockGotStep = true;
     bool undidPaste = false; // the pane's step undid a paste
+    bool undidReturnOverSelection = false; // ... or a Return that replaced a selection
     int pageHeight = 0;
     qreal paneCaretMovedBy = 0; // y of the caret's line after less before
     bool paneCaretAtFirstOrLastLine = false;
@@ -467,6 +468,17 @@ const std::vector<Deliberate>& DeliberateDifferences()
             nullptr,
             [](const Outcome& o) { return o.undidPaste && SameExceptCaret(o) && o.pane.anchor == o.pane.position; },
             Resync::Caret},
+        {"Return over a selection is undone in one step",
+            "QTextEdit records Return over a selection that ends in an empty paragraph as three undo steps, "
+            "and its first Ctrl+Z gives the text back with every size lost; the pane's one Ctrl+Z restores the "
+            "text and its sizes together (the undo stacks differ from there on)",
+            nullptr,
+            [](const Outcome& o) {
+                return o.undidReturnOverSelection && o.pane.text == o.stock.text
+                    && o.pane.clipboard == o.stock.clipboard && o.pane.anchor == o.stock.anchor
+                    && o.pane.position == o.stock.position;
+            },
+            Resync::EndSequence},
     };
     return table;
 }
@@ -551,13 +563,19 @@ public:
 
         // Which of the pane's undo steps were pastes, to tell an undone paste.
         const int undoSteps = pane_.document()->availableUndoSteps();
-        pasteSteps_.resize(std::size_t(std::max(undoSteps, undoStepsBefore)) + 1);
-        if (undoSteps < undoStepsBefore)
-            outcome.undidPaste = pasteSteps_[std::size_t(undoStepsBefore)];
-        else if (Matches(step, QKeySequence::Paste) && outcome.paneBefore.text != PaneState().text)
-            pasteSteps_[std::size_t(undoSteps)] = true;
-        else if (undoSteps > undoStepsBefore)
-            pasteSteps_[std::size_t(undoSteps)] = false;
+        undoKinds_.resize(std::size_t(std::max(undoSteps, undoStepsBefore)) + 1);
+        if (undoSteps < undoStepsBefore) {
+            outcome.undidPaste = undoKinds_[std::size_t(undoStepsBefore)] == UndoKind::Paste;
+            outcome.undidReturnOverSelection
+                = undoKinds_[std::size_t(undoStepsBefore)] == UndoKind::ReturnOverSelection;
+        } else if (Matches(step, QKeySequence::Paste) && outcome.paneBefore.text != PaneState().text) {
+            undoKinds_[std::size_t(undoSteps)] = UndoKind::Paste;
+        } else if (Matches(step, QKeySequence::InsertParagraphSeparator)
+                   && outcome.paneBefore.anchor != outcome.paneBefore.position) {
+            undoKinds_[std::size_t(undoSteps)] = UndoKind::ReturnOverSelection;
+        } else if (undoSteps > undoStepsBefore) {
+            undoKinds_[std::size_t(undoSteps)] = UndoKind::Other;
+        }
 
         outcome.pane = PaneState();
         outcome.stock = StockState();
@@ -814,7 +832,9 @@ private:
     std::unique_ptr<QMimeData> paneClipboard_;
     std::unique_ptr<QMimeData> stockClipboard_;
     QStringList steps_;
-    std::vector<bool> pasteSteps_;
+    // What each of the pane's undo steps was, by the undo step count after it.
+    enum class UndoKind { Other, Paste, ReturnOverSelection };
+    std::vector<UndoKind> undoKinds_;
     QMap<QString, int> deliberate_;
     bool ended_ = false;
 };
@@ -882,6 +902,9 @@ void TestPaneDifferential::scripted_data()
     // The line holds a blank of 11 points and a line separator of 10: it is as tall as both.
     QTest::newRow("shift+return over a selection to the end, after a blank")
         << "report" << WideWidth << 0 << 0 << QStringList {"= ", "Ctrl+Shift+End", "Shift+Return"};
+    // QTextEdit's first Ctrl+Z gives the text back without its sizes: the sequence ends there.
+    QTest::newRow("return over a selection to the end, undone")
+        << "report" << WideWidth << 2 << 2 << QStringList {"Ctrl+Shift+End", "Return", "Ctrl+Z"};
     QTest::newRow("down keeps the exact column")
         << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+Home", "im:ab\ncd", "Down"};
     // Bound under the X11 key scheme only (platform_pane_differential_x11).
