@@ -1185,9 +1185,20 @@ bool RichTextView::HandleEditingKey(QKeyEvent* event)
         Redo();
         return true;
     }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Under X11, Ctrl+Shift+Insert pastes the X selection, as in every Qt text control.
+    if (event->matches(QKeySequence::Paste) && event->key() == Qt::Key_Insert
+        && (event->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier)
+        && clipboard->supportsSelection()) {
+        InsertFromMimeData(clipboard->mimeData(QClipboard::Selection));
+        return true;
+    }
     for (const EditKey& entry : EditKeys()) {
         if (event->matches(entry.key)) {
             (this->*entry.action)();
+            // Selecting everything with the keyboard offers it for a middle-click paste.
+            if (entry.key == QKeySequence::SelectAll)
+                OfferSelection();
             return true;
         }
     }
@@ -1298,6 +1309,7 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             // end; without, the caret cannot move and the selection stays.
             if (!moved && !select) {
                 EnsureCaretVisible();
+                OfferSelection();
                 event->accept();
                 return;
             }
@@ -1314,6 +1326,8 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             const std::optional<int> moved = VerticalMove(0, page);
             if (!moved) {
                 EnsureCaretVisible();
+                if (select)
+                    OfferSelection();
                 event->accept();
                 return;
             }
@@ -1343,6 +1357,11 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
         }
         }
         MoveCaret(target, select, keepColumn);
+        // A selection left by a moving key is offered for a middle-click paste, as one made
+        // with the mouse is, also when the key could not move it (as QTextEdit does; the page
+        // keys only when they select).
+        if (select || (entry.move != Move::NextPage && entry.move != Move::PreviousPage))
+            OfferSelection();
         event->accept();
         return;
     }
@@ -1436,10 +1455,16 @@ void RichTextView::mouseReleaseEvent(QMouseEvent* event)
             MoveCaret(PositionAtPoint(event->position().toPoint()), false);
         dragPending_ = false;
         selecting_ = false;
-        if (HasSelection() && QGuiApplication::clipboard()->supportsSelection())
-            QGuiApplication::clipboard()->setMimeData(CreateMimeDataFromSelection(), QClipboard::Selection);
+        OfferSelection();
     }
     event->accept();
+}
+
+void RichTextView::OfferSelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection())
+        clipboard->setMimeData(CreateMimeDataFromSelection(), QClipboard::Selection);
 }
 
 void RichTextView::mouseDoubleClickEvent(QMouseEvent* event)

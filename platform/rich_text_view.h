@@ -209,6 +209,9 @@ private:
     void InsertParagraphBreak();
     void InsertLineBreak();
     bool IsHandledShortcut(QKeyEvent* event) const;
+    // Puts the selection in the X selection (for a middle-click paste elsewhere), where the
+    // platform has one and there is a selection.
+    void OfferSelection();
 
     void RestartCaretBlink();
     void UpdateCaret();
