@@ -23,10 +23,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <span>
 
 namespace {
+
+// The selection as offered for a middle-click paste: its data are made by the view when first
+// asked for (or when the view settles the offer before a change), or left empty when the text
+// it stood for changed before that.
+class OfferedSelection : public QMimeData {
+public:
+    OfferedSelection(std::function<QMimeData*(int, int)> make, int from, int to)
+        : make_(std::move(make)), from_(from), to_(to)
+    {
+    }
+
+    void Make()
+    {
+        if (!make_)
+            return;
+        const std::unique_ptr<QMimeData> made(make_(from_, to_));
+        make_ = nullptr;
+        for (const QString& format : made->formats())
+            setData(format, made->data(format));
+    }
+
+    // A change the view did not settle the offer before: text before the offered range moves
+    // it, text changed inside it leaves nothing to offer.
+    void TextChanged(int from, int removed, int added)
+    {
+        if (!make_ || from >= to_)
+            return;
+        if (from + removed <= from_) {
+            from_ += added - removed;
+            to_ += added - removed;
+            return;
+        }
+        make_ = nullptr;
+    }
+
+    QStringList formats() const override
+    {
+        if (make_)
+            return {QStringLiteral("text/html"), QStringLiteral("text/plain")};
+        return QMimeData::formats();
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        const_cast<OfferedSelection*>(this)->Make();
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::function<QMimeData*(int, int)> make_;
+    int from_;
+    int to_;
+};
 
 using layout::ReadText;
 
@@ -382,6 +437,8 @@ std::vector<RichTextView::ViewLine> RichTextView::LinesInView() const
 void RichTextView::OnContentsChange(int from, int removed, int added)
 {
     ++changesSeen_;
+    if (offered_)
+        static_cast<OfferedSelection*>(offered_.data())->TextChanged(from, removed, added);
     if (!ownChange_) {
         undoTail_ = {};
         undoTails_.clear();
@@ -596,6 +653,7 @@ void RichTextView::focusOutEvent(QFocusEvent* event)
 void RichTextView::Edit(
     int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind, FormatFrom formatFrom)
 {
+    SettleOffer();
     from = std::clamp(from, 0, TextLength());
     to = std::clamp(to, 0, TextLength());
     if (from > to)
@@ -771,6 +829,7 @@ void RichTextView::InsertText(const QString& text, const QTextCharFormat& format
 
 void RichTextView::InsertFragment(const QTextDocumentFragment& fragment)
 {
+    SettleOffer();
     QTextCursor cursor(document_);
     cursor.beginEditBlock();
     cursor.setPosition(SelectionStart());
@@ -805,6 +864,7 @@ void RichTextView::RemoveSelectedText()
 
 void RichTextView::Undo()
 {
+    SettleOffer();
     caretFollowsChange_ = true;
     ownChange_ = true;
     document_->undo();
@@ -816,6 +876,7 @@ void RichTextView::Undo()
 
 void RichTextView::Redo()
 {
+    SettleOffer();
     caretFollowsChange_ = true;
     ownChange_ = true;
     document_->redo();
@@ -865,14 +926,19 @@ void RichTextView::SelectAll()
 
 QMimeData* RichTextView::CreateMimeDataFromSelection() const
 {
+    return CreateMimeData(SelectionStart(), SelectionEnd());
+}
+
+QMimeData* RichTextView::CreateMimeData(int from, int to) const
+{
     auto* data = new QMimeData;
     QTextDocument copy;
-    CopyRange(*document_, SelectionStart(), SelectionEnd(), copy);
+    CopyRange(*document_, from, to, copy);
     // Rich text keeps its sizes through html, as the stock pane copies it: as a fragment, whose
     // html names no document font, so that pasted text takes no family, weight or slant that
     // its own format leaves to the document.
     data->setHtml(QTextDocumentFragment(&copy).toHtml());
-    QString plain = SelectedText();
+    QString plain = Text(from, to);
     plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
     data->setText(plain);
@@ -1463,8 +1529,21 @@ void RichTextView::mouseReleaseEvent(QMouseEvent* event)
 void RichTextView::OfferSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (HasSelection() && clipboard->supportsSelection())
-        clipboard->setMimeData(CreateMimeDataFromSelection(), QClipboard::Selection);
+    if (!HasSelection() || !clipboard->supportsSelection())
+        return;
+    const QPointer<RichTextView> view(this);
+    auto* offer = new OfferedSelection(
+        [view](int from, int to) { return view ? view->CreateMimeData(from, to) : new QMimeData; }, SelectionStart(),
+        SelectionEnd());
+    clipboard->setMimeData(offer, QClipboard::Selection);
+    offered_ = offer;
+}
+
+void RichTextView::SettleOffer()
+{
+    if (offered_)
+        static_cast<OfferedSelection*>(offered_.data())->Make();
+    offered_ = nullptr;
 }
 
 void RichTextView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -1537,6 +1616,7 @@ void RichTextView::dropEvent(QDropEvent* event)
     const QTextDocumentFragment fragment = data->hasHtml() ? QTextDocumentFragment::fromHtml(data->html(), document_)
                                                            : QTextDocumentFragment::fromPlainText(data->text());
     const bool move = fromHere && event->dropAction() == Qt::MoveAction && HasSelection();
+    SettleOffer();
     QTextCursor cursor(document_);
     cursor.beginEditBlock();
     int from = SelectionStart();

@@ -658,6 +658,21 @@ public:
     }
 
     const QMap<QString, int>& DeliberateCounts() const { return deliberate_; }
+
+    // The X selection's text after steps sent to each editor without a look in between (a
+    // look would make the data of an offer the pane makes only when asked): pane, QTextEdit.
+    std::pair<QString, QString> XSelectionsAfter(const QList<Step>& steps)
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const auto run = [&](QWidget* editor) {
+            clipboard->setText(QStringLiteral("picked"), QClipboard::Selection);
+            for (const Step& step : steps)
+                Send(editor, step);
+            return clipboard->text(QClipboard::Selection);
+        };
+        const QString pane = run(&pane_);
+        return {pane, run(&stock_)};
+    }
     // Whether a difference the table explains left the editors apart for good.
     bool Ended() const { return ended_; }
 
@@ -898,6 +913,7 @@ private slots:
     void deliberate();
     void foundSeeds_data();
     void foundSeeds();
+    void xSelectionKeptThroughEdits();
     void randomSequences_data();
     void randomSequences();
 };
@@ -1053,6 +1069,26 @@ void TestPaneDifferential::foundSeeds()
     for (int k = 0; k < 40 && !comparison.Ended(); ++k) {
         const QString difference = comparison.Run(source.Next());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
+// The X selection holds what was selected, also after the text changed (the pane makes the
+// data of its offer when asked, or before it changes the text).
+void TestPaneDifferential::xSelectionKeptThroughEdits()
+{
+    if (!QGuiApplication::clipboard()->supportsSelection())
+        QSKIP("no X selection on this platform (platform_pane_differential_x11 runs this)");
+    const QStringList scripts[] = {
+        {"Shift+End", "=x"}, // typed over
+        {"Ctrl+Shift+Right", "Del"}, // deleted
+        {"Shift+Down", "Ctrl+Z", "Ctrl+Shift+Z"}, // nothing to undo, then nothing to redo
+        {"=ab", "Shift+Left", "Ctrl+Z"}, // undone
+        {"Ctrl+End", "Shift+Up", "Ctrl+Home", "=before "}, // text typed before it
+    };
+    for (const QStringList& script : scripts) {
+        Comparison comparison(StartNamed(QStringLiteral("report")), WideWidth);
+        const auto [pane, stock] = comparison.XSelectionsAfter(ParseSteps(script));
+        QCOMPARE(pane, stock);
     }
 }
 
