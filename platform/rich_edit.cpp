@@ -159,12 +159,15 @@ void TRichEdit::SaveToFile(const QString& path) const
     // Progress in bytes against characters: about one byte each for the report's text.
     work.SetTotal(std::uint64_t(std::max(1, Document()->characterCount())));
     work.RunInBackground([&] {
-        ReplaceFile(path, [&](QFileDevice& file) {
-            ByteSink sink([&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); });
-            sink.SetCancelFlag(&work.CancelFlag());
-            sink.SetProgress([&](std::uint64_t bytes) { work.SetDone(bytes); });
-            WriteDocumentRtf(*Document(), sink);
-        });
+        ReplaceFile(
+            path,
+            [&](QFileDevice& file) {
+                ByteSink sink([&](std::string_view bytes) { WriteThrough(file, bytes); });
+                sink.SetCancelFlag(&work.CancelFlag());
+                sink.SetProgress([&](std::uint64_t bytes) { work.SetDone(bytes); });
+                WriteDocumentRtf(*Document(), sink);
+            },
+            &work.CancelFlag());
     });
 }
 
