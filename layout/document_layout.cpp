@@ -194,11 +194,12 @@ Qt::LayoutDirection ScanDirection(const QTextDocument& document, const QTextBloc
 }
 
 // A paragraph's text, read from the document a slice at a time: a 10^7-character paragraph
-// is never copied whole, and an edit reads only the lines it lays out again.
+// is never copied whole, and an edit reads only the lines it lays out again. Every read goes
+// through the reader, wherever in the paragraph the layout starts or looks back.
 class TextWindow {
 public:
-    TextWindow(const QTextDocument& document, TextReader& reader, int blockPosition, int blockLength)
-        : document_(document), reader_(reader), blockPosition_(blockPosition), blockLength_(blockLength)
+    TextWindow(TextReader& reader, int blockPosition, int blockLength)
+        : reader_(reader), blockPosition_(blockPosition), blockLength_(blockLength)
     {
     }
 
@@ -210,38 +211,40 @@ public:
         const int index = offset - start_;
         if (index >= 0 && index < int(text_.size()))
             return text_.at(index).unicode();
-        if (offset >= keepFrom_ && offset < start_ + int(text_.size()) + LargestReadSize) {
-            Read(keepFrom_, std::max(offset + 1, keepFrom_ + readSize_));
-            readSize_ = std::min(LargestReadSize, readSize_ * 2);
-            return text_.at(offset - start_).unicode();
-        }
-        return document_.characterAt(blockPosition_ + offset).unicode();
+        Refill(offset);
+        return text_.at(offset - start_).unicode();
     }
 
     // The characters held from offset on, at least one: the breaker's inner loop runs over
     // them without a call per character.
     int Contiguous(int offset, const char16_t*& text)
     {
-        const char16_t c = At(offset);
+        At(offset);
         const int index = offset - start_;
-        if (index >= 0 && index < int(text_.size())) {
-            text = reinterpret_cast<const char16_t*>(text_.constData()) + index;
-            return int(text_.size()) - index;
-        }
-        single_ = c;
-        text = &single_;
-        return 1;
+        text = reinterpret_cast<const char16_t*>(text_.constData()) + index;
+        return int(text_.size()) - index;
     }
 
 private:
-    void Read(int from, int to)
+    // Reads a window holding offset. Going on from the kept text, it holds what is kept and
+    // the few words a break usually looks back over before it, and grows as the layout goes
+    // on; a longer look back or a jump elsewhere reads a small window around offset.
+    void Refill(int offset)
     {
-        to = std::min(to, blockLength_);
+        constexpr int UsualLookBack = 256;
+        constexpr int LongestLookBack = ContextBefore + LongestContext + ContextBeyond;
+        int from = std::max(0, offset - LongestLookBack);
+        int size = FirstReadSize;
+        if (offset >= keepFrom_ && offset - keepFrom_ < LargestReadSize) {
+            from = std::max(0, keepFrom_ - UsualLookBack);
+            size = readSize_;
+            readSize_ = std::min(LargestReadSize, readSize_ * 2);
+        }
+        const int to = std::min(blockLength_, std::max(offset + 1, std::max(from, keepFrom_) + size));
         text_ = reader_.Read(blockPosition_ + from, blockPosition_ + to);
         start_ = from;
     }
 
-    const QTextDocument& document_;
     TextReader& reader_;
     int blockPosition_;
     int blockLength_;
@@ -249,7 +252,6 @@ private:
     int start_ = 0;
     int keepFrom_ = 0;
     int readSize_ = FirstReadSize;
-    char16_t single_ = 0;
 };
 
 // Thrown by the cached-advance breaker when the paragraph holds something it cannot measure.
@@ -433,7 +435,7 @@ public:
           block_(block),
           length_(block.length() - 1),
           reader_(*owner.document_),
-          window_(*owner.document_, reader_, block.position(), block.length() - 1)
+          window_(reader_, block.position(), block.length() - 1)
     {
         reader_.SetKnownText(known.position, known.text);
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
