@@ -23,10 +23,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <span>
 
 namespace {
+
+// The selection as offered for a middle-click paste: its data are made by the view when first
+// asked for (or when the view settles the offer before a change), or left empty when the text
+// it stood for changed before that.
+class OfferedSelection : public QMimeData {
+public:
+    OfferedSelection(std::function<QMimeData*(int, int)> make, int from, int to)
+        : make_(std::move(make)), from_(from), to_(to)
+    {
+    }
+
+    void Make()
+    {
+        if (!make_)
+            return;
+        const std::unique_ptr<QMimeData> made(make_(from_, to_));
+        make_ = nullptr;
+        for (const QString& format : made->formats())
+            setData(format, made->data(format));
+    }
+
+    // A change the view did not settle the offer before: text before the offered range moves
+    // it, text changed inside it leaves nothing to offer.
+    void TextChanged(int from, int removed, int added)
+    {
+        if (!make_ || from >= to_)
+            return;
+        if (from + removed <= from_) {
+            from_ += added - removed;
+            to_ += added - removed;
+            return;
+        }
+        make_ = nullptr;
+    }
+
+    QStringList formats() const override
+    {
+        if (make_)
+            return {QStringLiteral("text/html"), QStringLiteral("text/plain")};
+        return QMimeData::formats();
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        const_cast<OfferedSelection*>(this)->Make();
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::function<QMimeData*(int, int)> make_;
+    int from_;
+    int to_;
+};
 
 using layout::ReadText;
 
@@ -285,13 +340,32 @@ int RichTextView::PositionOnLine(int index, qreal x) const
 {
     const layout::DocumentLayout::Line line = layout_->LineAt(index);
     const int position = layout_->PositionAt(QPointF(x, line.top));
-    // Past a wrapped line's end the caret stays on that line, before the blank it broke at;
-    // over that blank's right half it goes after it (to the next line's start), as
-    // QTextLine::xToCursor finds it. A line separator always keeps the caret before it.
     const int end = LineEndPosition(line.position);
-    if (position > end
-        && (document_->characterAt(end) == QChar::LineSeparator || x >= layout_->CharacterEdges(end).second))
+    // A line separator always keeps the caret before it.
+    if (position > end && document_->characterAt(end) == QChar::LineSeparator)
         return end;
+    // At or past the end of a wrapped line's text (its trailing blanks left out; x 0 is the
+    // line's start even where the text has no width, a lone combining mark), the caret
+    // stays on that line, before its last character whatever that is (a blank, a hyphen, an
+    // ideograph), as QTextLine::xToCursor puts it; over the right half of a last character
+    // that is not a blank it goes to the next line's start.
+    const int lineEnd = line.position + line.length;
+    if (index + 1 < layout_->LineCount() && layout_->LineAt(index + 1).block == line.block && line.length > 0) {
+        int textEnd = lineEnd;
+        while (textEnd > line.position && document_->characterAt(textEnd - 1) == QLatin1Char(' '))
+            --textEnd;
+        const std::unique_ptr<QTextLayout> shaped = layout_->ShapeLine(line);
+        if (shaped->lineCount() > 0) {
+            const QTextLine text = shaped->lineAt(0);
+            // A last glyph's overhang counts as text, as it does for QTextLine.
+            qreal textWidth = text.cursorToX(textEnd - line.position);
+            if (textEnd == lineEnd)
+                textWidth = std::max(textWidth, text.naturalTextWidth());
+            if (x > 0 && x >= textWidth)
+                return PreviousCursorPosition(lineEnd);
+        }
+        return position;
+    }
     // At or past the right edge of a paragraph's last character, its end.
     // (A character without width, such as a lone combining mark, keeps what xToCursor found.)
     const QTextBlock block = document_->findBlockByNumber(line.block);
@@ -363,6 +437,8 @@ std::vector<RichTextView::ViewLine> RichTextView::LinesInView() const
 void RichTextView::OnContentsChange(int from, int removed, int added)
 {
     ++changesSeen_;
+    if (offered_)
+        static_cast<OfferedSelection*>(offered_.data())->TextChanged(from, removed, added);
     if (!ownChange_) {
         undoTail_ = {};
         undoTails_.clear();
@@ -577,6 +653,7 @@ void RichTextView::focusOutEvent(QFocusEvent* event)
 void RichTextView::Edit(
     int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind, FormatFrom formatFrom)
 {
+    SettleOffer();
     from = std::clamp(from, 0, TextLength());
     to = std::clamp(to, 0, TextLength());
     if (from > to)
@@ -752,6 +829,7 @@ void RichTextView::InsertText(const QString& text, const QTextCharFormat& format
 
 void RichTextView::InsertFragment(const QTextDocumentFragment& fragment)
 {
+    SettleOffer();
     QTextCursor cursor(document_);
     cursor.beginEditBlock();
     cursor.setPosition(SelectionStart());
@@ -786,6 +864,7 @@ void RichTextView::RemoveSelectedText()
 
 void RichTextView::Undo()
 {
+    SettleOffer();
     caretFollowsChange_ = true;
     ownChange_ = true;
     document_->undo();
@@ -797,6 +876,7 @@ void RichTextView::Undo()
 
 void RichTextView::Redo()
 {
+    SettleOffer();
     caretFollowsChange_ = true;
     ownChange_ = true;
     document_->redo();
@@ -846,14 +926,19 @@ void RichTextView::SelectAll()
 
 QMimeData* RichTextView::CreateMimeDataFromSelection() const
 {
+    return CreateMimeData(SelectionStart(), SelectionEnd());
+}
+
+QMimeData* RichTextView::CreateMimeData(int from, int to) const
+{
     auto* data = new QMimeData;
     QTextDocument copy;
-    CopyRange(*document_, SelectionStart(), SelectionEnd(), copy);
+    CopyRange(*document_, from, to, copy);
     // Rich text keeps its sizes through html, as the stock pane copies it: as a fragment, whose
     // html names no document font, so that pasted text takes no family, weight or slant that
     // its own format leaves to the document.
     data->setHtml(QTextDocumentFragment(&copy).toHtml());
-    QString plain = SelectedText();
+    QString plain = Text(from, to);
     plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
     data->setText(plain);
@@ -1166,9 +1251,20 @@ bool RichTextView::HandleEditingKey(QKeyEvent* event)
         Redo();
         return true;
     }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Under X11, Ctrl+Shift+Insert pastes the X selection, as in every Qt text control.
+    if (event->matches(QKeySequence::Paste) && event->key() == Qt::Key_Insert
+        && (event->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier)
+        && clipboard->supportsSelection()) {
+        InsertFromMimeData(clipboard->mimeData(QClipboard::Selection));
+        return true;
+    }
     for (const EditKey& entry : EditKeys()) {
         if (event->matches(entry.key)) {
             (this->*entry.action)();
+            // Selecting everything with the keyboard offers it for a middle-click paste.
+            if (entry.key == QKeySequence::SelectAll)
+                OfferSelection();
             return true;
         }
     }
@@ -1202,6 +1298,8 @@ void RichTextView::DeleteNextCharacter()
         RemoveSelectedText();
     else if (position_ < TextLength())
         Edit(position_, NextCursorPosition(position_), QString(), nullptr, EditKind::Delete);
+    else
+        columnX_ = -1; // nothing to delete, yet the stock cursor takes its column anew
 }
 
 void RichTextView::DeletePreviousCharacter()
@@ -1277,6 +1375,7 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             // end; without, the caret cannot move and the selection stays.
             if (!moved && !select) {
                 EnsureCaretVisible();
+                OfferSelection();
                 event->accept();
                 return;
             }
@@ -1293,6 +1392,8 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
             const std::optional<int> moved = VerticalMove(0, page);
             if (!moved) {
                 EnsureCaretVisible();
+                if (select)
+                    OfferSelection();
                 event->accept();
                 return;
             }
@@ -1322,6 +1423,11 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
         }
         }
         MoveCaret(target, select, keepColumn);
+        // A selection left by a moving key is offered for a middle-click paste, as one made
+        // with the mouse is, also when the key could not move it (as QTextEdit does; the page
+        // keys only when they select).
+        if (select || (entry.move != Move::NextPage && entry.move != Move::PreviousPage))
+            OfferSelection();
         event->accept();
         return;
     }
@@ -1415,10 +1521,29 @@ void RichTextView::mouseReleaseEvent(QMouseEvent* event)
             MoveCaret(PositionAtPoint(event->position().toPoint()), false);
         dragPending_ = false;
         selecting_ = false;
-        if (HasSelection() && QGuiApplication::clipboard()->supportsSelection())
-            QGuiApplication::clipboard()->setMimeData(CreateMimeDataFromSelection(), QClipboard::Selection);
+        OfferSelection();
     }
     event->accept();
+}
+
+void RichTextView::OfferSelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!HasSelection() || !clipboard->supportsSelection())
+        return;
+    const QPointer<RichTextView> view(this);
+    auto* offer = new OfferedSelection(
+        [view](int from, int to) { return view ? view->CreateMimeData(from, to) : new QMimeData; }, SelectionStart(),
+        SelectionEnd());
+    clipboard->setMimeData(offer, QClipboard::Selection);
+    offered_ = offer;
+}
+
+void RichTextView::SettleOffer()
+{
+    if (offered_)
+        static_cast<OfferedSelection*>(offered_.data())->Make();
+    offered_ = nullptr;
 }
 
 void RichTextView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -1491,6 +1616,7 @@ void RichTextView::dropEvent(QDropEvent* event)
     const QTextDocumentFragment fragment = data->hasHtml() ? QTextDocumentFragment::fromHtml(data->html(), document_)
                                                            : QTextDocumentFragment::fromPlainText(data->text());
     const bool move = fromHere && event->dropAction() == Qt::MoveAction && HasSelection();
+    SettleOffer();
     QTextCursor cursor(document_);
     cursor.beginEditBlock();
     int from = SelectionStart();

@@ -4,6 +4,7 @@
 #include <QBasicTimer>
 #include <QKeySequence>
 #include <QPoint>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QTextCharFormat>
@@ -210,6 +211,13 @@ private:
     void InsertParagraphBreak();
     void InsertLineBreak();
     bool IsHandledShortcut(QKeyEvent* event) const;
+    // Puts the selection in the X selection (for a middle-click paste elsewhere), where the
+    // platform has one and there is a selection. Its data are made when asked for, so that
+    // extending a long selection key by key does not copy it each time; SettleOffer makes
+    // them before this view changes the text, and a change from elsewhere keeps them right.
+    void OfferSelection();
+    void SettleOffer();
+    QMimeData* CreateMimeData(int from, int to) const;
 
     void RestartCaretBlink();
     void UpdateCaret();
@@ -223,6 +231,8 @@ private:
     int position_ = 0;
     int anchor_ = 0;
     qreal columnX_ = -1; // the x that Up and Down keep; -1 when not set
+    // The X selection this view offered last, while its data are still to be made.
+    QPointer<QMimeData> offered_;
     bool caretShown_ = true;
     QBasicTimer caretTimer_;
     QBasicTimer autoScrollTimer_;
