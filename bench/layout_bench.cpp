@@ -1,8 +1,9 @@
 // The result pane's line layout alone, on a report's result line: laying out a paragraph of
 // 10^6 and 10^7 characters at the pane's width, the same line with one letter that needs
-// shaping, a whole report block written into a pane that lays itself out, a change of width,
-// and one character typed in the middle of the paragraph next to one typed in a one-line
-// document. Qt's own QTextLayout of the same paragraph is measured at 10^6 for reference.
+// shaping, a whole report block written into a pane that lays itself out, the result line
+// appended a slice at a time, a change of width, and one character typed in the middle of
+// the paragraph next to one typed in a one-line document. Qt's own QTextLayout of the same paragraph is measured at
+// 10^6 for reference.
 
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
@@ -141,6 +142,36 @@ void WriteReportBlock(benchmark::State& state)
         = benchmark::Counter(double(result.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The result line appended to the end of its paragraph a slice at a time, each slice in an
+// edit block of its own and laid out before the next, as a pane takes a long result while
+// the window keeps painting: each slice is laid out from the paragraph's last line on.
+void AppendInSlices(benchmark::State& state)
+{
+    const QString result = ResultLine(state.range(0));
+    constexpr qsizetype Slice = 1 << 18;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = ResultDocument(2);
+        layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
+        QTextCursor cursor(document.get());
+        state.ResumeTiming();
+        for (qsizetype from = 0; from < result.size(); from += Slice) {
+            // Set, not moved, to the end: moving asks the paragraph's direction of Qt, which
+            // reads the whole paragraph.
+            cursor.beginEditBlock();
+            cursor.setPosition(document->characterCount() - 1);
+            cursor.insertText(QStringView(result).mid(from, Slice).toString());
+            cursor.endEditBlock();
+            benchmark::DoNotOptimize(layout.Height());
+        }
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.counters["chars/s"]
+        = benchmark::Counter(double(result.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // One character typed and deleted again in the middle of the paragraph, each edit laid out.
 void TypeInMiddle(benchmark::State& state)
 {
@@ -208,6 +239,7 @@ void QtLayoutReference(benchmark::State& state)
 BENCHMARK(LayOutResultLine)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LayOutShapedLine)->Arg(10'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteReportBlock)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppendInSlices)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewWidth)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypeInMiddle)->Arg(20)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StockCursorEdit)->Arg(20)->Arg(10'000'000)->Iterations(3)->Unit(benchmark::kMicrosecond);

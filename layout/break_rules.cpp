@@ -9,16 +9,6 @@
 
 namespace layout {
 
-namespace {
-
-// Text around a pair of characters given to QTextBoundaryFinder to decide a break between.
-constexpr int ContextBefore = 32;
-constexpr int ContextAfter = 8;
-constexpr int ContextBeyond = 4;
-constexpr int LongestContext = 4096;
-
-} // namespace
-
 bool FinderBreaksBefore(int offset, int length, const std::function<char16_t(int)>& charAt)
 {
     // The whole word, the blanks before and after it and a few characters beyond.

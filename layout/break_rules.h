@@ -87,6 +87,14 @@ inline bool MayBreak(char16_t a, char16_t b)
     return AskTable[std::size_t(KindOf(a))][std::size_t(KindOf(b))];
 }
 
+// Text around a pair of characters given to QTextBoundaryFinder to decide a break between:
+// FinderBreaksBefore reads back at most LongestLookBack characters before the pair.
+constexpr int ContextBefore = 32;
+constexpr int ContextAfter = 8;
+constexpr int ContextBeyond = 4;
+constexpr int LongestContext = 4096;
+constexpr int LongestLookBack = ContextBefore + LongestContext + ContextBeyond;
+
 // Whether QTextBoundaryFinder puts a line break before offset in a paragraph of length
 // characters (charAt gives them), given the text around it that its rules look at: back over
 // the word (a number's digits and stops), ahead over blanks (a currency sign holds to a

@@ -38,6 +38,19 @@ QString TextReader::Read(int from, int to)
     return out;
 }
 
+void VisitText(const QTextDocument& document, int from, int to, const std::function<void(QStringView)>& visit)
+{
+    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(&document);
+    const QString buffer = d->buffer();
+    for (int p = from; p < to;) {
+        const QTextDocumentPrivate::FragmentIterator piece = d->find(p);
+        const int offset = p - piece.position();
+        const int take = std::min(to - p, piece.size() - offset);
+        visit(QStringView(buffer).mid(piece.value()->stringPosition + offset, take));
+        p += take;
+    }
+}
+
 void TextReader::ReadPiece(QString& out, int start, int end)
 {
     // Straight out of the document's text buffer (shared, not copied): a read costs the

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 class QTextDocument;
 
 namespace layout {
@@ -14,6 +16,11 @@ namespace layout {
 // listeners that its contents changed. The characters come straight from the document's
 // text buffer, so a read costs the range read, never a copy of a huge fragment around it.
 QString ReadText(const QTextDocument& document, int from, int to);
+
+// Hands the text between two positions inside one paragraph to visit, in order, as views
+// into the document's own text buffer: nothing is copied. A view may end between the two
+// halves of a surrogate pair; the views live only during the call.
+void VisitText(const QTextDocument& document, int from, int to, const std::function<void(QStringView)>& visit);
 
 // Reads ranges of a document that does not change while the reader lives, such as one pass
 // of the layout over a paragraph; a range the caller says it holds comes from the caller.

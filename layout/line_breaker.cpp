@@ -82,19 +82,17 @@ int FontTable::Index(const QFont& font)
     return int(fonts_.size() - 1);
 }
 
-char16_t TextWindow::ReadAt(int offset)
+void TextWindow::Refill(int offset)
 {
-    if (offset >= keepFrom_ && offset < start_ + int(text_.size()) + LargestReadSize) {
-        Read(keepFrom_, std::max(offset + 1, keepFrom_ + readSize_));
+    constexpr int UsualLookBack = 256;
+    int from = std::max(0, offset - LongestLookBack);
+    int size = FirstReadSize;
+    if (offset >= keepFrom_ && offset - keepFrom_ < LargestReadSize) {
+        from = std::max(0, keepFrom_ - UsualLookBack);
+        size = readSize_;
         readSize_ = std::min(LargestReadSize, readSize_ * 2);
-        return text_.at(offset - start_).unicode();
     }
-    return document_.characterAt(blockPosition_ + offset).unicode();
-}
-
-void TextWindow::Read(int from, int to)
-{
-    to = std::min(to, blockLength_);
+    const int to = std::min(blockLength_, std::max(offset + 1, std::max(from, keepFrom_) + size));
     text_ = reader_.Read(blockPosition_ + from, blockPosition_ + to);
     start_ = from;
 }
@@ -108,7 +106,7 @@ Breaker::Breaker(
       block_(block),
       length_(block.length() - 1),
       reader_(document),
-      window_(document, reader_, block.position(), block.length() - 1)
+      window_(reader_, block.position(), block.length() - 1)
 {
     reader_.SetKnownText(known.position, known.text);
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
@@ -149,13 +147,15 @@ BrokenLine Breaker::BreakShaped(int from)
     }
 }
 
-Metric Breaker::SeparatorLineMetric(int offset) const
+Metric Breaker::SeparatorLineMetric(int start, int end) const
 {
     const FontMetrics& mark = fonts_.At(fonts_.Index(block_.charFormat().font()));
-    const FontMetrics& own = fonts_.At(runs_[RunIndex(offset)].font);
     LineBox box;
     box.Merge(mark.ascent, mark.descent, mark.leading);
-    box.Merge(own.ascent, own.descent, own.leading);
+    for (std::size_t run = RunIndex(start); run < runs_.size() && runs_[run].offset < end; ++run) {
+        const FontMetrics& own = fonts_.At(runs_[run].font);
+        box.Merge(own.ascent, own.descent, own.leading);
+    }
     return box.ToMetric();
 }
 
@@ -397,18 +397,18 @@ void Breaker::LayoutSlice(int from)
             for (SliceLine& line : slice_)
                 line.metric = LineMetric(text, from, line, option);
         }
-        // A line that holds nothing but a line separator (after blanks, perhaps) is as tall as
-        // the separator's font and the paragraph mark's together, as QTextEdit shows it.
+        // A line that holds nothing but a line separator, after blanks perhaps, is as tall
+        // as the paragraph mark's font and the fonts on the line together, as QTextEdit
+        // shows it (a QTextLayout of its own takes the slice's first font for the mark's).
         for (SliceLine& line : slice_) {
             int end = line.start + line.length - from;
             if (line.length == 0 || text.at(end - 1) != QChar::LineSeparator)
                 continue;
             --end;
-            // Blanks before it hang at the line's end and do not count.
             while (end > line.start - from && text.at(end - 1) == QLatin1Char(' '))
                 --end;
             if (end == line.start - from)
-                line.metric = SeparatorLineMetric(line.start + line.length - 1);
+                line.metric = SeparatorLineMetric(line.start, line.start + line.length);
         }
         sliceReachesEnd_ = to >= length_;
         // The last line may end where the slice cuts a word, and the line before it

@@ -87,11 +87,12 @@ private:
 };
 
 // A paragraph's text, read from the document a slice at a time: a 10^7-character paragraph
-// is never copied whole, and an edit reads only the lines it lays out again.
+// is never copied whole, and an edit reads only the lines it lays out again. Every read goes
+// through the reader, wherever in the paragraph the layout starts or looks back.
 class TextWindow {
 public:
-    TextWindow(const QTextDocument& document, TextReader& reader, int blockPosition, int blockLength)
-        : document_(document), reader_(reader), blockPosition_(blockPosition), blockLength_(blockLength)
+    TextWindow(TextReader& reader, int blockPosition, int blockLength)
+        : reader_(reader), blockPosition_(blockPosition), blockLength_(blockLength)
     {
     }
 
@@ -104,31 +105,26 @@ public:
         const int index = offset - start_;
         if (index >= 0 && index < int(text_.size()))
             return text_.at(index).unicode();
-        return ReadAt(offset);
+        Refill(offset);
+        return text_.at(offset - start_).unicode();
     }
 
     // The characters held from offset on, at least one: the breaker's inner loop runs over
     // them without a call per character.
     int Contiguous(int offset, const char16_t*& text)
     {
-        const char16_t c = At(offset);
+        At(offset);
         const int index = offset - start_;
-        if (index >= 0 && index < int(text_.size())) {
-            text = reinterpret_cast<const char16_t*>(text_.constData()) + index;
-            return int(text_.size()) - index;
-        }
-        single_ = c;
-        text = &single_;
-        return 1;
+        text = reinterpret_cast<const char16_t*>(text_.constData()) + index;
+        return int(text_.size()) - index;
     }
 
 private:
-    // A character outside the window: read with the text after it when the layout is going
-    // on from what it keeps, else on its own.
-    char16_t ReadAt(int offset);
-    void Read(int from, int to);
+    // Reads a window holding offset. Going on from the kept text, it holds what is kept and
+    // the few words a break usually looks back over before it, and grows as the layout goes
+    // on; a longer look back or a jump elsewhere reads a small window around offset.
+    void Refill(int offset);
 
-    const QTextDocument& document_;
     TextReader& reader_;
     int blockPosition_;
     int blockLength_;
@@ -136,7 +132,6 @@ private:
     int start_ = 0;
     int keepFrom_ = 0;
     int readSize_ = FirstReadSize;
-    char16_t single_ = 0;
 };
 
 // One line as the breaker found it.
@@ -191,7 +186,9 @@ private:
 
     std::size_t RunIndex(int offset) const;
     BrokenLine BreakCached(int from, bool anywhere, LineBox line);
-    Metric SeparatorLineMetric(int offset) const;
+    // A line of blanks and a line separator from start to end (offsets): as tall as the
+    // paragraph mark's font and the fonts of every character on it, blanks included.
+    Metric SeparatorLineMetric(int start, int end) const;
     void LayoutSlice(int from);
     Metric LineMetric(const QString& text, int from, const SliceLine& laid, const QTextOption& sliceOption) const;
 

@@ -13,6 +13,7 @@
 #include <QFileDevice>
 #include <QLocale>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -20,6 +21,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -106,8 +108,25 @@ void TRichEdit::InsertAtSelection(QString text)
     QTextCharFormat format = CharFormatAt(SelectionStart());
     if (currentSize_)
         format.setFontPointSize(*currentSize_);
-    UndoPause pause(Document());
-    InsertText(text, format);
+    if (!reportInsertion_) {
+        UndoPause pause(Document());
+        InsertText(text, format);
+        return;
+    }
+    // Inside a report insertion each piece is an undo step of its own, so that a cancel can
+    // take the block back and leave the user's history as it was.
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype size = std::min(SliceSize, text.size() - from);
+        // A surrogate pair stays in one slice.
+        if (from + size < text.size() && text.at(from + size - 1).isHighSurrogate())
+            ++size;
+        // The slice is the text's own characters, not a copy: the document copies them.
+        InsertText(size == text.size() ? text : QString::fromRawData(text.constData() + from, size), format);
+        from += size;
+        reportInserted_ += std::uint64_t(size);
+        if (reportInsertion_->betweenSlices_ && from < text.size())
+            reportInsertion_->betweenSlices_(reportInserted_);
+    }
 }
 
 void TRichEdit::SetSelText(const QString& text)
@@ -140,12 +159,15 @@ void TRichEdit::SaveToFile(const QString& path) const
     // Progress in bytes against characters: about one byte each for the report's text.
     work.SetTotal(std::uint64_t(std::max(1, Document()->characterCount())));
     work.RunInBackground([&] {
-        ReplaceFile(path, [&](QFileDevice& file) {
-            ByteSink sink([&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); });
-            sink.SetCancelFlag(&work.CancelFlag());
-            sink.SetProgress([&](std::uint64_t bytes) { work.SetDone(bytes); });
-            WriteDocumentRtf(*Document(), sink);
-        });
+        ReplaceFile(
+            path,
+            [&](QFileDevice& file) {
+                ByteSink sink([&](std::string_view bytes) { WriteThrough(file, bytes); });
+                sink.SetCancelFlag(&work.CancelFlag());
+                sink.SetProgress([&](std::uint64_t bytes) { work.SetDone(bytes); });
+                WriteDocumentRtf(*Document(), sink);
+            },
+            &work.CancelFlag());
     });
 }
 
@@ -180,6 +202,57 @@ void TRichEdit::Print(const QString& title)
     }
     work.DisallowCancel();
     job.Finish();
+}
+
+TRichEdit::ReportInsertion::ReportInsertion(TRichEdit& pane, std::function<void(std::uint64_t)> betweenSlices)
+    : pane_(pane),
+      betweenSlices_(std::move(betweenSlices)),
+      lengthBefore_(pane.TextLength()),
+      anchorBefore_(pane.Anchor()),
+      positionBefore_(pane.Position()),
+      sizeBefore_(pane.currentSize_),
+      undoStepsBefore_(pane.Document()->availableUndoSteps()),
+      historyBefore_(pane.Document()->isUndoAvailable() || pane.Document()->isRedoAvailable()),
+      scrollXBefore_(pane.horizontalScrollBar()->value()),
+      scrollYBefore_(pane.verticalScrollBar()->value())
+{
+    pane_.reportInsertion_ = this;
+    pane_.reportInserted_ = 0;
+}
+
+TRichEdit::ReportInsertion::~ReportInsertion()
+{
+    pane_.reportInsertion_ = nullptr;
+    if (!takenBack_) {
+        // The block stays: like every report insertion, it leaves no undo history.
+        UndoPause pause(pane_.Document());
+    }
+}
+
+void TRichEdit::ReportInsertion::TakeBack()
+{
+    if (takenBack_)
+        return;
+    takenBack_ = true;
+    pane_.reportInsertion_ = nullptr;
+    QTextDocument& document = *pane_.Document();
+    // Each piece was an undo step of its own, on top of the user's.
+    while (document.isUndoRedoEnabled() && document.availableUndoSteps() > undoStepsBefore_)
+        pane_.Undo();
+    document.clearUndoRedoStacks(QTextDocument::RedoStack);
+    if (pane_.TextLength() != lengthBefore_) {
+        // A document that kept no undo history: the block is removed directly.
+        UndoPause pause(&document);
+        pane_.SetSelection(lengthBefore_, pane_.TextLength());
+        pane_.RemoveSelectedText();
+    } else if (!historyBefore_) {
+        // No history to keep: the document may drop the removed text from its store.
+        UndoPause pause(&document);
+    }
+    pane_.currentSize_ = sizeBefore_;
+    pane_.SetSelection(anchorBefore_, positionBefore_);
+    pane_.horizontalScrollBar()->setValue(scrollXBefore_);
+    pane_.verticalScrollBar()->setValue(scrollYBefore_);
 }
 
 void TRichEdit::SetMaxLength(int characters)

@@ -5,6 +5,7 @@
 #include <QTextCharFormat>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The result pane: a rich-text editor that the program appends formatted text to, and
@@ -61,10 +62,46 @@ public:
     // Throws when a line of this many characters cannot be added to the pane.
     void RequireRoomForLine(std::uint64_t characters) const;
 
+    // A report block appended while it lives can be taken back whole. Long text goes in in
+    // slices of SliceSize characters, and betweenSlices (given the characters inserted so
+    // far) runs after each: it may throw to stop. TakeBack removes everything inserted since
+    // the start and gives back the selection, the size for new text, the scroll position and
+    // the undo history; otherwise, at the end, the block stays and, as every report
+    // insertion, leaves the undo history empty.
+    class ReportInsertion {
+    public:
+        ReportInsertion(TRichEdit& pane, std::function<void(std::uint64_t inserted)> betweenSlices);
+        ~ReportInsertion();
+        ReportInsertion(const ReportInsertion&) = delete;
+        ReportInsertion& operator=(const ReportInsertion&) = delete;
+
+        void TakeBack();
+
+    private:
+        friend class TRichEdit;
+
+        TRichEdit& pane_;
+        std::function<void(std::uint64_t)> betweenSlices_;
+        bool takenBack_ = false;
+        int lengthBefore_;
+        int anchorBefore_;
+        int positionBefore_;
+        std::optional<int> sizeBefore_;
+        int undoStepsBefore_;
+        bool historyBefore_;
+        int scrollXBefore_;
+        int scrollYBefore_;
+    };
+    // Characters per slice of a long insertion: tens of milliseconds each, so that the window
+    // repaints and a cancel is seen soon.
+    static constexpr qsizetype SliceSize = qsizetype(1) << 22;
+
 private:
     // Inserts text in place of the selection at the current size, cut to the room left.
     void InsertAtSelection(QString text);
 
     std::optional<int> currentSize_;
     int maxLength_ = 0;
+    ReportInsertion* reportInsertion_ = nullptr;
+    std::uint64_t reportInserted_ = 0;
 };

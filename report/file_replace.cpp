@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -44,7 +45,29 @@ void WriteOrThrow(QIODevice& device, const char* data, qint64 size)
         throw std::runtime_error(device.errorString().toStdString());
 }
 
-void ReplaceFile(const QString& path, const std::function<void(QFileDevice& file)>& write)
+void WriteThrough(QFileDevice& file, std::string_view bytes)
+{
+    WriteOrThrow(file, bytes.data(), qint64(bytes.size()));
+#ifdef Q_OS_LINUX
+    if (!file.flush())
+        throw std::runtime_error(file.errorString().toStdString());
+    const int fd = file.handle();
+    const off64_t end = file.pos();
+    const off64_t start = end - off64_t(bytes.size());
+    // Only a head start for the final fsync, which stays the one that counts: failures here
+    // (a file system that does not support it) change nothing.
+    ::sync_file_range(fd, start, off64_t(bytes.size()), SYNC_FILE_RANGE_WRITE);
+    // Waiting for each piece in turn would pay the disk's latency per piece: only what lies
+    // further back than a few pieces is waited for.
+    constexpr off64_t InFlight = off64_t(8) << 20;
+    if (start > InFlight)
+        ::sync_file_range(
+            fd, 0, start - InFlight, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+#endif
+}
+
+void ReplaceFile(
+    const QString& path, const std::function<void(QFileDevice& file)>& write, const std::atomic<bool>* cancel)
 {
 #ifdef Q_OS_UNIX
     RequireRegularFileOrNothing(path);
@@ -80,6 +103,11 @@ void ReplaceFile(const QString& path, const std::function<void(QFileDevice& file
     if (::fsync(file.handle()) != 0)
         failWriting(qt_error_string(errno));
 #endif
+    // A cancel that came while the last bytes were synced still keeps the old file.
+    if (cancel && cancel->load()) {
+        file.cancelWriting();
+        throw WriteCancelled();
+    }
     // Renames over the target; on failure the temporary file goes and the target stays.
     if (!file.commit())
         Fail(path, QStringLiteral("write"), file.errorString());

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <string_view>
 
 class QFileDevice;
 class QIODevice;
@@ -18,11 +20,21 @@ class QIODevice;
 // The contents are written by `write` into the temporary file as they are made, so they are
 // never held whole. `write` may also write to the file's handle() directly, if it writes
 // nothing through the device itself. An exception from `write` drops the temporary file too: WriteCancelled
-// comes out as it is, anything else as the failure to write `path`.
-void ReplaceFile(const QString& path, const std::function<void(QFileDevice& file)>& write);
+// comes out as it is, anything else as the failure to write `path`. A `cancel` flag set by
+// the time the file is synced (after the last write, during the sync) also drops it, and
+// WriteCancelled comes out: until the rename, a cancel keeps what was at `path`.
+void ReplaceFile(const QString& path, const std::function<void(QFileDevice& file)>& write,
+    const std::atomic<bool>* cancel = nullptr);
 
 // The same with contents already in memory.
 void ReplaceFile(const QString& path, const QByteArray& contents);
 
 // Writes all of bytes to device, or throws std::runtime_error with the device's error.
 void WriteOrThrow(QIODevice& device, const char* data, qint64 size);
+
+// Writes bytes at the end of a file being written (by ReplaceFile) and has the system start
+// putting them on disk at once, waiting until what was written more than a few megabytes
+// before them is there: the writing and the disk go on side by side, and the final sync
+// finds at most those few megabytes to write, so it is short and a cancel during it waits
+// for little.
+void WriteThrough(QFileDevice& file, std::string_view bytes);

@@ -89,21 +89,36 @@ private:
         }
     }
 
-    // A run's text goes out a piece at a time, read from the document's own buffer: a
-    // result line of 10^8 characters costs a piece, not a copy of the line. A piece never
-    // ends between the two halves of a surrogate pair, which the stream must see together.
+    // A run's text goes out a piece at a time, straight from the document's own buffer: a
+    // result line of 10^8 characters is never copied. A piece never ends between the two
+    // halves of a surrogate pair, which the stream must see together.
     void WriteRun(RtfStream& rtf, const RtfRunFormat& run, int from, int to)
     {
-        while (from < to) {
-            int end = std::min(to, from + PieceSize);
-            QString piece = layout::ReadText(document_, from, end);
-            if (end < to && piece.size() > 1 && piece.back().isHighSurrogate()) {
-                piece.chop(1);
-                --end;
+        QString carried; // a high surrogate at the end of one stretch of the buffer
+        layout::VisitText(document_, from, to, [&](QStringView text) {
+            if (!carried.isEmpty()) {
+                carried += text.front();
+                WritePiece(rtf, run, carried);
+                carried.clear();
+                text = text.sliced(1);
             }
-            WritePiece(rtf, run, piece);
-            from = end;
-        }
+            while (!text.isEmpty()) {
+                qsizetype size = std::min<qsizetype>(text.size(), PieceSize);
+                if (text.at(size - 1).isHighSurrogate()) {
+                    if (size == text.size()) {
+                        // Its low half, if any, starts the next stretch.
+                        carried = text.last(1).toString();
+                        text.chop(1);
+                        continue;
+                    }
+                    --size; // the pair goes into the next piece
+                }
+                WritePiece(rtf, run, text.first(size));
+                text = text.sliced(size);
+            }
+        });
+        if (!carried.isEmpty())
+            WritePiece(rtf, run, carried);
     }
 
     // Stretches of printable ASCII that RTF takes as they are (the digits, blanks and commas
@@ -168,7 +183,7 @@ private:
         return run;
     }
 
-    static constexpr int PieceSize = 1 << 14; // 32 KB: from the heap, not a fresh mapping each
+    static constexpr int PieceSize = 1 << 14; // narrowed into ascii_ a piece at a time
 
     const QTextDocument& document_;
     const QFont defaultFont_;

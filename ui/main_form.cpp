@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -136,8 +137,8 @@ void TForm1::Button1Click()
 }
 
 // The engine's part of a Compute runs on a worker thread while the window shows its progress;
-// the report block goes into the pane in one step at the end, so that a cancel at any time
-// before it leaves the pane as it was.
+// the report block goes into the pane at the end, the result line in slices between which
+// the window repaints, and a cancel at any time takes back whatever of it went in.
 void TForm1::Compute(QObject* Sender, const ComputeRequest& request)
 {
     LongWork work(this, QStringLiteral("Computing"));
@@ -152,9 +153,10 @@ void TForm1::Compute(QObject* Sender, const ComputeRequest& request)
                       + MinimumResultTextLength(request.length, request.displayOption) * bytesPerResultChar,
         AvailableMemoryBytes());
 
-    // Three passes over the terms: making them, counting the text, writing it.
+    // Three passes over the terms: making them, counting the text, writing it; then the
+    // text into the pane, counted as a fourth.
     const std::uint64_t count = request.length < 0 ? 0 : std::uint64_t(request.length) + 1;
-    work.SetTotal(3 * count);
+    work.SetTotal(4 * count);
     std::vector<std::int32_t> terms;
     std::uint64_t resultLength = 0;
     work.RunInBackground([&] {
@@ -177,9 +179,16 @@ void TForm1::Compute(QObject* Sender, const ComputeRequest& request)
         std::vector<std::int32_t>().swap(terms);
     });
     work.Check();
-    // The pane takes the block in one step that cannot be stopped part-way.
-    work.DisallowCancel();
-    DisplayResults(Sender, resultText);
+    TRichEdit::ReportInsertion insertion(*RESolution, [&](std::uint64_t inserted) {
+        work.SetDone(3 * count + inserted * count / std::max<std::uint64_t>(1, resultLength));
+        work.BetweenSlices();
+    });
+    try {
+        DisplayResults(Sender, resultText);
+    } catch (const WorkCancelled&) {
+        insertion.TakeBack();
+        throw;
+    }
 }
 
 void TForm1::Edit1KeyPress(QObject* Sender, char16_t& Key)

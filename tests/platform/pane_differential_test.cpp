@@ -3,10 +3,10 @@
 // Both editors start from the same document at the same size and receive the same key
 // events and input-method commits: scripted sequences that once showed a difference, and
 // random sequences from fixed seeds. After every step the test compares the text, the caret,
-// the anchor, the clipboard's text, the point size of every character and paragraph mark,
-// the pane's lines with QTextEdit's lines, and the pane's incrementally kept layout with a
-// fresh one. The pane differs from QTextEdit on purpose in a few ways, listed in one table
-// below with the reason for each; any other difference fails.
+// the anchor, the clipboard's text (and the X selection's, under X11), the point size of
+// every character and paragraph mark, the pane's lines with QTextEdit's lines, and the pane's
+// incrementally kept layout with a fresh one. The pane differs from QTextEdit on purpose in a
+// few ways, listed in one table below with the reason for each; any other difference fails.
 //
 // Long runs by hand: TARVOLIN_DIFF_SEQUENCES=5000 (random sequences in all, spread over the
 // start documents and widths; 240 by default), TARVOLIN_DIFF_SEED_OFFSET=100000 (first seed),
@@ -289,10 +289,11 @@ struct State {
     int position = 0;
     QString clipboard;
     QString looks;
+    QString selection; // the X selection's text, where the platform has one
 };
 
-// Each editor has a clipboard of its own: the one system clipboard is set to an editor's
-// before its key and read back after.
+// Each editor has a clipboard and an X selection of its own: the system's are set to an
+// editor's before its key and read back after.
 std::unique_ptr<QMimeData> CopyMimeData(const QMimeData* source)
 {
     auto copy = std::make_unique<QMimeData>();
@@ -330,6 +331,7 @@ struct Outcome {
     State paneBefore, stockBefore, pane, stock;
     bool stockGotStep = true;
     bool undidPaste = false; // the pane's step undid a paste
+    bool undidReturnOverSelection = false; // ... or a Return that replaced a selection
     int pageHeight = 0;
     qreal paneCaretMovedBy = 0; // y of the caret's line after less before
     bool paneCaretAtFirstOrLastLine = false;
@@ -388,9 +390,18 @@ bool InEmptyParagraph(const State& s)
     return s.anchor == s.position && startsParagraph && endsParagraph;
 }
 
+// The clipboards' and the X selections' texts, a no-break space of the pane's taken for the
+// plain space QTextEdit puts there (a difference of its own in the table below, which lasts
+// until the next copy).
+bool SameClipboards(const Outcome& o)
+{
+    const auto spaced = [](QString text) { return text.replace(QChar(0xa0), QLatin1Char(' ')); };
+    return spaced(o.pane.clipboard) == o.stock.clipboard && spaced(o.pane.selection) == o.stock.selection;
+}
+
 bool SameExceptCaret(const Outcome& o)
 {
-    return o.pane.text == o.stock.text && o.pane.looks == o.stock.looks && o.pane.clipboard == o.stock.clipboard;
+    return o.pane.text == o.stock.text && o.pane.looks == o.stock.looks && SameClipboards(o);
 }
 
 // Every way the pane differs from a stock QTextEdit on purpose.
@@ -451,14 +462,11 @@ const std::vector<Deliberate>& DeliberateDifferences()
             },
             Resync::InsertBreak},
         {"A no-break space stays one on the clipboard",
-            "QTextEdit puts a plain space in the clipboard's text for U+00A0; the pane copies the character it "
-            "holds, so that a number kept together stays together where it is pasted",
+            "QTextEdit puts a plain space in the clipboard's (and the X selection's) text for U+00A0; the pane "
+            "copies the character it holds, so that a number kept together stays together where it is pasted",
             nullptr,
             [](const Outcome& o) {
-                QString pane = o.pane.clipboard;
-                pane.replace(QChar(0xa0), QLatin1Char(' '));
-                return pane == o.stock.clipboard && o.pane.text == o.stock.text && o.pane.looks == o.stock.looks
-                    && o.pane.position == o.stock.position && o.pane.anchor == o.stock.anchor;
+                return SameExceptCaret(o) && o.pane.position == o.stock.position && o.pane.anchor == o.stock.anchor;
             },
             Resync::None},
         {"The caret after undoing a paste sits at the change",
@@ -467,11 +475,27 @@ const std::vector<Deliberate>& DeliberateDifferences()
             nullptr,
             [](const Outcome& o) { return o.undidPaste && SameExceptCaret(o) && o.pane.anchor == o.pane.position; },
             Resync::Caret},
+        {"Return over a selection is undone in one step",
+            "QTextEdit records Return over a selection that ends in an empty paragraph as three undo steps, "
+            "and its first Ctrl+Z gives the text back with every size lost; the pane's one Ctrl+Z restores the "
+            "text and its sizes together (the undo stacks differ from there on)",
+            nullptr,
+            [](const Outcome& o) {
+                return o.undidReturnOverSelection && o.pane.text == o.stock.text && SameClipboards(o)
+                    && o.pane.anchor == o.stock.anchor && o.pane.position == o.stock.position;
+            },
+            Resync::EndSequence},
     };
     return table;
 }
 
 // ---- The two editors -----------------------------------------------------------------
+
+// A stock QTextEdit, with what it puts in the clipboard for its selection within reach.
+class StockEdit : public QTextEdit {
+public:
+    using QTextEdit::createMimeDataFromSelection;
+};
 
 class Comparison {
 public:
@@ -496,6 +520,9 @@ public:
         paneClipboard_ = std::make_unique<QMimeData>();
         paneClipboard_->setText(QStringLiteral("clip"));
         stockClipboard_ = CopyMimeData(paneClipboard_.get());
+        paneSelection_ = std::make_unique<QMimeData>();
+        paneSelection_->setText(QStringLiteral("picked"));
+        stockSelection_ = CopyMimeData(paneSelection_.get());
     }
 
     // Sets both carets (anchor first) before the steps.
@@ -537,27 +564,33 @@ public:
         const int undoStepsBefore = pane_.document()->availableUndoSteps();
         const qreal caretTopBefore = CaretTop();
 
-        SetClipboard(*paneClipboard_);
+        SetClipboard(*paneClipboard_, *paneSelection_);
         Send(&pane_, step);
-        paneClipboard_ = CopyMimeData(QGuiApplication::clipboard()->mimeData());
-        SetClipboard(*stockClipboard_);
+        ReadClipboard(paneClipboard_, paneSelection_);
+        SetClipboard(*stockClipboard_, *stockSelection_);
         if (replaced == nullptr)
             Send(&stock_, step);
         else if (IsRedoKey(step))
             stock_.redo();
         outcome.stockGotStep = replaced == nullptr;
-        stockClipboard_ = CopyMimeData(QGuiApplication::clipboard()->mimeData());
+        ReadClipboard(stockClipboard_, stockSelection_);
         Settle();
 
         // Which of the pane's undo steps were pastes, to tell an undone paste.
         const int undoSteps = pane_.document()->availableUndoSteps();
-        pasteSteps_.resize(std::size_t(std::max(undoSteps, undoStepsBefore)) + 1);
-        if (undoSteps < undoStepsBefore)
-            outcome.undidPaste = pasteSteps_[std::size_t(undoStepsBefore)];
-        else if (Matches(step, QKeySequence::Paste) && outcome.paneBefore.text != PaneState().text)
-            pasteSteps_[std::size_t(undoSteps)] = true;
-        else if (undoSteps > undoStepsBefore)
-            pasteSteps_[std::size_t(undoSteps)] = false;
+        undoKinds_.resize(std::size_t(std::max(undoSteps, undoStepsBefore)) + 1);
+        if (undoSteps < undoStepsBefore) {
+            outcome.undidPaste = undoKinds_[std::size_t(undoStepsBefore)] == UndoKind::Paste;
+            outcome.undidReturnOverSelection
+                = undoKinds_[std::size_t(undoStepsBefore)] == UndoKind::ReturnOverSelection;
+        } else if (Matches(step, QKeySequence::Paste) && outcome.paneBefore.text != PaneState().text) {
+            undoKinds_[std::size_t(undoSteps)] = UndoKind::Paste;
+        } else if (Matches(step, QKeySequence::InsertParagraphSeparator)
+                   && outcome.paneBefore.anchor != outcome.paneBefore.position) {
+            undoKinds_[std::size_t(undoSteps)] = UndoKind::ReturnOverSelection;
+        } else if (undoSteps > undoStepsBefore) {
+            undoKinds_[std::size_t(undoSteps)] = UndoKind::Other;
+        }
 
         outcome.pane = PaneState();
         outcome.stock = StockState();
@@ -615,11 +648,31 @@ public:
             cursor.setPosition(outcome.pane.anchor);
             cursor.setPosition(outcome.pane.position, QTextCursor::KeepAnchor);
             stock_.setTextCursor(cursor);
+            // The selection a key made went to the X selection: the stock editor's follows its
+            // selection as adopted.
+            if ((step.modifiers & Qt::ShiftModifier) && cursor.hasSelection()
+                && QGuiApplication::clipboard()->supportsSelection())
+                stockSelection_.reset(stock_.createMimeDataFromSelection());
         }
         return Report(LayoutDifferences());
     }
 
     const QMap<QString, int>& DeliberateCounts() const { return deliberate_; }
+
+    // The X selection's text after steps sent to each editor without a look in between (a
+    // look would make the data of an offer the pane makes only when asked): pane, QTextEdit.
+    std::pair<QString, QString> XSelectionsAfter(const QList<Step>& steps)
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const auto run = [&](QWidget* editor) {
+            clipboard->setText(QStringLiteral("picked"), QClipboard::Selection);
+            for (const Step& step : steps)
+                Send(editor, step);
+            return clipboard->text(QClipboard::Selection);
+        };
+        const QString pane = run(&pane_);
+        return {pane, run(&stock_)};
+    }
     // Whether a difference the table explains left the editors apart for good.
     bool Ended() const { return ended_; }
 
@@ -658,12 +711,26 @@ private:
         stock_.setTextCursor(caret);
     }
 
-    static void SetClipboard(const QMimeData& data)
+    static void SetClipboard(const QMimeData& data, const QMimeData& selection)
     {
-        if (data.formats().isEmpty())
-            QGuiApplication::clipboard()->clear();
-        else
-            QGuiApplication::clipboard()->setMimeData(CopyMimeData(&data).release());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const auto set = [&](const QMimeData& d, QClipboard::Mode mode) {
+            if (d.formats().isEmpty())
+                clipboard->clear(mode);
+            else
+                clipboard->setMimeData(CopyMimeData(&d).release(), mode);
+        };
+        set(data, QClipboard::Clipboard);
+        if (clipboard->supportsSelection())
+            set(selection, QClipboard::Selection);
+    }
+
+    static void ReadClipboard(std::unique_ptr<QMimeData>& data, std::unique_ptr<QMimeData>& selection)
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        data = CopyMimeData(clipboard->mimeData());
+        if (clipboard->supportsSelection())
+            selection = CopyMimeData(clipboard->mimeData(QClipboard::Selection));
     }
 
     static void Settle()
@@ -677,18 +744,16 @@ private:
 
     State PaneState() const
     {
-        const QMimeData* clipboard = paneClipboard_.get();
-        return {pane_.Text(0, pane_.TextLength()), pane_.Anchor(), pane_.Position(),
-            clipboard != nullptr ? clipboard->text() : QString(), Looks(*pane_.document())};
+        return {pane_.Text(0, pane_.TextLength()), pane_.Anchor(), pane_.Position(), paneClipboard_->text(),
+            Looks(*pane_.document()), paneSelection_->text()};
     }
 
     State StockState() const
     {
         const QTextDocument& document = *stock_.document();
         const QTextCursor cursor = stock_.textCursor();
-        const QMimeData* clipboard = stockClipboard_.get();
         return {layout::ReadText(document, 0, document.characterCount() - 1), cursor.anchor(), cursor.position(),
-            clipboard != nullptr ? clipboard->text() : QString(), Looks(document)};
+            stockClipboard_->text(), Looks(document), stockSelection_->text()};
     }
 
     static QString Differences(const State& pane, const State& stock)
@@ -713,6 +778,9 @@ private:
         if (pane.clipboard != stock.clipboard)
             out << QStringLiteral("clipboard:\n  pane:     \"%1\"\n  QTextEdit: \"%2\"")
                        .arg(Step::Escaped(pane.clipboard), Step::Escaped(stock.clipboard));
+        if (pane.selection != stock.selection)
+            out << QStringLiteral("X selection:\n  pane:     \"%1\"\n  QTextEdit: \"%2\"")
+                       .arg(Step::Escaped(pane.selection), Step::Escaped(stock.selection));
         if (pane.looks != stock.looks)
             out << QStringLiteral("sizes:\n  pane:     %1\n  QTextEdit: %2").arg(pane.looks, stock.looks);
         return out.join(QLatin1Char('\n'));
@@ -810,11 +878,15 @@ private:
     }
 
     TRichEdit pane_;
-    QTextEdit stock_;
+    StockEdit stock_;
     std::unique_ptr<QMimeData> paneClipboard_;
     std::unique_ptr<QMimeData> stockClipboard_;
+    std::unique_ptr<QMimeData> paneSelection_;
+    std::unique_ptr<QMimeData> stockSelection_;
     QStringList steps_;
-    std::vector<bool> pasteSteps_;
+    // What each of the pane's undo steps was, by the undo step count after it.
+    enum class UndoKind { Other, Paste, ReturnOverSelection };
+    std::vector<UndoKind> undoKinds_;
     QMap<QString, int> deliberate_;
     bool ended_ = false;
 };
@@ -837,8 +909,11 @@ private slots:
     void initTestCase();
     void scripted_data();
     void scripted();
+    void deliberate_data();
+    void deliberate();
     void foundSeeds_data();
     void foundSeeds();
+    void xSelectionKeptThroughEdits();
     void randomSequences_data();
     void randomSequences();
 };
@@ -879,6 +954,17 @@ void TestPaneDifferential::scripted_data()
         << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+A", "=7 ", "Ctrl+Del", "=0", "Ctrl+Z"};
     QTest::newRow("return over a selection whose caret is in an empty paragraph")
         << "report" << WideWidth << 5 << 5 << QStringList {"Ctrl+Shift+End", "Return", "=a"};
+    // The line holds a blank of 11 points and a line separator of 10: it is as tall as both.
+    QTest::newRow("shift+return over a selection to the end, after a blank")
+        << "report" << WideWidth << 0 << 0 << QStringList {"= ", "Ctrl+Shift+End", "Shift+Return"};
+    // Under X11: what a key selects goes to the X selection, also when the key cannot move
+    // (Shift+PageUp at the top), and Ctrl+Shift+Insert pastes it.
+    QTest::newRow("keyboard selections go to the X selection")
+        << "report" << WideWidth << 0 << 0
+        << QStringList {
+               "Shift+Right", "Ctrl+Shift+Right", "Right", "Ctrl+Shift+Ins", "Ctrl+A", "Ctrl+End", "Ctrl+Shift+Ins"};
+    QTest::newRow("shift+page up at the top goes to the X selection")
+        << "report" << WideWidth << 5 << 0 << QStringList {"Shift+PgUp", "Ctrl+End", "Ctrl+Shift+Ins"};
     QTest::newRow("down keeps the exact column")
         << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+Home", "im:ab\ncd", "Down"};
     // Bound under the X11 key scheme only (platform_pane_differential_x11).
@@ -903,6 +989,50 @@ void TestPaneDifferential::scripted()
     }
 }
 
+// Sequences that reach a deliberate difference, each with the table's entry it must reach
+// (some only under the X11 key scheme).
+void TestPaneDifferential::deliberate_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("x11Only");
+
+    // The X11 key scheme binds redo to Ctrl+Shift+Z alone.
+    QTest::newRow("ctrl+y redoes under the X11 key scheme too")
+        << "report" << WideWidth << 0 << 0 << QStringList {"=ab", "Ctrl+Z", "Ctrl+Y"}
+        << "Ctrl+Y and Ctrl+Shift+Z both redo" << true;
+    // QTextEdit's first Ctrl+Z gives the text back without its sizes: the sequence ends there.
+    QTest::newRow("return over a selection to the end, undone")
+        << "report" << WideWidth << 2 << 2 << QStringList {"Ctrl+Shift+End", "Return", "Ctrl+Z"}
+        << "Return over a selection is undone in one step" << false;
+}
+
+void TestPaneDifferential::deliberate()
+{
+    QFETCH(QString, start);
+    QFETCH(int, width);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, entry);
+    QFETCH(bool, x11Only);
+    if (x11Only && QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("reached under the X11 key scheme only (platform_pane_differential_x11)");
+    Comparison comparison(StartNamed(start), width);
+    comparison.Select(anchor, position);
+    for (const Step& step : ParseSteps(steps)) {
+        const QString difference = comparison.Run(step);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+    QVERIFY2(comparison.DeliberateCounts().contains(entry),
+        qPrintable(QStringLiteral("not reached; reached: ")
+                   + comparison.DeliberateCounts().keys().join(QStringLiteral(", "))));
+}
+
 // Random sequences of long runs that once showed a difference, by their seed.
 void TestPaneDifferential::foundSeeds_data()
 {
@@ -922,6 +1052,11 @@ void TestPaneDifferential::foundSeeds_data()
     QTest::newRow("up onto a lone combining mark") << "report" << WideWidth << 102712;
     // Typing over a character, undone: typing at the end of the insertion before it is an undo step of its own.
     QTest::newRow("typing after an undone replacement of one character") << "report" << WideWidth << 104184;
+    // Delete at the text's end deletes nothing, yet Up after it starts from the caret's own x.
+    QTest::newRow("up after delete at the text's end") << "non-Latin" << NarrowWidth << 101203;
+    // Page up to x past a wrapped line that ends in a hyphen, or in an emoji: before that character.
+    QTest::newRow("page up past a hyphen at a wrapped line's end") << "report" << NarrowWidth << 201885;
+    QTest::newRow("page up past an emoji at a wrapped line's end") << "non-Latin" << NarrowWidth << 200371;
 }
 
 void TestPaneDifferential::foundSeeds()
@@ -934,6 +1069,26 @@ void TestPaneDifferential::foundSeeds()
     for (int k = 0; k < 40 && !comparison.Ended(); ++k) {
         const QString difference = comparison.Run(source.Next());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
+// The X selection holds what was selected, also after the text changed (the pane makes the
+// data of its offer when asked, or before it changes the text).
+void TestPaneDifferential::xSelectionKeptThroughEdits()
+{
+    if (!QGuiApplication::clipboard()->supportsSelection())
+        QSKIP("no X selection on this platform (platform_pane_differential_x11 runs this)");
+    const QStringList scripts[] = {
+        {"Shift+End", "=x"}, // typed over
+        {"Ctrl+Shift+Right", "Del"}, // deleted
+        {"Shift+Down", "Ctrl+Z", "Ctrl+Shift+Z"}, // nothing to undo, then nothing to redo
+        {"=ab", "Shift+Left", "Ctrl+Z"}, // undone
+        {"Ctrl+End", "Shift+Up", "Ctrl+Home", "=before "}, // text typed before it
+    };
+    for (const QStringList& script : scripts) {
+        Comparison comparison(StartNamed(QStringLiteral("report")), WideWidth);
+        const auto [pane, stock] = comparison.XSelectionsAfter(ParseSteps(script));
+        QCOMPARE(pane, stock);
     }
 }
 

@@ -225,12 +225,13 @@ private slots:
 
     // A streamed write that stops part-way, by Cancel, by the writer's own failure or by
     // the file size limit, leaves the old file (or none) and no temporary file; Cancel
-    // comes out as itself, the others as a failure naming the file.
+    // comes out as itself, the others as a failure naming the file. So does a Cancel that
+    // comes after the last byte, while the file is synced.
     void streamedWriteThatStopsKeepsWhatWasThere_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QByteArray>("before");
-        for (const char* how : {"cancel", "writer fails", "size limit"}) {
+        for (const char* how : {"cancel", "cancel after the last byte", "writer fails", "size limit"}) {
             QTest::addRow("%s, over a file", how) << QString::fromLatin1(how) << QByteArray("the earlier save");
             QTest::addRow("%s, no file before", how) << QString::fromLatin1(how) << QByteArray();
         }
@@ -249,26 +250,30 @@ private slots:
         {
             FileSizeLimit limit(how == QLatin1String("size limit") ? 64 * 1024 : 0);
             try {
-                ReplaceFile(path, [&](QFileDevice& file) {
-                    ByteSink sink(
-                        [&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); }, 4096);
-                    sink.SetCancelFlag(&cancel);
-                    for (int i = 0; i < 100; ++i) {
-                        sink.Put(std::string_view(QByteArray(4096, 'x').constData(), 4096));
-                        if (i == 50 && how == QLatin1String("cancel"))
+                ReplaceFile(
+                    path,
+                    [&](QFileDevice& file) {
+                        ByteSink sink([&](std::string_view bytes) { WriteThrough(file, bytes); }, 4096);
+                        sink.SetCancelFlag(&cancel);
+                        for (int i = 0; i < 100; ++i) {
+                            sink.Put(std::string_view(QByteArray(4096, 'x').constData(), 4096));
+                            if (i == 50 && how == QLatin1String("cancel"))
+                                cancel = true;
+                            if (i == 50 && how == QLatin1String("writer fails"))
+                                throw std::runtime_error("the generator gave up");
+                        }
+                        sink.Flush();
+                        if (how == QLatin1String("cancel after the last byte"))
                             cancel = true;
-                        if (i == 50 && how == QLatin1String("writer fails"))
-                            throw std::runtime_error("the generator gave up");
-                    }
-                    sink.Flush();
-                });
+                    },
+                    &cancel);
             } catch (const WriteCancelled&) {
                 cancelled = true;
             } catch (const std::runtime_error& error) {
                 message = QString::fromStdString(error.what());
             }
         }
-        QCOMPARE(cancelled, how == QLatin1String("cancel"));
+        QCOMPARE(cancelled, how.startsWith(QLatin1String("cancel")));
         if (!cancelled) {
             QVERIFY2(message.contains(path), qPrintable(message));
             if (how == QLatin1String("writer fails"))

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QUrl>
 
 #include <algorithm>
@@ -198,6 +200,8 @@ private slots:
         // The writer reads a long run a piece of 2^14 units at a time: a surrogate pair
         // across the first piece's end, a lone surrogate further on.
         QTest::newRow("pairs and lone surrogates across pieces") << -2;
+        // The halves of a pair typed one after the other lie apart in the document's store.
+        QTest::newRow("pair apart in the store") << -3;
     }
     void sameBytesAsTheWholeDocumentWriter()
     {
@@ -217,7 +221,15 @@ private slots:
                 line += QString::number(i * 7919) + QStringLiteral(", ");
             insertions = {{QStringLiteral("Sequence generated result : \r\n"), 11}, {line, 10}, {QStringLiteral("\r")}};
         }
+        if (index == -3)
+            insertions = {{QStringLiteral("ab") + QChar(0xd83d) + QStringLiteral("cd"), 10}, {QStringLiteral("\r")}};
         const auto document = BuildPane(insertions);
+        if (index == -3) {
+            QTextCursor cursor(document.get());
+            cursor.setPosition(3);
+            cursor.insertText(QString(QChar(0xde00)));
+            QCOMPARE(document->firstBlock().text(), QStringLiteral("ab\U0001F600cd"));
+        }
         const QByteArray expected = ReferenceDocumentToRtf(*document);
         QCOMPARE(DocumentToRtf(*document), expected);
         for (const std::size_t capacity : {std::size_t(1), std::size_t(7)}) {
@@ -233,7 +245,7 @@ private slots:
             WriteDocumentRtf(*document, sink);
             QCOMPARE(streamed, expected);
             QCOMPARE(sink.BytesTaken(), std::uint64_t(expected.size()));
-            if (index < 0)
+            if (index == -1 || index == -2) // the long lines
                 QVERIFY(handOvers > 1000);
         }
     }

@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,31 +135,60 @@ private slots:
 
     // A long Compute shows "Computing" in a window-modal dialog over the main window, with
     // no wait cursor over it; Cancel appends nothing, not even a part of the block, and says
-    // nothing. With the real delay as well as with the dialog at once.
+    // nothing. With the real delay as well as with the dialog at once, and while the result
+    // line is going into the pane: the pane is then as it was, its text and formats, the
+    // selection, the scroll position and the user's undo history.
     void cancelledComputeAppendsNothing_data()
     {
         QTest::addColumn<int>("delayMs");
-        QTest::newRow("dialog at once") << 0;
-        QTest::newRow("real delay") << 500;
+        QTest::addColumn<bool>("duringInsertion");
+        QTest::newRow("dialog at once") << 0 << false;
+        QTest::newRow("real delay") << 500 << false;
+        QTest::newRow("during the insertion") << 0 << true;
     }
     void cancelledComputeAppendsNothing()
     {
         QFETCH(int, delayMs);
+        QFETCH(bool, duringInsertion);
+        TRichEdit& pane = *form_->RESolution;
         QVERIFY(!Compute(QStringLiteral("4")).shown);
+        // The user's own edit, undoable, and a selection made backwards.
+        const QString computed = PaneText();
+        pane.SetPosition(0);
+        QTest::keyClicks(&pane, QStringLiteral("xy"));
+        pane.SetSelection(6, 2);
         const QString before = PaneText();
+        const QString html = pane.document()->toHtml();
+        const int scroll = pane.verticalScrollBar()->value();
+        QVERIFY(pane.document()->isUndoAvailable());
         LongWork::ShowDelay = std::chrono::milliseconds(delayMs);
 
-        ProgressWatch watch([](const QString&) { return true; });
+        const int length = pane.GetTextLen();
+        bool sawPartOfTheBlock = false;
+        ProgressWatch watch([&](const QString&) {
+            sawPartOfTheBlock = pane.GetTextLen() > length;
+            return !duringInsertion || sawPartOfTheBlock;
+        });
         QVERIFY(!Compute(QStringLiteral("10000000")).shown);
         QCOMPARE(watch.shown, 1);
         QVERIFY(watch.cancelled);
+        QCOMPARE(sawPartOfTheBlock, duringInsertion);
+        QVERIFY(watch.cancelOffered);
         QCOMPARE(watch.labels, QStringList {QStringLiteral("Computing")});
         QVERIFY(watch.windowModal);
         QCOMPARE(watch.parent, form_.get());
         QVERIFY(!watch.busyCursorOverDialog);
         QCOMPARE(PaneText(), before);
+        QCOMPARE(pane.document()->toHtml(), html);
+        QCOMPARE(pane.Anchor(), 6);
+        QCOMPARE(pane.Position(), 2);
+        QCOMPARE(pane.verticalScrollBar()->value(), scroll);
+        QVERIFY(!pane.document()->isRedoAvailable());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!LongWork::Running());
+        // The user's typing is still the step to undo.
+        pane.Undo();
+        QCOMPARE(PaneText(), computed);
 
         // The window works as before afterwards.
         QVERIFY(!Compute(QStringLiteral("5")).shown);
