@@ -217,9 +217,16 @@ bool DocumentLayout::LayoutBlockIncrementally(
     if (lines.metrics.size() > std::numeric_limits<std::uint16_t>::max())
         return false;
 
-    change.firstLine = int(first);
-    change.removedLines = int(resume - first);
-    change.addedLines = int(newStarts.size());
+    // The lines laid out again before the change that came out as they were (same start, end
+    // and metric, text all before the change) are no change: a keystroke repaints its own line.
+    std::size_t same = 0;
+    while (same + 1 < newStarts.size() && first + same + 1 < resume && newStarts[same] == starts[first + same]
+           && newStarts[same + 1] == starts[first + same + 1] && newStarts[same + 1] <= std::uint32_t(changeStart)
+           && newMetric[same] == lines.metric[first + same])
+        ++same;
+    change.firstLine = int(first + same);
+    change.removedLines = int(resume - first - same);
+    change.addedLines = int(newStarts.size() - same);
     std::vector<std::uint16_t>& m = lines.metric;
     lines.length = newLength;
     if (resume - first == newStarts.size()) {
