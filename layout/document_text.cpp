@@ -1,3 +1,6 @@
+// Reading the document's text in place: straight from its text buffer through Qt's private
+// document class (see document_text.h for why never through a QTextCursor).
+
 #include "layout/document_text.h"
 
 #include <QTextBlock>

@@ -1,6 +1,6 @@
 // The view's text as assistive technology gets it (see accessible_text.h).
 
-#include "accessible_text.h"
+#include "textview/accessible_text.h"
 
 #include "layout/document_text.h"
 

@@ -8,7 +8,7 @@
 // needs to decide that: the last step's tail, one per undo step below it (found again by undo
 // and redo), and the seams where the document's store of characters is not continuous.
 
-#include "rich_text_view.h"
+#include "textview/rich_text_view.h"
 
 #include "layout/document_layout.h"
 #include "layout/document_text.h"

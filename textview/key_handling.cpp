@@ -2,10 +2,10 @@
 // key handling that runs them (RichTextView's key events and shortcut overrides). How an edit is
 // made is editing.cpp's; where a move goes is text_moves.cpp's.
 
-#include "rich_text_view.h"
+#include "textview/rich_text_view.h"
 
 #include "layout/document_layout.h"
-#include "text_moves.h"
+#include "textview/text_moves.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

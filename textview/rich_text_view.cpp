@@ -2,12 +2,12 @@
 // caret and the selection, the mouse, drag and drop, and input methods. Keys are
 // key_handling.cpp's, edits editing.cpp's, caret moves text_moves.cpp's.
 
-#include "rich_text_view.h"
+#include "textview/rich_text_view.h"
 
-#include "accessible_text.h"
 #include "layout/document_layout.h"
 #include "layout/document_text.h"
-#include "text_moves.h"
+#include "textview/accessible_text.h"
+#include "textview/text_moves.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,12 +2,12 @@
 // words, lines, sentences and paragraphs are read from the document around the offset asked
 // for, never from the whole text. The application installs it (TApplication).
 
-#include "rich_text_view_accessible.h"
+#include "textview/rich_text_view_accessible.h"
 
-#include "accessible_text.h"
 #include "layout/document_layout.h"
-#include "rich_text_view.h"
-#include "text_moves.h"
+#include "textview/accessible_text.h"
+#include "textview/rich_text_view.h"
+#include "textview/text_moves.h"
 
 #include <QAccessibleWidget>
 #include <QScrollBar>

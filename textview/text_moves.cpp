@@ -1,6 +1,6 @@
 // Caret moves and words over a document and its layout (see text_moves.h).
 
-#include "text_moves.h"
+#include "textview/text_moves.h"
 
 #include "layout/document_layout.h"
 #include "layout/document_text.h"
