@@ -48,6 +48,21 @@ void AppendReportBlock(QTextDocument& document, const QString& result)
     }
 }
 
+QList<int> CharacterSizes(const QTextDocument& document, ParagraphMarks marks)
+{
+    QList<int> sizes;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            for (int i = 0; i < fragment.length(); ++i)
+                sizes.append(int(fragment.charFormat().fontPointSize()));
+        }
+        if (marks == ParagraphMarks::Counted)
+            sizes.append(-int(block.charFormat().fontPointSize()));
+    }
+    return sizes;
+}
+
 QString ResultLine(int count)
 {
     return QString::fromStdU16String(BuildResultText(GenerateTerms(1, 2, count - 1), 0));

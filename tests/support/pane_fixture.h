@@ -38,6 +38,11 @@ void Append(QTextDocument& document, const QString& text, int points);
 // it ends.
 void AppendReportBlock(QTextDocument& document, const QString& result);
 
+// The point size of every character, in order; with marks, each paragraph break adds the
+// size of its paragraph's mark, negated so that a mismatch shows where it is.
+enum class ParagraphMarks { Left, Counted };
+QList<int> CharacterSizes(const QTextDocument& document, ParagraphMarks marks);
+
 // The engine's result line of count terms for seeds 1 and 2: "1, 2, 3, 5, 8, ...".
 QString ResultLine(int count);
 

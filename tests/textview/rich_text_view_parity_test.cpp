@@ -191,21 +191,6 @@ struct Twin {
         }                                                                                                              \
     } while (false)
 
-// The point size of every character, paragraph breaks as the size of the paragraph's mark.
-QList<int> Sizes(const QTextDocument& document)
-{
-    QList<int> sizes;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            for (int i = 0; i < fragment.length(); ++i)
-                sizes.append(int(fragment.charFormat().fontPointSize()));
-        }
-        sizes.append(-int(block.charFormat().fontPointSize()));
-    }
-    return sizes;
-}
-
 } // namespace
 
 class TestRichTextViewParity : public QObject {
@@ -418,7 +403,8 @@ void TestRichTextViewParity::SizeOfTextThatReplacesASelection()
     Twin twin({{QStringLiteral("Head"), 11}, {QStringLiteral("body text\nmore"), 10}});
     twin.SetSelection(anchor, position);
     TWIN_STEPS(twin, (QStringList {step, "=y"}));
-    QCOMPARE(Sizes(*twin.document), Sizes(*twin.edit->document()));
+    QCOMPARE(CharacterSizes(*twin.document, ParagraphMarks::Counted),
+        CharacterSizes(*twin.edit->document(), ParagraphMarks::Counted));
 }
 
 // Screen readers read paragraph breaks as line feeds and line separators as they are, in every

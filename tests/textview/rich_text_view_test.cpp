@@ -103,20 +103,6 @@ void Press(QWidget* widget, const QString& step)
     QTest::keyClick(widget, combination.key(), combination.keyboardModifiers());
 }
 
-// A point size of each character of the text, paragraph breaks left out.
-QList<int> Sizes(const QTextDocument& document)
-{
-    QList<int> sizes;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            for (int i = 0; i < fragment.length(); ++i)
-                sizes.append(int(fragment.charFormat().fontPointSize()));
-        }
-    }
-    return sizes;
-}
-
 int CountPixels(const QImage& image, QColor color)
 {
     int count = 0;
@@ -388,7 +374,7 @@ void TestRichTextView::ClipboardRoundTripKeepsSizes()
     Press(w.view, "Return");
     Press(w.view, "Ctrl+V");
     QCOMPARE(w.Text(), QStringLiteral("Head") + Break + "body" + Break + "Head" + Break + "body");
-    const QList<int> sizes = Sizes(*w.view->Document());
+    const QList<int> sizes = CharacterSizes(*w.view->Document(), ParagraphMarks::Left);
     const QList<int> expected {11, 11, 11, 11, 10, 10, 10, 10, 11, 11, 11, 11, 10, 10, 10, 10};
     QCOMPARE(sizes, expected);
 }
