@@ -58,16 +58,8 @@ void TextReader::ReadPiece(QString& out, int start, int end)
 {
     // Straight out of the document's text buffer (shared, not copied): a read costs the
     // range it reads, whatever the size of the fragment around it. A fragment as the public
-    // API gives it may join pieces of the buffer that lie apart, hence the loop.
-    const QTextDocumentPrivate* document = QTextDocumentPrivate::get(&document_);
-    const QString buffer = document->buffer();
-    for (int p = start; p < end;) {
-        const QTextDocumentPrivate::FragmentIterator piece = document->find(p);
-        const int offset = p - piece.position();
-        const int take = std::min(end - p, piece.size() - offset);
-        out += QStringView(buffer).mid(piece.value()->stringPosition + offset, take);
-        p += take;
-    }
+    // API gives it may join pieces of the buffer that lie apart: VisitText walks them.
+    VisitText(document_, start, end, [&out](QStringView piece) { out += piece; });
 }
 
 } // namespace layout
