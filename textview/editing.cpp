@@ -367,22 +367,23 @@ bool RichTextView::StoredTogether(int position) const
 
 void RichTextView::Undo()
 {
-    SettleOffer();
-    caretFollowsChange_ = true;
-    ownChange_ = true;
-    document_->undo();
-    ownChange_ = false;
-    caretFollowsChange_ = false;
-    RecallUndoTail();
-    EnsureCaretVisible();
+    StepHistory(false);
 }
 
 void RichTextView::Redo()
 {
+    StepHistory(true);
+}
+
+void RichTextView::StepHistory(bool forward)
+{
     SettleOffer();
     caretFollowsChange_ = true;
     ownChange_ = true;
-    document_->redo();
+    if (forward)
+        document_->redo();
+    else
+        document_->undo();
     ownChange_ = false;
     caretFollowsChange_ = false;
     RecallUndoTail();

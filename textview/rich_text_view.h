@@ -211,6 +211,8 @@ private:
     // Whether the characters at position and position + 1 lie in one fragment of one paragraph.
     bool StoredTogether(int position) const;
     void UpdateSeams(int from, int removed, int added);
+    // One step back (or forward) in the document's undo history, the caret following it.
+    void StepHistory(bool forward);
     // After an undo or redo: the tail of the undo step now on top, if this view made it.
     void RecallUndoTail();
     // Puts the selection in the X selection (for a middle-click paste elsewhere), where the
