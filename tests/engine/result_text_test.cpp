@@ -240,6 +240,19 @@ TEST(ResultText, StreamedEntriesEqualTheBuiltText)
             EXPECT_EQ(any, built != ".");
             EXPECT_EQ(streamed + ".", built);
             EXPECT_LE(lastDone, terms.size());
+            // One per line: the same entries, each ended by a line feed, and nothing when none.
+            std::string lines;
+            EXPECT_EQ(StreamResultEntries(
+                          c.first, c.second, c.length, DisplayOptionFromItemIndex(option),
+                          [&](std::string_view piece, std::uint64_t) { lines += piece; }, EntryLayout::OnePerLine),
+                any);
+            std::string expected;
+            for (std::size_t at = 0; any && at < built.size(); ++at) {
+                const bool separator = built[at] == ',' || built[at] == '.';
+                expected += separator ? '\n' : built[at];
+                at += built[at] == ',' ? 1u : 0u;
+            }
+            EXPECT_EQ(lines, expected);
         }
     }
 }
