@@ -1,6 +1,7 @@
 // tarvolin-cli: one Compute of the window, from the command line, written as it is generated.
 
 #include "cli/command_line.h"
+#include "cli/messages.h"
 #include "cli/output.h"
 
 #include "engine/compute_checks.h"
@@ -14,8 +15,10 @@
 #include <QFileDevice>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -32,9 +35,21 @@ const char* const ProgramName = "tarvolin-cli";
 constexpr int Failure = 1;
 constexpr int UsageFailure = 2;
 
-void PrintError(const QString& message)
+// Descriptors 0 to 2 that were closed at the start and now hold /dev/null.
+ClosedStandardStreams closedStreams;
+
+// Writes text to standard output, or says why it could not: status 0 or 1.
+int WriteTextToStandardOutput(std::string_view text)
 {
-    std::fprintf(stderr, "%s: %s\n", ProgramName, message.toUtf8().constData());
+    try {
+        if (closedStreams.output)
+            throw std::runtime_error(std::strerror(EBADF));
+        WriteToDescriptor(STDOUT_FILENO, text);
+    } catch (const std::runtime_error& error) {
+        PrintError(QStringLiteral("write error on standard output: ") + QString::fromUtf8(error.what()));
+        return Failure;
+    }
+    return 0;
 }
 
 std::u16string_view View(const QString& text)
@@ -71,6 +86,16 @@ void WriteOutput(ByteSink& sink, const CliRequest& request, const ComputeRequest
         sink.Put(".\n");
         sink.Flush();
         break;
+    case OutputKind::Lines:
+        StreamResultEntries(
+            compute.first, compute.second, compute.length, compute.displayOption,
+            [&](std::string_view piece, std::uint64_t done) {
+                termsDone = done;
+                sink.Put(piece);
+            },
+            EntryLayout::OnePerLine);
+        sink.Flush();
+        break;
     case OutputKind::TextBlock:
     case OutputKind::RtfBlock: {
         const QList<ReportLine> lines
@@ -86,6 +111,8 @@ void WriteOutput(ByteSink& sink, const CliRequest& request, const ComputeRequest
 
 int WriteToStandardOutput(const CliRequest& request, const ComputeRequest& compute)
 {
+    if (closedStreams.output)
+        return WriteTextToStandardOutput({});
     WidenPipe(STDOUT_FILENO);
     std::uint64_t termsDone = 0;
     ByteSink sink([](std::string_view bytes) { WriteToDescriptor(STDOUT_FILENO, bytes); });
@@ -98,8 +125,27 @@ int WriteToStandardOutput(const CliRequest& request, const ComputeRequest& compu
     return 0;
 }
 
+// ReplaceFile takes the name as a QString, which holds a name only if it is valid UTF-8.
+bool NameFitsReplaceFile(const std::string& name)
+{
+    return QString::fromUtf8(name.data(), qsizetype(name.size())).toUtf8()
+        == QByteArrayView(name.data(), qsizetype(name.size()));
+}
+
 int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
 {
+    // Such a folder takes no new file, and the plain cause ("No such file") would mislead.
+    if (const std::string kernel = KernelFileSystemOf(request.outputFile); !kernel.empty()) {
+        PrintError(QStringLiteral("Cannot replace \"%1\": it is in the kernel's %2 file system")
+                       .arg(ArgumentFromBytes(request.outputFile), QString::fromStdString(kernel)));
+        return Failure;
+    }
+    // Refused rather than written under a changed name.
+    if (!NameFitsReplaceFile(request.outputFile)) {
+        PrintError(QStringLiteral("Cannot create \"%1\": the name is not valid UTF-8")
+                       .arg(ArgumentFromBytes(request.outputFile)));
+        return Failure;
+    }
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, RequestStop);
     std::uint64_t termsDone = 0;
@@ -108,7 +154,7 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
         progress.emplace(compute.length < 0 ? 0 : std::uint64_t(compute.length) + 1);
     std::uint64_t bytes = 0;
     try {
-        ReplaceFile(request.outputFile, [&](QFileDevice& file) {
+        ReplaceFile(QString::fromStdString(request.outputFile), [&](QFileDevice& file) {
             // Straight to the temporary file's descriptor (nothing goes through Qt's buffer),
             // so that a failure says why: Qt's message for a full disk is "Unknown error".
             const int fd = file.handle();
@@ -138,21 +184,21 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
 
 int main(int argc, char** argv)
 {
+    closedStreams = OpenClosedStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVOLIN_VERSION));
 
-    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
+    // From argv itself: QCoreApplication::arguments() would change bytes that are not UTF-8.
+    const ParsedCommandLine parsed = ParseCommandLine(ArgumentsFromMain(argc, argv));
     switch (parsed.action) {
     case ParsedCommandLine::Action::ShowHelp:
-        std::fputs(parsed.text.toUtf8().constData(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : Failure;
+        return WriteTextToStandardOutput(parsed.text.toStdString());
     case ParsedCommandLine::Action::ShowVersion:
-        std::printf("%s %s\n", ProgramName, TARVOLIN_VERSION);
-        return std::fflush(stdout) == 0 ? 0 : Failure;
+        return WriteTextToStandardOutput(std::string(ProgramName) + " " + TARVOLIN_VERSION + "\n");
     case ParsedCommandLine::Action::UsageError:
-        std::fprintf(
-            stderr, "%s: %s; %s\n", ProgramName, parsed.text.toUtf8().constData(), UsageHint().toUtf8().constData());
+        std::fprintf(stderr, "%s: %s; %s\n", ProgramName, OneLine(parsed.text).toUtf8().constData(),
+            UsageHint().toUtf8().constData());
         return UsageFailure;
     case ParsedCommandLine::Action::Run:
         break;
@@ -166,16 +212,17 @@ int main(int argc, char** argv)
         check = CheckComputeRequest(
             View(request.firstText), View(request.secondText), View(request.lengthText), request.displayItemIndex);
     } catch (const ConversionError& error) {
-        PrintError(QString::fromUtf8(error.what()));
+        const std::u16string_view message = error.Utf16Message();
+        PrintError(WithFullStop(QString(reinterpret_cast<const QChar*>(message.data()), qsizetype(message.size()))));
         return Failure;
     }
     if (check.stop != ComputeStop::None) {
-        PrintError(QString::fromStdU16String(check.message));
+        PrintError(WithFullStop(QString::fromStdU16String(check.message)));
         return Failure;
     }
     try {
-        return request.outputFile.isEmpty() ? WriteToStandardOutput(request, check.request)
-                                            : WriteToFile(request, check.request);
+        return request.outputFile.empty() ? WriteToStandardOutput(request, check.request)
+                                          : WriteToFile(request, check.request);
     } catch (const std::bad_alloc&) {
         PrintError(QStringLiteral("out of memory"));
         return Failure;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Writes all of bytes to a file descriptor with write(2), retrying after interruptions. A
@@ -33,3 +34,19 @@ private:
     std::int64_t lastNs_; // the first line comes after the same wait: none for short work
     bool shown_ = false;
 };
+
+// Which of standard input, output and error were closed when the program started.
+struct ClosedStandardStreams {
+    bool input = false;
+    bool output = false;
+    bool error = false;
+};
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, before anything else
+// opens a descriptor: otherwise the next file or pipe opened would take its number, and what
+// was meant for standard output would be written into it.
+ClosedStandardStreams OpenClosedStandardStreams();
+
+// The name of the kernel's file system (proc, sysfs, ...) that holds the folder of the file
+// named by path, where files are the kernel's own and none can be made; empty elsewhere.
+std::string KernelFileSystemOf(const std::string& path);

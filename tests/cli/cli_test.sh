@@ -48,15 +48,22 @@ p="tarvolin-cli: "
 usage="^${p}"
 # The window's checks in the window's order: the empty texts first, then the conversions
 # (first to last), then the minimum length.
-check 1 "" "${p}Please, input the first number to calculate the sequence"$'\n' -- "" "" ""
-check 1 "" "${p}Please, input the second number to calculate the sequence"$'\n' -- x "" 5
-check 1 "" "${p}Please, input a Sequence length with a minimum value of 4"$'\n' -- x y ""
-check 1 "" "${p}'x' is not a valid integer value"$'\n' -- x y 3
-check 1 "" "${p}'2 ' is not a valid integer value"$'\n' -- 1 "2 " 3
-check 1 "" "${p}'99999999999' is not a valid integer value"$'\n' -- 1 2 99999999999
-check 1 "" "${p}'é' is not a valid integer value"$'\n' -- 1 2 é
-check 1 "" "${p}Minimum Sequence Length required is 4"$'\n' -- 1 2 3
-check 1 "" "${p}Minimum Sequence Length required is 4"$'\n' -- 1 2 -4
+check 1 "" "${p}Please, input the first number to calculate the sequence."$'\n' -- "" "" ""
+check 1 "" "${p}Please, input the second number to calculate the sequence."$'\n' -- x "" 5
+check 1 "" "${p}Please, input a Sequence length with a minimum value of 4."$'\n' -- x y ""
+check 1 "" "${p}'x' is not a valid integer value."$'\n' -- x y 3
+check 1 "" "${p}'2 ' is not a valid integer value."$'\n' -- 1 "2 " 3
+check 1 "" "${p}'99999999999' is not a valid integer value."$'\n' -- 1 2 99999999999
+check 1 "" "${p}'é' is not a valid integer value."$'\n' -- 1 2 é
+check 1 "" "${p}Minimum Sequence Length required is 4."$'\n' -- 1 2 3
+check 1 "" "${p}Minimum Sequence Length required is 4."$'\n' -- 1 2 -4
+# A message repeats an argument on one line: control characters and bytes that are not UTF-8
+# escaped, and what is longer than a screen line cut around an ellipsis.
+long=$(printf '%*s' 98000 '' | tr ' ' 7)
+check 1 "" "${p}'a\nb\tc' is not a valid integer value."$'\n' -- 1 2 $'a\nb\tc'
+check 1 "" "${p}'\xFF\x01' is not a valid integer value."$'\n' -- $'\xff\x01' 2 5
+check 1 "" "${p}'$(printf '%*s' 38 '' | tr ' ' 7)…$(printf '%*s' 9 '' | tr ' ' 7)' is not a valid integer value."$'\n' -- 1 2 "$long"
+check 2 "" "${usage}unknown option '-\n'; usage: " -- $'-\n' 1 2 5
 # Display options, hex and signed texts, wrap-around.
 check 0 "1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144."$'\n' "" -- 1 2 10
 check 0 "1, 3, 5."$'\n' "" -- -d odd 1 2 4
@@ -87,6 +94,10 @@ check 0 "~1st Number : -\$1"$'\n'"2nd Number :  02"$'\n\n' "" -- -b -- '-$1' ' 0
 check 0 "~Standard Sequence"$'\n\n'"Sequence generated result : "$'\n'"-1, 2, 1, 3, 4, 7."$'\n\n\n' "" -- -b '-$1' 2 5
 check 0 "^{\\rtf1\\ansi" "" -- --rtf 1 2 4
 check 0 "~\\pard\\plain\\f0\\fs20 No result to be diplayed.\\par" "" -- -r -d odd 2 4 4
+# One term per line for line tools: no separator, no full stop, nothing when none is selected.
+check 0 "1"$'\n'"2"$'\n'"3"$'\n'"5"$'\n'"8"$'\n' "" -- --lines 1 2 4
+check 0 "-3"$'\n'"1"$'\n'"-1"$'\n'"-3"$'\n' "" -- -l -d odd -3 1 5
+check 0 "" "" -- -l -d odd 2 4 5
 # Usage errors: status 2 and one line.
 check 2 "" "${usage}" --
 check 2 "" "${usage}" -- 1 2
@@ -94,11 +105,19 @@ check 2 "" "${usage}" -- 1 2 3 4
 check 2 "" "${usage}" -- -z 1 2 5
 check 2 "" "${usage}" -- -d some 1 2 5
 check 2 "" "${usage}" -- -b -r 1 2 5
+check 2 "" "${usage}" -- -l -r 1 2 5
 check 2 "" "${usage}" -- -o
+# Each says what is wrong: an unknown option is not a count of arguments, and a --display
+# that took FIRST as its value is a wrong value, not missing numbers.
+check 2 "" "^${p}unknown option '-x'; usage: " -- -x 1 2 5
+check 2 "" "^${p}unknown option '--frobnicate'; usage: " -- --frobnicate 1 2 5
+check 2 "" "^${p}the value of --display is missing or wrong: '1' (all, odd or even); usage: " -- --display 1 2 5
+check 2 "" "^${p}missing value after '-d'; usage: " -- 1 2 5 -d
 check 0 "^Usage: " "" -- -h
 check 0 "~--display <which>" "" -- --help
 check 0 "tarvolin-cli $version"$'\n' "" -- --version
-for args in "" "1 2" "-z 1 2 5"; do
+check 0 "^Usage: " "" -- --help-all
+for args in "" "1 2" "-z 1 2 5" "-d"; do
   # shellcheck disable=SC2086
   lines=$("$cli" $args 2>&1 >/dev/null | wc -l)
   [ "$lines" = 1 ] || fail "usage error for '$args' printed $lines lines"
@@ -114,6 +133,31 @@ for kind in "" --block --rtf; do
   cmp -s "$work/stdout.txt" "$work/file.txt" || fail "-o $kind differs from standard output"
 done
 [ "$(ls -A "$work" | grep -c '^file.txt')" = 1 ] || fail "a temporary file was left: $(ls -A "$work")"
+# --lines with -o and a display option: the same bytes as standard output.
+"$cli" -l -d even 5 -7 2000 >"$work/stdout.txt" || fail "stdout --lines"
+check 0 "" "" -- -l -d even -o "$work/file.txt" 5 -7 2000
+cmp -s "$work/stdout.txt" "$work/file.txt" || fail "-o --lines differs from standard output"
+# "-" is standard output, not a file of that name; ./- is one.
+(cd "$work" && "$cli" -o - 1 2 4 >"$work/dash.out") || fail "-o -: status $?"
+[ "$(cat "$work/dash.out")" = "1, 2, 3, 5, 8." ] || fail "-o -: stdout $(cat "$work/dash.out")"
+[ ! -e "$work/-" ] || fail "-o - wrote a file named -"
+(cd "$work" && "$cli" -o ./- 1 2 4) && [ "$(cat "$work/-")" = "1, 2, 3, 5, 8." ] || fail "-o ./- did not write ./-"
+rm -f "$work/-"
+# File names are bytes: a name that is not UTF-8 is never written under a changed name, so
+# two such names can never land on one file. Written under the bytes given or refused.
+for name in $'bad\xff\xfe.txt' $'bad\xfe\xff.txt'; do
+  (cd "$work" && "$cli" -o "$name" 1 2 5 2>"$work/err")
+  status=$?
+  if [ $status = 0 ]; then
+    [ "$(cat "$work/$name")" = "1, 2, 3, 5, 8, 13." ] || fail "-o $(printf %q "$name"): not written under its name"
+  else
+    [ $status = 1 ] && grep -q 'bad\\x' "$work/err" || fail "-o $(printf %q "$name"): status $status, $(cat "$work/err")"
+  fi
+done
+[ -z "$(ls "$work" | grep -a $'\xef\xbf\xbd')" ] || fail "a name that is not UTF-8 was changed: $(ls "$work")"
+rm -f "$work"/bad*
+# A kernel's file is refused for what it is, not as a missing file.
+check 1 "" "${p}Cannot replace \"/proc/version\": it is in the kernel's proc file system"$'\n' -- -o /proc/version 1 2 5
 mkfifo "$work/fifo"
 check 1 "" "${p}Cannot replace \"$work/fifo\": it is not a regular file"$'\n' -- -o "$work/fifo" 1 2 5
 [ -p "$work/fifo" ] || fail "the FIFO was replaced"
@@ -168,6 +212,21 @@ if mount -t tmpfs -o size=1m tarvolin-cli-test "$fs"; then
 else
   fail "cannot mount a tmpfs (the test runs as root)"
 fi
+# A closed standard output is not some other descriptor that took its number: a bad file
+# descriptor, status 1, for the output as for --help and --version (closed or full).
+for args in "1 2 10" "--help" "--version"; do
+  for to in closed full; do
+    # shellcheck disable=SC2086
+    if [ $to = closed ]; then "$cli" $args >&- 2>"$work/err"; else "$cli" $args >/dev/full 2>"$work/err"; fi
+    status=$?
+    cause="Bad file descriptor"
+    [ $to = full ] && cause="No space left on device"
+    [ "$status" = 1 ] && [ "$(cat "$work/err")" = "${p}write error on standard output: $cause" ] ||
+      fail "$args to a $to standard output: status $status, $(cat "$work/err")"
+  done
+done
+# With standard input and error closed as well, the output still goes where it should.
+[ "$("$cli" 1 2 4 <&- 2>&-)" = "1, 2, 3, 5, 8." ] || fail "with standard input and error closed"
 "$cli" 1 2 1000000 >/dev/full 2>"$work/err"
 status=$?
 [ "$status" = 1 ] || fail "writing to /dev/full: status $status"
@@ -195,6 +254,14 @@ env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$cli" 1 2 4 >/dev/null || fa
 # The man page, generated at build time.
 man="$(dirname "$cli")/tarvolin-cli.1"
 grep -q '^\.TH TARVOLIN-CLI "1"' "$man" && grep -q 'display' "$man" || fail "man page $man missing or incomplete"
+# Its EXAMPLES as --help lists them, one per line: each a line of its own once man lays it out.
+rendered=$(groff -man -Tascii -P-cbou -rLL=200n "$man" 2>/dev/null | sed -n '/^EXAMPLES/,/^[A-Z]/p')
+examples=$("$cli" --help | sed -n '/^Examples:/,$s/^  \(tarvolin-cli .*\)/\1/p')
+[ "$(wc -l <<<"$examples")" -ge 3 ] || fail "--help lists no examples: $examples"
+while IFS= read -r example; do
+  grep -qxF "$example" <<<"$(sed 's/^ *//; s/ *$//' <<<"$rendered")" ||
+    fail "man page: '$example' is not a line of its own in $(printf %q "$rendered")"
+done <<<"$examples"
 
 [ $failures = 0 ] && echo "all cli checks passed"
 exit $((failures > 0))
