@@ -109,15 +109,26 @@ void WriteOutput(ByteSink& sink, const CliRequest& request, const ComputeRequest
     }
 }
 
+// A sink whose full buffers writer writes while the next is filled.
+ByteSink OverlappedSink(OverlappedWriter& writer)
+{
+    return ByteSink(
+        [&writer](std::unique_ptr<char[]> full, std::size_t used) { return writer.Swap(std::move(full), used); },
+        ByteSink::DefaultCapacity);
+}
+
 int WriteToStandardOutput(const CliRequest& request, const ComputeRequest& compute)
 {
     if (closedStreams.output)
         return WriteTextToStandardOutput({});
     WidenPipe(STDOUT_FILENO);
     std::uint64_t termsDone = 0;
-    ByteSink sink([](std::string_view bytes) { WriteToDescriptor(STDOUT_FILENO, bytes); });
     try {
+        OverlappedWriter writer(
+            [](std::string_view bytes) { WriteToDescriptor(STDOUT_FILENO, bytes); }, ByteSink::DefaultCapacity);
+        ByteSink sink = OverlappedSink(writer);
         WriteOutput(sink, request, compute, termsDone);
+        writer.Finish();
     } catch (const std::runtime_error& error) {
         PrintError(QStringLiteral("write error on standard output: ") + QString::fromUtf8(error.what()));
         return Failure;
@@ -158,11 +169,14 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
             // Straight to the temporary file's descriptor (nothing goes through Qt's buffer),
             // so that a failure says why: Qt's message for a full disk is "Unknown error".
             const int fd = file.handle();
-            ByteSink sink([fd](std::string_view part) { WriteToDescriptor(fd, part); });
+            OverlappedWriter writer(
+                [fd](std::string_view part) { WriteToDescriptor(fd, part); }, ByteSink::DefaultCapacity);
+            ByteSink sink = OverlappedSink(writer);
             sink.SetCancelFlag(&stopRequested);
             if (progress)
                 sink.SetProgress([&](std::uint64_t handedOn) { progress->Update(termsDone, handedOn); });
             WriteOutput(sink, request, compute, termsDone);
+            writer.Finish();
             bytes = sink.BytesTaken();
         });
     } catch (const WriteCancelled&) {

@@ -146,3 +146,67 @@ std::string KernelFileSystemOf(const std::string& path)
     return {};
 #endif
 }
+
+OverlappedWriter::OverlappedWriter(std::function<void(std::string_view bytes)> write, std::size_t capacity)
+    : write_(std::move(write)), spare_(std::make_unique_for_overwrite<char[]>(capacity)), thread_([this] { Run(); })
+{
+}
+
+OverlappedWriter::~OverlappedWriter()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void OverlappedWriter::ThrowFailure()
+{
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+std::unique_ptr<char[]> OverlappedWriter::Swap(std::unique_ptr<char[]> full, std::size_t used)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return spare_ != nullptr || failure_; });
+    ThrowFailure();
+    pending_ = std::move(full);
+    pendingSize_ = used;
+    changed_.notify_all();
+    return std::move(spare_);
+}
+
+void OverlappedWriter::Finish()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return pending_ == nullptr; });
+    ThrowFailure();
+}
+
+void OverlappedWriter::Run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return pending_ != nullptr || stop_; });
+        if (pending_ == nullptr)
+            return;
+        const std::string_view bytes(pending_.get(), pendingSize_);
+        const bool failed = failure_ != nullptr; // after a failure, nothing more is written
+        lock.unlock();
+        std::exception_ptr failure;
+        if (!failed)
+            try {
+                write_(bytes);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        lock.lock();
+        if (failure)
+            failure_ = failure;
+        spare_ = std::move(pending_);
+        changed_.notify_all();
+    }
+}
