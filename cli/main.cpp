@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/messages.h"
 #include "cli/output.h"
+#include "cli/parallel_entries.h"
 
 #include "engine/compute_checks.h"
 #include "engine/result_text.h"
@@ -69,9 +70,39 @@ void RequestStop(int signal)
     stopRequested = true;
 }
 
-// Writes the output the request asks for into sink, generating the terms as it goes.
-void WriteOutput(ByteSink& sink, const CliRequest& request, const ComputeRequest& compute, std::uint64_t& termsDone)
+// Where the output goes: the report block's lines through sink; the entries of a result line
+// or of --lines straight to the descriptor behind it, by WriteEntriesInParallel.
+struct OutputTarget {
+    ByteSink& sink;
+    int fd;
+    const std::atomic<bool>* cancel = nullptr;
+    std::function<void(std::uint64_t termsDone, std::uint64_t bytes)> progress;
+};
+
+// Writes the output the request asks for, generating the terms as it goes; returns the bytes
+// written.
+std::uint64_t WriteOutput(
+    const OutputTarget& target, const CliRequest& request, const ComputeRequest& compute, std::uint64_t& termsDone)
 {
+    std::uint64_t bytes = 0;
+    const auto progress = [&](std::uint64_t done, std::uint64_t written) {
+        termsDone = done;
+        if (target.progress)
+            target.progress(done, written);
+    };
+    switch (request.output) {
+    case OutputKind::Result:
+        // The result text as it is defined: "." alone when no term is selected.
+        WriteEntriesInParallel(target.fd, compute, EntryLayout::CommaSeparated, bytes, target.cancel, progress);
+        WriteToDescriptor(target.fd, ".\n");
+        return bytes + 2;
+    case OutputKind::Lines:
+        WriteEntriesInParallel(target.fd, compute, EntryLayout::OnePerLine, bytes, target.cancel, progress);
+        return bytes;
+    case OutputKind::TextBlock:
+    case OutputKind::RtfBlock:
+        break;
+    }
     const ResultEntryWriter writeEntries = [&](const std::function<void(std::string_view)>& put) {
         return StreamResultEntries(compute.first, compute.second, compute.length, compute.displayOption,
             [&](std::string_view piece, std::uint64_t done) {
@@ -79,34 +110,13 @@ void WriteOutput(ByteSink& sink, const CliRequest& request, const ComputeRequest
                 put(piece);
             });
     };
-    switch (request.output) {
-    case OutputKind::Result:
-        // The result text as it is defined: "." alone when no term is selected.
-        writeEntries([&](std::string_view piece) { sink.Put(piece); });
-        sink.Put(".\n");
-        sink.Flush();
-        break;
-    case OutputKind::Lines:
-        StreamResultEntries(
-            compute.first, compute.second, compute.length, compute.displayOption,
-            [&](std::string_view piece, std::uint64_t done) {
-                termsDone = done;
-                sink.Put(piece);
-            },
-            EntryLayout::OnePerLine);
-        sink.Flush();
-        break;
-    case OutputKind::TextBlock:
-    case OutputKind::RtfBlock: {
-        const QList<ReportLine> lines
-            = ReportBlockLines(request.firstText, request.secondText, request.lengthText, compute.displayOption);
-        if (request.output == OutputKind::TextBlock)
-            WriteReportBlockText(sink, lines, writeEntries);
-        else
-            WriteReportBlockRtf(sink, lines, writeEntries);
-        break;
-    }
-    }
+    const QList<ReportLine> lines
+        = ReportBlockLines(request.firstText, request.secondText, request.lengthText, compute.displayOption);
+    if (request.output == OutputKind::TextBlock)
+        WriteReportBlockText(target.sink, lines, writeEntries);
+    else
+        WriteReportBlockRtf(target.sink, lines, writeEntries);
+    return target.sink.BytesTaken();
 }
 
 // A sink whose full buffers writer writes while the next is filled.
@@ -127,7 +137,7 @@ int WriteToStandardOutput(const CliRequest& request, const ComputeRequest& compu
         OverlappedWriter writer(
             [](std::string_view bytes) { WriteToDescriptor(STDOUT_FILENO, bytes); }, ByteSink::DefaultCapacity);
         ByteSink sink = OverlappedSink(writer);
-        WriteOutput(sink, request, compute, termsDone);
+        WriteOutput({sink, STDOUT_FILENO, nullptr, {}}, request, compute, termsDone);
         writer.Finish();
     } catch (const std::runtime_error& error) {
         PrintError(QStringLiteral("write error on standard output: ") + QString::fromUtf8(error.what()));
@@ -173,11 +183,13 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
                 [fd](std::string_view part) { WriteToDescriptor(fd, part); }, ByteSink::DefaultCapacity);
             ByteSink sink = OverlappedSink(writer);
             sink.SetCancelFlag(&stopRequested);
-            if (progress)
+            OutputTarget target {sink, fd, &stopRequested, {}};
+            if (progress) {
                 sink.SetProgress([&](std::uint64_t handedOn) { progress->Update(termsDone, handedOn); });
-            WriteOutput(sink, request, compute, termsDone);
+                target.progress = [&](std::uint64_t done, std::uint64_t written) { progress->Update(done, written); };
+            }
+            bytes = WriteOutput(target, request, compute, termsDone);
             writer.Finish();
-            bytes = sink.BytesTaken();
         });
     } catch (const WriteCancelled&) {
         progress.reset();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -148,8 +149,12 @@ std::string KernelFileSystemOf(const std::string& path)
 }
 
 OverlappedWriter::OverlappedWriter(std::function<void(std::string_view bytes)> write, std::size_t capacity)
-    : write_(std::move(write)), spare_(std::make_unique_for_overwrite<char[]>(capacity)), thread_([this] { Run(); })
+    : write_(std::move(write)), spare_(std::make_unique_for_overwrite<char[]>(capacity))
 {
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 OverlappedWriter::~OverlappedWriter()
@@ -159,7 +164,8 @@ OverlappedWriter::~OverlappedWriter()
         stop_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void OverlappedWriter::ThrowFailure()
@@ -170,6 +176,10 @@ void OverlappedWriter::ThrowFailure()
 
 std::unique_ptr<char[]> OverlappedWriter::Swap(std::unique_ptr<char[]> full, std::size_t used)
 {
+    if (!thread_.joinable()) {
+        write_(std::string_view(full.get(), used));
+        return full;
+    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return spare_ != nullptr || failure_; });
     ThrowFailure();

@@ -60,7 +60,8 @@ std::string KernelFileSystemOf(const std::string& path);
 
 // Writes full buffers on a thread of its own while the next one is filled (ByteSink's
 // BufferSwap): generating and writing go on side by side, on two cores, with two buffers
-// of memory. A failure of write comes out of the next Swap or of Finish.
+// of memory. A failure of write comes out of the next Swap or of Finish. Where no thread can
+// be started (a limit on threads or address space), Swap writes the buffer itself.
 class OverlappedWriter {
 public:
     OverlappedWriter(std::function<void(std::string_view bytes)> write, std::size_t capacity);
@@ -85,5 +86,5 @@ private:
     std::size_t pendingSize_ = 0;
     bool stop_ = false;
     std::exception_ptr failure_;
-    std::thread thread_; // last: starts once the rest is ready
+    std::thread thread_; // last: starts once the rest is ready; not joinable when none could
 };

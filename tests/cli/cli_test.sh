@@ -133,6 +133,19 @@ for kind in "" --block --rtf; do
   cmp -s "$work/stdout.txt" "$work/file.txt" || fail "-o $kind differs from standard output"
 done
 [ "$(ls -A "$work" | grep -c '^file.txt')" = 1 ] || fail "a temporary file was left: $(ls -A "$work")"
+# A long result line is made in pieces side by side: it equals the report block's result
+# line (made in one run) across the pieces' edges, for every display option, and so does
+# --lines; a selection empty in every piece is "." alone.
+for length in 65535 65536 131073 300000; do
+  for which in all odd even; do
+    line=$("$cli" -d $which 3 -8 $length)
+    [ "$line" = "$("$cli" -b -d $which 3 -8 $length | sed -n '/^Sequence generated result/{n;p}')" ] ||
+      fail "-d $which 3 -8 $length: the result line differs from the block's"
+    [ "$("$cli" -l -d $which 3 -8 $length)" = "$(sed 's/, /\n/g; s/\.$//' <<<"$line")" ] ||
+      fail "-l -d $which 3 -8 $length: the lines differ from the result line"
+  done
+done
+check 0 "."$'\n' "" -- -d odd 2 4 300000
 # --lines with -o and a display option: the same bytes as standard output.
 "$cli" -l -d even 5 -7 2000 >"$work/stdout.txt" || fail "stdout --lines"
 check 0 "" "" -- -l -d even -o "$work/file.txt" 5 -7 2000

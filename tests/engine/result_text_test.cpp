@@ -302,3 +302,19 @@ TEST(ResultText, PassesReportProgressAndStopWhenCancelled)
     EXPECT_THROW(WriteResultText(terms, DisplayOption::All, all, cancelSecond), WorkCancelled);
     EXPECT_EQ(calls, 2);
 }
+
+// A pair of terms taken at an index without the ones before equals the generated list there:
+// the seeds of the table, the start, the first wrap and indices far into a long sequence.
+TEST(ResultText, TermsAtEqualTheGeneratedTerms)
+{
+    constexpr std::int32_t Length = 3000001;
+    for (const SequenceCase& c : SequenceCases) {
+        const std::vector<std::int32_t> terms = GenerateTerms(c.first, c.second, Length);
+        for (const std::uint64_t index :
+            {0ull, 1ull, 2ull, 44ull, 45ull, 46ull, 65535ull, 65536ull, 2999999ull, 3000000ull}) {
+            const TermPair pair = TermsAt(c.first, c.second, index);
+            EXPECT_EQ(pair.term, terms[index]) << c.first << ", " << c.second << " at " << index;
+            EXPECT_EQ(pair.next, terms[index + 1]) << c.first << ", " << c.second << " at " << index;
+        }
+    }
+}
