@@ -157,18 +157,26 @@ cmp -s "$work/stdout.txt" "$work/file.txt" || fail "-o --lines differs from stan
 (cd "$work" && "$cli" -o ./- 1 2 4) && [ "$(cat "$work/-")" = "1, 2, 3, 5, 8." ] || fail "-o ./- did not write ./-"
 rm -f "$work/-"
 # File names are bytes: a name that is not UTF-8 is never written under a changed name, so
-# two such names can never land on one file. Written under the bytes given or refused.
-for name in $'bad\xff\xfe.txt' $'bad\xfe\xff.txt'; do
+# two such names can never land on one file. Written under the bytes given or refused, with
+# the bytes shown (a UTF-8 surrogate, an overlong form and a value past U+10FFFF are not
+# UTF-8); a name that is UTF-8, four-byte characters included, is written as it is.
+names=($'bad\xff\xfe.txt' $'bad\xfe\xff.txt' $'bad\xed\xa0\x80.txt' $'bad\xc0\xaf.txt' $'bad\xf4\x90\x80\x80.txt')
+shown=('bad\xFF\xFE.txt' 'bad\xFE\xFF.txt' 'bad\xED\xA0\x80.txt' 'bad\xC0\xAF.txt' 'bad\xF4\x90\x80\x80.txt')
+for i in "${!names[@]}"; do
+  name=${names[$i]}
   (cd "$work" && "$cli" -o "$name" 1 2 5 2>"$work/err")
   status=$?
   if [ $status = 0 ]; then
     [ "$(cat "$work/$name")" = "1, 2, 3, 5, 8, 13." ] || fail "-o $(printf %q "$name"): not written under its name"
   else
-    [ $status = 1 ] && grep -q 'bad\\x' "$work/err" || fail "-o $(printf %q "$name"): status $status, $(cat "$work/err")"
+    [ $status = 1 ] && grep -qF "\"${shown[$i]}\"" "$work/err" ||
+      fail "-o $(printf %q "$name"): status $status, $(cat "$work/err")"
   fi
 done
 [ -z "$(ls "$work" | grep -a $'\xef\xbf\xbd')" ] || fail "a name that is not UTF-8 was changed: $(ls "$work")"
 rm -f "$work"/bad*
+(cd "$work" && "$cli" -o $'f\xf0\x9f\x98\x80 \xc3\xa9.txt' 1 2 4) &&
+  [ "$(cat "$work/"$'f\xf0\x9f\x98\x80 \xc3\xa9.txt')" = "1, 2, 3, 5, 8." ] || fail "a UTF-8 name was not written as it is"
 # A kernel's file is refused for what it is, not as a missing file.
 check 1 "" "${p}Cannot replace \"/proc/version\": it is in the kernel's proc file system"$'\n' -- -o /proc/version 1 2 5
 mkfifo "$work/fifo"
