@@ -148,6 +148,10 @@ private slots:
         const QString text = RtfText(report);
         QVERIFY2(text.contains("1, 2, 3, 5, 8."), qPrintable(text));
         QVERIFY2(text.contains("user wrote: {x} \\"), qPrintable(text));
+        // unrtf --text shows the fallbacks: é and € as their code page 1252 characters (€ as the
+        // low byte of its code point), not as '?'.
+        const QByteArray shown = RunTool("unrtf", {"--text", "--nopict", report}).output;
+        QVERIFY2(shown.contains("user wrote: {x} \\ \xe9\xac"), shown.constData());
 
         // The next showing is pre-filled with the name confirmed last; cancelling keeps it.
         SaveDialogSeen third;
