@@ -108,7 +108,7 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
         progress.emplace(compute.length < 0 ? 0 : std::uint64_t(compute.length) + 1);
     std::uint64_t bytes = 0;
     try {
-        ReplaceFile(request.outputFile, [&](QFileDevice& file) {
+        ReplaceFile(FileSystemPath(request.outputFile), [&](QFileDevice& file) {
             // Straight to the temporary file's descriptor (nothing goes through Qt's buffer),
             // so that a failure says why: Qt's message for a full disk is "Unknown error".
             const int fd = file.handle();
