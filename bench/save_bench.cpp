@@ -64,7 +64,7 @@ void StreamingSave(benchmark::State& state)
     const double before = StatusMegabytes("VmRSS");
     ResetPeak();
     for (auto _ : state)
-        gForm->RESolution->SaveToFile(SavePath);
+        gForm->RESolution->SaveToFile(FileSystemPath(SavePath));
     Finish(state, before, QFile(SavePath).size());
 }
 
@@ -76,7 +76,7 @@ void WholeRtfThenWrite(benchmark::State& state)
     const double before = StatusMegabytes("VmRSS");
     ResetPeak();
     for (auto _ : state)
-        ReplaceFile(SavePath, DocumentToRtf(*gForm->RESolution->document()));
+        ReplaceFile(FileSystemPath(SavePath), DocumentToRtf(*gForm->RESolution->document()));
     Finish(state, before, QFile(SavePath).size());
 }
 

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -146,25 +147,12 @@ int WriteToStandardOutput(const CliRequest& request, const ComputeRequest& compu
     return 0;
 }
 
-// ReplaceFile takes the name as a QString, which holds a name only if it is valid UTF-8.
-bool NameFitsReplaceFile(const std::string& name)
-{
-    return QString::fromUtf8(name.data(), qsizetype(name.size())).toUtf8()
-        == QByteArrayView(name.data(), qsizetype(name.size()));
-}
-
 int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
 {
     // Such a folder takes no new file, and the plain cause ("No such file") would mislead.
     if (const std::string kernel = KernelFileSystemOf(request.outputFile); !kernel.empty()) {
         PrintError(QStringLiteral("Cannot replace \"%1\": it is in the kernel's %2 file system")
                        .arg(ArgumentFromBytes(request.outputFile), QString::fromStdString(kernel)));
-        return Failure;
-    }
-    // Refused rather than written under a changed name.
-    if (!NameFitsReplaceFile(request.outputFile)) {
-        PrintError(QStringLiteral("Cannot create \"%1\": the name is not valid UTF-8")
-                       .arg(ArgumentFromBytes(request.outputFile)));
         return Failure;
     }
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
@@ -175,7 +163,8 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
         progress.emplace(compute.length < 0 ? 0 : std::uint64_t(compute.length) + 1);
     std::uint64_t bytes = 0;
     try {
-        ReplaceFile(QString::fromStdString(request.outputFile), [&](QFileDevice& file) {
+        // The name's bytes as given: a path holds them as they are.
+        ReplaceFile(std::filesystem::path(request.outputFile), [&](QFileDevice& file) {
             // Straight to the temporary file's descriptor (nothing goes through Qt's buffer),
             // so that a failure says why: Qt's message for a full disk is "Unknown error".
             const int fd = file.handle();

@@ -8,7 +8,7 @@ namespace {
 
 QString Escape(const char* prefix, uint value, int digits)
 {
-    return QLatin1String(prefix) + QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+    return QLatin1String(prefix) + QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0'));
 }
 
 // A character, or what stands for it, as one piece that shortening never splits.

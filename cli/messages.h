@@ -9,8 +9,8 @@
 inline constexpr qsizetype MessageColumns = 80;
 
 // text as one line of at most `columns` characters: control characters are written as
-// escapes (\n, \t, \r, \xHH, and \uHHHH above U+007F), a byte that was not valid UTF-8 in an
-// argument (see ArgumentFromBytes) as \xHH, and a longer text keeps its beginning and its end
+// escapes (\n, \t, \r, \xhh, and \uhhhh above U+007F), a byte that was not valid UTF-8 in an
+// argument (see ArgumentFromBytes) as \xhh, and a longer text keeps its beginning and its end
 // around an ellipsis, so that what the message says about the argument stays in view.
 QString OneLine(const QString& text, qsizetype columns = MessageColumns);
 

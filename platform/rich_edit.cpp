@@ -150,7 +150,7 @@ void TRichEdit::LinesClear()
     currentSize_.reset();
 }
 
-void TRichEdit::SaveToFile(const QString& path) const
+void TRichEdit::SaveToFile(const std::filesystem::path& path) const
 {
     // The RTF goes into the temporary file as it is made, on a worker thread, a buffer at a
     // time: nothing in proportion to the pane is held, so there is no memory to check first.

@@ -5,6 +5,7 @@
 #include <QTextCharFormat>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -48,7 +49,7 @@ public:
     // Writes the whole document as RTF to path, replacing the file safely, streamed, with
     // progress and Cancel for a long save; throws on failure. A cancel throws WriteCancelled
     // and leaves the old file and no temporary file.
-    void SaveToFile(const QString& path) const;
+    void SaveToFile(const std::filesystem::path& path) const;
     // Prints the whole document on the printer selection as one job under title, page by
     // page from the document itself, with progress and Cancel for a long job (a cancel
     // throws WorkCancelled after abandoning the job). A second job while one is open is

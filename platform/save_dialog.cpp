@@ -1,5 +1,7 @@
 #include "save_dialog.h"
 
+#include "report/file_replace.h"
+
 #include <QFileDialog>
 
 QStringList TSaveDialog::NameFilters(const QString& filter)
@@ -25,4 +27,9 @@ bool TSaveDialog::Execute(QWidget* parent)
         return false;
     FileName = dialog.selectedFiles().constFirst();
     return true;
+}
+
+std::filesystem::path TSaveDialog::FilePath() const
+{
+    return FileSystemPath(FileName);
 }

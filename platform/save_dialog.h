@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 class QWidget;
 
 // The save-file dialog with its settings; FileName keeps the path last confirmed, for the
@@ -20,4 +22,7 @@ public:
 
     // Qt's name filters for Filter: "Rich Text File (RTF)|*.rtf" gives "Rich Text File (RTF) (*.rtf)".
     static QStringList NameFilters(const QString& filter);
+
+    // FileName as the system names the file, for writing it.
+    std::filesystem::path FilePath() const;
 };

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 
@@ -13,9 +14,13 @@ class QIODevice;
 // Puts new contents at `path` as a whole or not at all: the bytes go to a temporary file in
 // the same folder, which is synced and renamed over `path` only once everything is written.
 // A file already at `path` stays untouched until then, and no part-written file is left
-// behind. Something that is not a regular file at `path` (a folder, a FIFO, a device node,
-// or a symbolic link to one of these) is refused and left as it is; a link to a regular file
-// is written through. Throws std::runtime_error naming the path and the cause on any failure.
+// behind; the new file keeps the old one's owner, group and mode (owner and group as far as
+// we may change them). Something that is not a regular file at `path` (a folder, a FIFO, a
+// device node, or a symbolic link to one of these) is refused and left as it is; a link to a
+// regular file is written through. A file without any write permission is refused as not
+// writable, for root too. The path is the system's own (bytes on Linux), used as it is.
+// Throws std::runtime_error naming the path (readably, see ReadablePath) and the cause on
+// any failure.
 
 // The contents are written by `write` into the temporary file as they are made, so they are
 // never held whole. `write` may also write to the file's handle() directly, if it writes
@@ -23,11 +28,15 @@ class QIODevice;
 // comes out as it is, anything else as the failure to write `path`. A `cancel` flag set by
 // the time the file is synced (after the last write, during the sync) also drops it, and
 // WriteCancelled comes out: until the rename, a cancel keeps what was at `path`.
-void ReplaceFile(const QString& path, const std::function<void(QFileDevice& file)>& write,
+void ReplaceFile(const std::filesystem::path& path, const std::function<void(QFileDevice& file)>& write,
     const std::atomic<bool>* cancel = nullptr);
 
 // The same with contents already in memory.
-void ReplaceFile(const QString& path, const QByteArray& contents);
+void ReplaceFile(const std::filesystem::path& path, const QByteArray& contents);
+
+// A path that Qt gives as text (a dialog's), as the system names the file: on Linux the bytes
+// of QFile::encodeName. Converted once, where the text comes in.
+std::filesystem::path FileSystemPath(const QString& path);
 
 // Writes all of bytes to device, or throws std::runtime_error with the device's error.
 void WriteOrThrow(QIODevice& device, const char* data, qint64 size);

@@ -2,9 +2,28 @@
 
 #include <QChar>
 
+#include <array>
 #include <charconv>
 
 namespace {
+
+// Code page 1252 at 0x80 to 0x9f; 0 where it has no character. From 0xa0 on it is Latin-1.
+constexpr std::array<char16_t, 32> Cp1252High {0x20ac, 0, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6,
+    0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017d, 0, 0, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x02dc,
+    0x2122, 0x0161, 0x203a, 0x0153, 0, 0x017e, 0x0178};
+
+// The character's byte in code page 1252, or '?' where it has none. Control characters get
+// '?' too: a reader showing the fallback should not show a control.
+unsigned char Cp1252Byte(char16_t unit)
+{
+    if (unit >= 0xa0 && unit <= 0xff)
+        return static_cast<unsigned char>(unit);
+    if (unit >= 0x100)
+        for (std::size_t i = 0; i < Cp1252High.size(); ++i)
+            if (Cp1252High[i] == unit)
+                return static_cast<unsigned char>(0x80 + i);
+    return '?';
+}
 
 bool IsPaired(QStringView text, qsizetype i)
 {
@@ -155,12 +174,16 @@ void RtfStream::Text(QStringView text, bool inFontTable)
     }
 }
 
-// \uN takes a signed 16-bit value. The fallback is a hex escape: a literal '?' makes some
-// readers eat what follows.
+// \uN takes a signed 16-bit value. The fallback, for readers that show it instead, is the
+// character's byte in the document's code page (1252), as a hex escape: a literal '?' makes
+// some readers eat what follows.
 void RtfStream::Unicode(char16_t unit)
 {
     Word("u", static_cast<std::int16_t>(unit));
-    Raw("\\'3f");
+    static constexpr char Hex[] = "0123456789abcdef";
+    const unsigned char byte = Cp1252Byte(unit);
+    const char fallback[] = {'\\', '\'', Hex[byte >> 4], Hex[byte & 0xf]};
+    Raw(std::string_view(fallback, sizeof fallback));
 }
 
 void RtfStream::Literal(char ch)

@@ -29,8 +29,9 @@ struct RtfColour {
 };
 
 // Writes one RTF document (pure ASCII) into a sink as it goes: the header with its font and
-// colour tables first, then paragraphs of runs, each run stating its font and size. Unicode
-// goes out as \uN escapes, so no code page is involved. Nothing is held but the sink's
+// colour tables first, then paragraphs of runs, each run stating its font and size. Anything
+// beyond ASCII goes out as a \uN escape, followed for readers that take no Unicode by the
+// character's byte in code page 1252 ('?' for what it lacks). Nothing is held but the sink's
 // buffer, so a document of any size streams.
 //
 // A control word swallows one following blank, so a delimiting blank is written only when

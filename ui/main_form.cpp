@@ -254,7 +254,7 @@ void TForm1::Button4Click()
         try {
             if (!SaveDialog1.Execute(this))
                 return;
-            RESolution->SaveToFile(SaveDialog1.FileName);
+            RESolution->SaveToFile(SaveDialog1.FilePath());
         } catch (const WriteCancelled&) {
             // Cancelled: the old file stays as it was; a cancel is not a failure.
         } catch (...) {

@@ -61,7 +61,7 @@ check 1 "" "${p}Minimum Sequence Length required is 4."$'\n' -- 1 2 -4
 # escaped, and what is longer than a screen line cut around an ellipsis.
 long=$(printf '%*s' 98000 '' | tr ' ' 7)
 check 1 "" "${p}'a\nb\tc' is not a valid integer value."$'\n' -- 1 2 $'a\nb\tc'
-check 1 "" "${p}'\xFF\x01' is not a valid integer value."$'\n' -- $'\xff\x01' 2 5
+check 1 "" "${p}'\xff\x01' is not a valid integer value."$'\n' -- $'\xff\x01' 2 5
 check 1 "" "${p}'$(printf '%*s' 38 '' | tr ' ' 7)…$(printf '%*s' 9 '' | tr ' ' 7)' is not a valid integer value."$'\n' -- 1 2 "$long"
 check 2 "" "${usage}unknown option '-\n'; usage: " -- $'-\n' 1 2 5
 # Display options, hex and signed texts, wrap-around.
@@ -156,25 +156,21 @@ cmp -s "$work/stdout.txt" "$work/file.txt" || fail "-o --lines differs from stan
 [ ! -e "$work/-" ] || fail "-o - wrote a file named -"
 (cd "$work" && "$cli" -o ./- 1 2 4) && [ "$(cat "$work/-")" = "1, 2, 3, 5, 8." ] || fail "-o ./- did not write ./-"
 rm -f "$work/-"
-# File names are bytes: a name that is not UTF-8 is never written under a changed name, so
-# two such names can never land on one file. Written under the bytes given or refused, with
-# the bytes shown (a UTF-8 surrogate, an overlong form and a value past U+10FFFF are not
-# UTF-8); a name that is UTF-8, four-byte characters included, is written as it is.
+# File names are bytes: each name that is not UTF-8 (bytes 0xFF and 0xFE, a surrogate written
+# in UTF-8, an overlong form, a value past U+10FFFF) is written under the bytes given, each to
+# a file of its own, none under a name changed to U+FFFD.
 names=($'bad\xff\xfe.txt' $'bad\xfe\xff.txt' $'bad\xed\xa0\x80.txt' $'bad\xc0\xaf.txt' $'bad\xf4\x90\x80\x80.txt')
-shown=('bad\xFF\xFE.txt' 'bad\xFE\xFF.txt' 'bad\xED\xA0\x80.txt' 'bad\xC0\xAF.txt' 'bad\xF4\x90\x80\x80.txt')
 for i in "${!names[@]}"; do
-  name=${names[$i]}
-  (cd "$work" && "$cli" -o "$name" 1 2 5 2>"$work/err")
-  status=$?
-  if [ $status = 0 ]; then
-    [ "$(cat "$work/$name")" = "1, 2, 3, 5, 8, 13." ] || fail "-o $(printf %q "$name"): not written under its name"
-  else
-    [ $status = 1 ] && grep -qF "\"${shown[$i]}\"" "$work/err" ||
-      fail "-o $(printf %q "$name"): status $status, $(cat "$work/err")"
-  fi
+  (cd "$work" && "$cli" -o "${names[$i]}" 1 2 $((i + 4)) 2>"$work/err") || fail "-o $(printf %q "${names[$i]}"): status $?, $(cat "$work/err")"
 done
-[ -z "$(ls "$work" | grep -a $'\xef\xbf\xbd')" ] || fail "a name that is not UTF-8 was changed: $(ls "$work")"
+for i in "${!names[@]}"; do
+  [ "$(cat "$work/${names[$i]}")" = "$("$cli" 1 2 $((i + 4)))" ] || fail "-o $(printf %q "${names[$i]}"): not written under its name"
+done
+[ "$(ls "$work" | grep -ac '^bad')" = ${#names[@]} ] && [ -z "$(ls "$work" | grep -a $'\xef\xbf\xbd')" ] ||
+  fail "names that are not UTF-8 were changed: $(ls "$work" | grep -a '^bad' | od -c | head)"
 rm -f "$work"/bad*
+# A message shows such a name's bytes escaped.
+check 1 "" "${p}Cannot create \"/nonexistent/bad\xff\xfe.txt\": No such file or directory"$'\n' -- -o $'/nonexistent/bad\xff\xfe.txt' 1 2 5
 (cd "$work" && "$cli" -o $'f\xf0\x9f\x98\x80 \xc3\xa9.txt' 1 2 4) &&
   [ "$(cat "$work/"$'f\xf0\x9f\x98\x80 \xc3\xa9.txt')" = "1, 2, 3, 5, 8." ] || fail "a UTF-8 name was not written as it is"
 # A kernel's file is refused for what it is, not as a missing file.

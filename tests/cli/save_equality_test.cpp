@@ -83,7 +83,7 @@ private slots:
         QVERIFY(form_->RESolution->GetTextLen() > 0);
         QTemporaryDir dir;
         const QString saved = dir.filePath(QStringLiteral("pane.rtf"));
-        form_->RESolution->SaveToFile(saved);
+        form_->RESolution->SaveToFile(saved.toStdString());
 
         const QByteArray rtf = RunCli(CliArguments(QStringLiteral("--rtf"), first, second, length, option));
         QVERIFY(rtf.size() > 100);

@@ -13,7 +13,15 @@
 #include <QTest>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <stdexcept>
+#include <string>
+
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -33,7 +41,7 @@ QStringList Entries(const QString& folder)
 }
 
 // Returns the failure message, or a null string when nothing was thrown.
-QString FailureOf(const QString& path, const QByteArray& contents)
+QString FailureOf(const std::filesystem::path& path, const QByteArray& contents)
 {
     try {
         ReplaceFile(path, contents);
@@ -41,6 +49,17 @@ QString FailureOf(const QString& path, const QByteArray& contents)
         return QString::fromStdString(error.what());
     }
     return {};
+}
+
+QString FailureOf(const QString& path, const QByteArray& contents)
+{
+    return FailureOf(std::filesystem::path(path.toStdString()), contents);
+}
+
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 const QByteArray Rtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\pard\\plain\\f0\\fs20 new\\par}");
@@ -60,6 +79,8 @@ private slots:
         QTest::newRow("new, no extension") << "pane" << QByteArray();
         QTest::newRow("replaces a longer file") << "pane.rtf" << QByteArray(10000, 'o');
         QTest::newRow("replaces a shorter file") << "pane.rtf" << QByteArray("old");
+        // No room in the name for the temporary file's suffix.
+        QTest::newRow("longest name a folder takes") << QString(251, u'n') + ".rtf" << QByteArray("old");
     }
     void writesExactContents()
     {
@@ -71,10 +92,92 @@ private slots:
         if (!before.isNull())
             WriteAll(path, before);
 
-        ReplaceFile(path, Rtf);
+        ReplaceFile(path.toStdString(), Rtf);
 
         QCOMPARE(ReadFile(path), Rtf);
         QCOMPARE(Entries(dir.path()), QStringList {name}); // no temporary file left beside it
+    }
+
+    // File names are bytes: a name that is not UTF-8 is written as it is, so two names that
+    // differ only in such bytes are two files. A message shows those bytes, and control
+    // characters, as \xHH.
+    void namesAreBytes()
+    {
+        QTemporaryDir dir;
+        const std::filesystem::path folder = QFile::encodeName(dir.path()).toStdString();
+        const std::string first = "bad\xff\xfe.txt";
+        const std::string second = "bad\xfe\xff.txt";
+        ReplaceFile(folder / first, QByteArray("first"));
+        ReplaceFile(folder / second, QByteArray("second"));
+        ReplaceFile(folder / first, QByteArray("first, again"));
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().native());
+        QVERIFY(names == (std::set<std::string> {first, second}));
+        QCOMPARE(ReadBytes(folder / first), "first, again");
+        QCOMPARE(ReadBytes(folder / second), "second");
+
+        const QString message = FailureOf(folder / "missing\xe9" / "caf\xc3\xa9\n.rtf", Rtf);
+        const QString shown = dir.path() + QString::fromUtf8("/missing\\xe9/caf\u00e9\\x0a.rtf");
+        QVERIFY2(message.startsWith("Cannot create \"" + shown + "\": "), qPrintable(message));
+    }
+
+    // The new file keeps the old one's owner, group and mode, whatever the umask; a file
+    // without any write permission is refused as not writable, for root too, and stays.
+    // A new file gets the usual mode under the umask.
+    void keepsOwnerGroupAndMode_data()
+    {
+        QTest::addColumn<bool>("otherUser"); // the file belongs to nobody:nogroup
+        QTest::addColumn<int>("mode"); // -1: no file before
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another user's 0640 file") << true << 0640 << 022 << false;
+        QTest::newRow("another user's 0444 file") << true << 0444 << 022 << true;
+        QTest::newRow("our own 0444 file") << false << 0444 << 022 << true;
+        QTest::newRow("our own 0600 file, umask 0") << false << 0600 << 0 << false;
+        QTest::newRow("our own 0666 file, umask 077") << false << 0666 << 077 << false;
+        QTest::newRow("new file, umask 027") << false << -1 << 027 << false;
+    }
+    void keepsOwnerGroupAndMode()
+    {
+        QFETCH(bool, otherUser);
+        QFETCH(int, mode);
+        QFETCH(int, mask);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pane.rtf"));
+        const QByteArray name = QFile::encodeName(path);
+        uid_t owner = ::geteuid();
+        gid_t group = ::getegid();
+        if (mode >= 0) {
+            WriteAll(path, "old");
+            if (otherUser) {
+                const passwd* user = ::getpwnam("nobody");
+                const struct group* userGroup = ::getgrnam("nogroup");
+                QVERIFY(user && userGroup);
+                owner = user->pw_uid;
+                group = userGroup->gr_gid;
+                QVERIFY2(::chown(name.constData(), owner, group) == 0, "chown failed (needs root)");
+            }
+            QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+        }
+        const mode_t savedMask = ::umask(mode_t(mask));
+        const QString message = FailureOf(path, Rtf);
+        ::umask(savedMask);
+
+        if (refused) {
+            QVERIFY2(message.endsWith("Existing file " + path + " is not writable"), qPrintable(message));
+            QCOMPARE(ReadFile(path), QByteArray("old"));
+        } else {
+            QVERIFY2(message.isNull(), qPrintable(message));
+            QCOMPARE(ReadFile(path), Rtf);
+        }
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_uid, owner);
+        QCOMPARE(after.st_gid, group);
+        QCOMPARE(after.st_mode & 07777, mode_t(mode >= 0 ? mode : 0666 & ~mask));
+        QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
     }
 
     void emptyContentsEmptyTheFile()
@@ -82,7 +185,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("pane.rtf"));
         WriteAll(path, "old contents");
-        ReplaceFile(path, QByteArray());
+        ReplaceFile(path.toStdString(), QByteArray());
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(QFileInfo(path).size(), 0);
     }
@@ -207,7 +310,7 @@ private slots:
         WriteAll(path, "old");
         QByteArray expected;
         std::uint64_t lastProgress = 0;
-        ReplaceFile(path, [&](QFileDevice& file) {
+        ReplaceFile(path.toStdString(), [&](QFileDevice& file) {
             ByteSink sink(
                 [&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); }, 1000);
             sink.SetProgress([&](std::uint64_t bytes) { lastProgress = bytes; });
@@ -251,7 +354,7 @@ private slots:
             FileSizeLimit limit(how == QLatin1String("size limit") ? 64 * 1024 : 0);
             try {
                 ReplaceFile(
-                    path,
+                    path.toStdString(),
                     [&](QFileDevice& file) {
                         ByteSink sink([&](std::string_view bytes) { WriteThrough(file, bytes); }, 4096);
                         sink.SetCancelFlag(&cancel);

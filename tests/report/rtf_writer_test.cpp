@@ -5,6 +5,7 @@
 #include "pane_fixture.h"
 #include "read_file.h"
 #include "report/byte_sink.h"
+#include "report/rtf_stream.h"
 #include "report/rtf_writer.h"
 #include "rtf_readers.h"
 #include "rtf_reference_writer.h"
@@ -83,6 +84,12 @@ QList<Fixture> Fixtures()
                 {QStringLiteral("DejaVu Sans"), 10, QStringLiteral("DejaVu Sans")},
                 {QStringLiteral(", red"), 10, {}, QColor(Qt::red)},
                 {QStringLiteral(" and back\r\n"), 10},
+            }},
+        // Characters of code page 1252 (Latin-1 and its 0x80 to 0x9f) next to ones it lacks.
+        {QStringLiteral("code page 1252 and beyond"),
+            {
+                {QStringLiteral("café über 5 € – ‘quoted’ … Œœ Ÿ ƒ ™ ¡ÿ\r\n"), 10},
+                {QStringLiteral("Жук 😀 \u0081\u009f end"), 10},
             }},
         {QStringLiteral("empty document"), {}},
         // Pasted text can hold surrogates without their partner; the letters after them
@@ -281,6 +288,63 @@ private slots:
         });
         QVERIFY_THROWS_EXCEPTION(WriteCancelled, WriteDocumentRtf(*document, sink));
         QCOMPARE(written, std::uint64_t(3 * 4096));
+    }
+
+    // Every character beyond ASCII is \uN followed by its byte in code page 1252, as the C
+    // library's converter gives it, or by '?' where 1252 has none.
+    void fallbackIsTheCodePageByte()
+    {
+        QCOMPARE(Cp1252Fallback(u'é'), 0xe9);
+        QByteArray rtf;
+        ByteSink sink([&](std::string_view bytes) { rtf.append(bytes.data(), qsizetype(bytes.size())); });
+        RtfStream stream(sink, {QStringLiteral("Tahoma")}, {});
+        stream.BeginParagraph();
+        const RtfRunFormat format {0, 20};
+        stream.Run(format, u"<");
+        QByteArray expected;
+        for (char16_t unit = 0x80; unit != 0; ++unit) {
+            if (QChar::isSurrogate(unit) || unit == 0x2028)
+                continue; // a surrogate has its own test, and U+2028 is \line
+            const QChar ch(unit);
+            stream.Run(format, QStringView(&ch, 1));
+            expected += "\\u" + QByteArray::number(static_cast<std::int16_t>(unit)) + "\\'"
+                      + QByteArray::number(Cp1252Fallback(unit), 16).rightJustified(2, '0');
+        }
+        stream.Run(format, u">");
+        sink.Flush();
+        const qsizetype start = rtf.indexOf('<') + 1;
+        const QByteArray written = rtf.mid(start, rtf.indexOf('>', start) - start);
+        QCOMPARE(written.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); i += 64) // the first difference, readably
+            QCOMPARE(written.mid(i, 64), expected.mid(i, 64));
+    }
+
+    // unrtf --text shows the fallback: each character it takes, written as the low byte of its
+    // code point (so € comes out as 0xac), and '?' for a fallback of '?'.
+    void unrtfTextShowsTheFallback_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("Latin-1") << QStringLiteral("café über ÿ")
+                                 << QByteArray("caf\xe9 \xfc"
+                                               "ber \xff");
+        QTest::newRow("0x80 to 0x9f of 1252") << QStringLiteral("5 € – Œ") << QByteArray("5 \xac \x13 R");
+        QTest::newRow("not in 1252") << QStringLiteral("Жук 😀 x") << QByteArray("??? ?? x");
+    }
+    void unrtfTextShowsTheFallback()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, shown);
+        const QString path = dir_.filePath(QStringLiteral("fallback.rtf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(DocumentToRtf(*BuildPane({{text, 10}})));
+        file.close();
+        const ToolRun run
+            = RunTool(QStringLiteral("unrtf"), {QStringLiteral("--text"), QStringLiteral("--nopict"), path});
+        QVERIFY2(run.ok, qPrintable(run.error));
+        const QByteArray body = run.output.mid(run.output.indexOf("-----------------\n") + 18).trimmed();
+        QCOMPARE(body, shown);
     }
 
     void readByUnrtf_data() { AddFixtureRows(); }

@@ -50,8 +50,11 @@ ReadBack ParseUnrtfHtml(const QByteArray& html)
 {
     // unrtf's fixed HTML sizes: <font size="k"> stands for exactly these point sizes.
     static const QHash<QString, int> BucketPoints {{"1", 8}, {"2", 10}, {"3", 12}, {"4", 14}, {"5", 18}, {"6", 24}};
-    static const QHash<QString, QChar> Named {
-        {"nbsp", QChar(0xa0)}, {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"eacute", QChar(0xe9)}};
+    static const QHash<QString, QChar> Named {{"nbsp", QChar(0xa0)}, {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'},
+        {"quot", u'"'}, {"eacute", QChar(0xe9)}, {"uuml", QChar(0xfc)}, {"iexcl", QChar(0xa1)}, {"yuml", QChar(0xff)},
+        {"euro", QChar(0x20ac)}, {"ndash", QChar(0x2013)}, {"lsquo", QChar(0x2018)}, {"rsquo", QChar(0x2019)},
+        {"hellip", QChar(0x2026)}, {"OElig", QChar(0x152)}, {"oelig", QChar(0x153)}, {"Yuml", QChar(0x178)},
+        {"fnof", QChar(0x192)}, {"trade", QChar(0x2122)}};
     static const QRegularExpression Token(QStringLiteral("<[^>]*>|&[^;\\s]*;|[^<&]+"));
     static const QRegularExpression TagName(QStringLiteral("^<([A-Za-z0-9]+)"));
     static const QRegularExpression FontSize(QStringLiteral("font-size:\\s*([0-9]+)pt"));

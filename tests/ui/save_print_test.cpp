@@ -28,12 +28,24 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 // What a tool wrote to its standard output, whatever its exit status.
 QString Run(const QString& program, const QStringList& arguments)
 {
     return QString::fromUtf8(RunTool(program, arguments).output);
+}
+
+// Gives the file to a user and group, by name; false when that fails (it needs root).
+bool ChangeOwner(const QString& path, const char* user, const char* group)
+{
+    const passwd* owner = ::getpwnam(user);
+    const struct group* ownerGroup = ::getgrnam(group);
+    return owner && ownerGroup && ::chown(QFile::encodeName(path).constData(), owner->pw_uid, ownerGroup->gr_gid) == 0;
 }
 
 // The plain text of an RTF file as a real reader gives it back.
@@ -148,6 +160,10 @@ private slots:
         const QString text = RtfText(report);
         QVERIFY2(text.contains("1, 2, 3, 5, 8."), qPrintable(text));
         QVERIFY2(text.contains("user wrote: {x} \\"), qPrintable(text));
+        // unrtf --text shows the fallbacks: é and € as their code page 1252 characters (€ as the
+        // low byte of its code point), not as '?'.
+        const QByteArray shown = RunTool("unrtf", {"--text", "--nopict", report}).output;
+        QVERIFY2(shown.contains("user wrote: {x} \\ \xe9\xac"), shown.constData());
 
         // The next showing is pre-filled with the name confirmed last; cancelling keeps it.
         SaveDialogSeen third;
@@ -163,6 +179,7 @@ private slots:
         QVERIFY(ReadFile(dir_.filePath("notes.txt")).startsWith("{\\rtf1"));
     }
 
+    // The file is another user's: it stays theirs, with its group and mode.
     void existingFileIsReplacedWithoutQuestion()
     {
         FillPane();
@@ -172,6 +189,9 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old contents that are longer than nothing");
         }
+        const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, permissions));
+        QVERIFY2(ChangeOwner(path, "nobody", "nogroup"), "chown failed (needs root)");
         SaveDialogSeen seen;
         const ProgressWatch progress;
         QVERIFY(!Save(seen, path).shown); // no overwrite question, no box
@@ -182,6 +202,10 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(ReadFile(path).startsWith("{\\rtf1"));
         QVERIFY(!ReadFile(path).contains("old contents"));
+        const QFileInfo saved(path);
+        QCOMPARE(saved.owner(), QStringLiteral("nobody"));
+        QCOMPARE(saved.group(), QStringLiteral("nogroup"));
+        QCOMPARE(saved.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), permissions);
         // No temporary file is left beside it.
         QCOMPARE(QDir(dir_.path()).entryList({"existing*"}, QDir::Files), QStringList {"existing.rtf"});
     }
@@ -220,22 +244,31 @@ private slots:
         // An existing file and a write that fails part-way (as on a full disk): a file-size
         // limit stops the write whoever runs the test, root included.
         QTest::newRow("write fails part-way") << QStringLiteral("existing.rtf");
+        // Root could write it, but a file without any write permission is meant to stay.
+        QTest::newRow("another user's read-only file") << QStringLiteral("read-only.rtf");
     }
 
     void failuresShowTheUnableToSaveBox()
     {
         QFETCH(QString, path);
         FillPane();
-        const bool limitWrites = QFileInfo(path).isRelative();
-        if (limitWrites) {
-            QVERIFY(QDir(dir_.path()).mkpath("limited"));
-            path = dir_.filePath("limited/" + path);
+        const bool existing = QFileInfo(path).isRelative();
+        const bool readOnly = path == QLatin1String("read-only.rtf");
+        if (existing) {
+            // A folder of its own, where nothing else is.
+            const QString folder = QFileInfo(path).completeBaseName();
+            QVERIFY(QDir(dir_.path()).mkpath(folder));
+            path = dir_.filePath(folder + '/' + path);
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
+        if (readOnly) {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            QVERIFY2(ChangeOwner(path, "nobody", "nogroup"), "chown failed (needs root)");
+        }
         const QByteArray before = ReadFile(path);
-        FileSizeLimit limit(limitWrites ? 64 : 0);
+        FileSizeLimit limit(existing && !readOnly ? 64 : 0);
         SaveDialogSeen seen;
         const ModalBoxDriver::Seen box = Save(seen, path);
         QVERIFY(box.shown);
@@ -247,7 +280,9 @@ private slots:
         QCOMPARE(form_->SaveDialog1.FileName, path); // kept for the next Save
         QCOMPARE(ReadFile(path), before);
         // Nothing else is left beside the file: no temporary, no half document.
-        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), limitWrites ? 1 : 0);
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), existing ? 1 : 0);
+        if (readOnly)
+            QCOMPARE(QFileInfo(path).owner(), QStringLiteral("nobody"));
     }
 
     void printThroughTheSpooler()
