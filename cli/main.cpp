@@ -3,7 +3,9 @@
 #include "cli/command_line.h"
 #include "cli/messages.h"
 #include "cli/output.h"
+#include "cli/overlapped_writer.h"
 #include "cli/parallel_entries.h"
+#include "cli/system_state.h"
 
 #include "engine/compute_checks.h"
 #include "engine/result_text.h"
