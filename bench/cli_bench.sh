@@ -8,12 +8,14 @@
 #     some tens of seconds);
 #  3. the RTF block at L = 10^7 against the plain-text block and the result line, into
 #     /dev/null (median of RUNS).
-# Usage: bench/cli_bench.sh [BUILD_DIR] [RUNS]   (default: build, 5)
-# Build first, in Release: cmake --build BUILD_DIR --target tarvolin_cli
+# Usage: bench/cli_bench.sh [BUILD_DIR] [RUNS] [BEFORE]   (default: build, 5)
+# Build first, in Release: cmake --build BUILD_DIR --target tarvolin_cli. BEFORE, another
+# tarvolin-cli (an earlier build), joins the runs of 1. in turn, for a before/after ratio.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 runs=${2:-5}
+before=${3:-}
 cli=$build/cli/tarvolin-cli
 [ -x "$cli" ] || { echo "missing $cli: build it first" >&2; exit 1; }
 
@@ -35,15 +37,22 @@ bytes=$("$cli" 1 2 100000000 | wc -c)
 echo "bytes: $bytes"
 : >$tmp/cli
 : >$tmp/dd
+: >$tmp/before
 for _ in $(seq "$runs"); do
   seconds "'$cli' 1 2 100000000 | wc -c" >>$tmp/cli
   seconds "dd if=/dev/zero bs=1M count=$bytes iflag=count_bytes status=none | wc -c" >>$tmp/dd
+  [ -n "$before" ] && seconds "'$before' 1 2 100000000 | wc -c" >>$tmp/before
 done
 cli_s=$(median <$tmp/cli)
 dd_s=$(median <$tmp/dd)
 echo "tarvolin-cli: $(tr '\n' ' ' <$tmp/cli)s  median $cli_s s"
 echo "dd bs=1M:     $(tr '\n' ' ' <$tmp/dd)s  median $dd_s s"
 echo "ratio tarvolin-cli / dd: $(ratio "$cli_s" "$dd_s")"
+if [ -n "$before" ]; then
+  before_s=$(median <$tmp/before)
+  echo "before:       $(tr '\n' ' ' <$tmp/before)s  median $before_s s"
+  echo "ratio before / dd: $(ratio "$before_s" "$dd_s"); ratio tarvolin-cli / before: $(ratio "$cli_s" "$before_s")"
+fi
 
 echo "== 2. peak memory (VmHWM), output to /dev/null"
 printf '%-12s %-8s %s\n' length output "VmHWM (kB)"

@@ -1,7 +1,11 @@
 // tarvolin-cli: one Compute of the window, from the command line, written as it is generated.
 
 #include "cli/command_line.h"
+#include "cli/messages.h"
 #include "cli/output.h"
+#include "cli/overlapped_writer.h"
+#include "cli/parallel_entries.h"
+#include "cli/system_state.h"
 
 #include "engine/compute_checks.h"
 #include "engine/result_text.h"
@@ -14,8 +18,11 @@
 #include <QFileDevice>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -32,9 +39,21 @@ const char* const ProgramName = "tarvolin-cli";
 constexpr int Failure = 1;
 constexpr int UsageFailure = 2;
 
-void PrintError(const QString& message)
+// Descriptors 0 to 2 that were closed at the start and now hold /dev/null.
+ClosedStandardStreams closedStreams;
+
+// Writes text to standard output, or says why it could not: status 0 or 1.
+int WriteTextToStandardOutput(std::string_view text)
 {
-    std::fprintf(stderr, "%s: %s\n", ProgramName, message.toUtf8().constData());
+    try {
+        if (closedStreams.output)
+            throw std::runtime_error(std::strerror(EBADF));
+        WriteToDescriptor(STDOUT_FILENO, text);
+    } catch (const std::runtime_error& error) {
+        PrintError(QStringLiteral("write error on standard output: ") + QString::fromUtf8(error.what()));
+        return Failure;
+    }
+    return 0;
 }
 
 std::u16string_view View(const QString& text)
@@ -54,9 +73,39 @@ void RequestStop(int signal)
     stopRequested = true;
 }
 
-// Writes the output the request asks for into sink, generating the terms as it goes.
-void WriteOutput(ByteSink& sink, const CliRequest& request, const ComputeRequest& compute, std::uint64_t& termsDone)
+// Where the output goes: the report block's lines through sink; the entries of a result line
+// or of --lines straight to the descriptor behind it, by WriteEntriesInParallel.
+struct OutputTarget {
+    ByteSink& sink;
+    int fd;
+    const std::atomic<bool>* cancel = nullptr;
+    std::function<void(std::uint64_t termsDone, std::uint64_t bytes)> progress;
+};
+
+// Writes the output the request asks for, generating the terms as it goes; returns the bytes
+// written.
+std::uint64_t WriteOutput(
+    const OutputTarget& target, const CliRequest& request, const ComputeRequest& compute, std::uint64_t& termsDone)
 {
+    std::uint64_t bytes = 0;
+    const auto progress = [&](std::uint64_t done, std::uint64_t written) {
+        termsDone = done;
+        if (target.progress)
+            target.progress(done, written);
+    };
+    switch (request.output) {
+    case OutputKind::Result:
+        // The result text as it is defined: "." alone when no term is selected.
+        WriteEntriesInParallel(target.fd, compute, EntryLayout::CommaSeparated, bytes, target.cancel, progress);
+        WriteToDescriptor(target.fd, ".\n");
+        return bytes + 2;
+    case OutputKind::Lines:
+        WriteEntriesInParallel(target.fd, compute, EntryLayout::OnePerLine, bytes, target.cancel, progress);
+        return bytes;
+    case OutputKind::TextBlock:
+    case OutputKind::RtfBlock:
+        break;
+    }
     const ResultEntryWriter writeEntries = [&](const std::function<void(std::string_view)>& put) {
         return StreamResultEntries(compute.first, compute.second, compute.length, compute.displayOption,
             [&](std::string_view piece, std::uint64_t done) {
@@ -64,33 +113,35 @@ void WriteOutput(ByteSink& sink, const CliRequest& request, const ComputeRequest
                 put(piece);
             });
     };
-    switch (request.output) {
-    case OutputKind::Result:
-        // The result text as it is defined: "." alone when no term is selected.
-        writeEntries([&](std::string_view piece) { sink.Put(piece); });
-        sink.Put(".\n");
-        sink.Flush();
-        break;
-    case OutputKind::TextBlock:
-    case OutputKind::RtfBlock: {
-        const QList<ReportLine> lines
-            = ReportBlockLines(request.firstText, request.secondText, request.lengthText, compute.displayOption);
-        if (request.output == OutputKind::TextBlock)
-            WriteReportBlockText(sink, lines, writeEntries);
-        else
-            WriteReportBlockRtf(sink, lines, writeEntries);
-        break;
-    }
-    }
+    const QList<ReportLine> lines
+        = ReportBlockLines(request.firstText, request.secondText, request.lengthText, compute.displayOption);
+    if (request.output == OutputKind::TextBlock)
+        WriteReportBlockText(target.sink, lines, writeEntries);
+    else
+        WriteReportBlockRtf(target.sink, lines, writeEntries);
+    return target.sink.BytesTaken();
+}
+
+// A sink whose full buffers writer writes while the next is filled.
+ByteSink OverlappedSink(OverlappedWriter& writer)
+{
+    return ByteSink(
+        [&writer](std::unique_ptr<char[]> full, std::size_t used) { return writer.Swap(std::move(full), used); },
+        ByteSink::DefaultCapacity);
 }
 
 int WriteToStandardOutput(const CliRequest& request, const ComputeRequest& compute)
 {
+    if (closedStreams.output)
+        return WriteTextToStandardOutput({});
     WidenPipe(STDOUT_FILENO);
     std::uint64_t termsDone = 0;
-    ByteSink sink([](std::string_view bytes) { WriteToDescriptor(STDOUT_FILENO, bytes); });
     try {
-        WriteOutput(sink, request, compute, termsDone);
+        OverlappedWriter writer(
+            [](std::string_view bytes) { WriteToDescriptor(STDOUT_FILENO, bytes); }, ByteSink::DefaultCapacity);
+        ByteSink sink = OverlappedSink(writer);
+        WriteOutput({sink, STDOUT_FILENO, nullptr, {}}, request, compute, termsDone);
+        writer.Finish();
     } catch (const std::runtime_error& error) {
         PrintError(QStringLiteral("write error on standard output: ") + QString::fromUtf8(error.what()));
         return Failure;
@@ -100,6 +151,12 @@ int WriteToStandardOutput(const CliRequest& request, const ComputeRequest& compu
 
 int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
 {
+    // Such a folder takes no new file, and the plain cause ("No such file") would mislead.
+    if (const std::string kernel = KernelFileSystemOf(request.outputFile); !kernel.empty()) {
+        PrintError(QStringLiteral("Cannot replace \"%1\": it is in the kernel's %2 file system")
+                       .arg(ArgumentFromBytes(request.outputFile), QString::fromStdString(kernel)));
+        return Failure;
+    }
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, RequestStop);
     std::uint64_t termsDone = 0;
@@ -108,16 +165,22 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
         progress.emplace(compute.length < 0 ? 0 : std::uint64_t(compute.length) + 1);
     std::uint64_t bytes = 0;
     try {
-        ReplaceFile(FileSystemPath(request.outputFile), [&](QFileDevice& file) {
+        // The name's bytes as given: a path holds them as they are.
+        ReplaceFile(std::filesystem::path(request.outputFile), [&](QFileDevice& file) {
             // Straight to the temporary file's descriptor (nothing goes through Qt's buffer),
             // so that a failure says why: Qt's message for a full disk is "Unknown error".
             const int fd = file.handle();
-            ByteSink sink([fd](std::string_view part) { WriteToDescriptor(fd, part); });
+            OverlappedWriter writer(
+                [fd](std::string_view part) { WriteToDescriptor(fd, part); }, ByteSink::DefaultCapacity);
+            ByteSink sink = OverlappedSink(writer);
             sink.SetCancelFlag(&stopRequested);
-            if (progress)
+            OutputTarget target {sink, fd, &stopRequested, {}};
+            if (progress) {
                 sink.SetProgress([&](std::uint64_t handedOn) { progress->Update(termsDone, handedOn); });
-            WriteOutput(sink, request, compute, termsDone);
-            bytes = sink.BytesTaken();
+                target.progress = [&](std::uint64_t done, std::uint64_t written) { progress->Update(done, written); };
+            }
+            bytes = WriteOutput(target, request, compute, termsDone);
+            writer.Finish();
         });
     } catch (const WriteCancelled&) {
         progress.reset();
@@ -138,21 +201,21 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
 
 int main(int argc, char** argv)
 {
+    closedStreams = OpenClosedStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVOLIN_VERSION));
 
-    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
+    // From argv itself: QCoreApplication::arguments() would change bytes that are not UTF-8.
+    const ParsedCommandLine parsed = ParseCommandLine(ArgumentsFromMain(argc, argv));
     switch (parsed.action) {
     case ParsedCommandLine::Action::ShowHelp:
-        std::fputs(parsed.text.toUtf8().constData(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : Failure;
+        return WriteTextToStandardOutput(parsed.text.toStdString());
     case ParsedCommandLine::Action::ShowVersion:
-        std::printf("%s %s\n", ProgramName, TARVOLIN_VERSION);
-        return std::fflush(stdout) == 0 ? 0 : Failure;
+        return WriteTextToStandardOutput(std::string(ProgramName) + " " + TARVOLIN_VERSION + "\n");
     case ParsedCommandLine::Action::UsageError:
-        std::fprintf(
-            stderr, "%s: %s; %s\n", ProgramName, parsed.text.toUtf8().constData(), UsageHint().toUtf8().constData());
+        std::fprintf(stderr, "%s: %s; %s\n", ProgramName, OneLine(parsed.text).toUtf8().constData(),
+            UsageHint().toUtf8().constData());
         return UsageFailure;
     case ParsedCommandLine::Action::Run:
         break;
@@ -166,16 +229,17 @@ int main(int argc, char** argv)
         check = CheckComputeRequest(
             View(request.firstText), View(request.secondText), View(request.lengthText), request.displayItemIndex);
     } catch (const ConversionError& error) {
-        PrintError(QString::fromUtf8(error.what()));
+        const std::u16string_view message = error.Utf16Message();
+        PrintError(WithFullStop(QString(reinterpret_cast<const QChar*>(message.data()), qsizetype(message.size()))));
         return Failure;
     }
     if (check.stop != ComputeStop::None) {
-        PrintError(QString::fromStdU16String(check.message));
+        PrintError(WithFullStop(QString::fromStdU16String(check.message)));
         return Failure;
     }
     try {
-        return request.outputFile.isEmpty() ? WriteToStandardOutput(request, check.request)
-                                            : WriteToFile(request, check.request);
+        return request.outputFile.empty() ? WriteToStandardOutput(request, check.request)
+                                          : WriteToFile(request, check.request);
     } catch (const std::bad_alloc&) {
         PrintError(QStringLiteral("out of memory"));
         return Failure;

@@ -36,3 +36,22 @@ std::vector<std::int32_t> GenerateTerms(
     }
     return terms;
 }
+
+TermPair TermsAt(std::int32_t first, std::int32_t second, std::uint64_t index)
+{
+    // The step as the matrix [[0, 1], [1, 1]] on (a, b); unsigned arithmetic wraps as the
+    // terms do.
+    struct Matrix {
+        std::uint32_t a, b, c, d;
+    };
+    const auto times = [](const Matrix& x, const Matrix& y) {
+        return Matrix {x.a * y.a + x.b * y.c, x.a * y.b + x.b * y.d, x.c * y.a + x.d * y.c, x.c * y.b + x.d * y.d};
+    };
+    Matrix power {1, 0, 0, 1};
+    for (Matrix step {0, 1, 1, 1}; index != 0; index >>= 1, step = times(step, step))
+        if (index & 1)
+            power = times(power, step);
+    const auto a = static_cast<std::uint32_t>(first);
+    const auto b = static_cast<std::uint32_t>(second);
+    return {static_cast<std::int32_t>(power.a * a + power.b * b), static_cast<std::int32_t>(power.c * a + power.d * b)};
+}

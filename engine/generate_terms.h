@@ -12,3 +12,12 @@
 // number of terms made so far (and may stop the work).
 std::vector<std::int32_t> GenerateTerms(
     std::int32_t first, std::int32_t second, std::int32_t length, const WorkProgress& progress = {});
+
+// Terms `index` and `index` + 1 of that sequence, without making the ones before: a step
+// (a, b) -> (b, a + b) is linear modulo 2^32, so its index-th power is taken by squaring.
+// Lets a long sequence be made in pieces side by side.
+struct TermPair {
+    std::int32_t term = 0;
+    std::int32_t next = 0;
+};
+TermPair TermsAt(std::int32_t first, std::int32_t second, std::uint64_t index);

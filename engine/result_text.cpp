@@ -92,22 +92,23 @@ constexpr std::size_t LongestEntry = 13; // "-2147483648, "
 constexpr std::size_t ChunkUnits = ChunkTerms * LongestEntry + 16;
 static_assert(ProgressInterval % ChunkTerms == 0, "progress is reported at chunk boundaries");
 
-// Writes the selected entries of `chunk`, each followed by ", ", so that they end at `end`.
+// Writes the selected entries of `chunk`, each followed by `separator`, so that they end at
+// `end`.
 // Works back to front: the digit blocks may spill below an entry, and there they only hit
 // space that the next (earlier) entry overwrites or that lies before the returned start.
 // The parities of an additive sequence repeat with period 3 (wrapping modulo 2^32 keeps
 // them), so the selection test is a branch the processor predicts.
-template <typename Unit>
-Unit* WriteChunk(std::span<const std::int32_t> chunk, Selection selection, Unit* end)
+template <typename Unit, std::size_t SeparatorSize>
+Unit* WriteChunk(
+    std::span<const std::int32_t> chunk, Selection selection, Unit* end, const Unit (&separator)[SeparatorSize])
 {
-    static constexpr Unit Separator[2] = {Unit(','), Unit(' ')};
     Unit* start = end;
     for (std::size_t i = chunk.size(); i-- > 0;) {
         const std::int32_t term = chunk[i];
         if (!IsSelected(selection, term))
             continue;
-        start -= 2;
-        std::memcpy(start, Separator, sizeof Separator);
+        start -= SeparatorSize;
+        std::memcpy(start, separator, sizeof separator);
         start = WriteDigitsBefore(start, Magnitude(term));
         start[-1] = Unit('-');
         start -= term < 0 ? 1 : 0;
@@ -128,7 +129,8 @@ bool WriteEntries(std::span<const std::int32_t> terms, Selection selection, cons
     for (std::size_t offset = 0; offset < terms.size(); offset += ChunkTerms) {
         PrefetchTerms(terms, offset + 2 * ChunkTerms, ChunkTerms);
         const std::span<const std::int32_t> chunk = terms.subspan(offset, std::min(ChunkTerms, terms.size() - offset));
-        const char16_t* start = WriteChunk(chunk, selection, bufferEnd);
+        static constexpr char16_t Separator[2] = {u',', u' '};
+        const char16_t* start = WriteChunk(chunk, selection, bufferEnd, Separator);
         if (start != bufferEnd) {
             any = true;
             sink(start, static_cast<std::size_t>(bufferEnd - start));
@@ -179,7 +181,7 @@ void WriteResultText(
 }
 
 bool StreamResultEntries(std::int32_t first, std::int32_t second, std::int32_t length, DisplayOption option,
-    const std::function<void(std::string_view piece, std::uint64_t termsDone)>& sink)
+    const std::function<void(std::string_view piece, std::uint64_t termsDone)>& sink, EntryLayout layout)
 {
     const Selection selection = SelectionFor(option);
     if (selection.none || length < 0)
@@ -204,7 +206,18 @@ bool StreamResultEntries(std::int32_t first, std::int32_t second, std::int32_t l
             current = next;
         }
         done += size;
-        char* start = WriteChunk(std::span<const std::int32_t>(terms, size), selection, bufferEnd);
+        const std::span<const std::int32_t> chunk(terms, size);
+        if (layout == EntryLayout::OnePerLine) {
+            static constexpr char LineEnd[1] = {'\n'};
+            const char* const start = WriteChunk(chunk, selection, bufferEnd, LineEnd);
+            if (start != bufferEnd) {
+                any = true;
+                sink(std::string_view(start, static_cast<std::size_t>(bufferEnd - start)), done);
+            }
+            continue;
+        }
+        static constexpr char Separator[2] = {',', ' '};
+        char* start = WriteChunk(chunk, selection, bufferEnd, Separator);
         if (start == bufferEnd)
             continue;
         // Each entry is written with the ", " after it: the separator goes before the next

@@ -24,13 +24,19 @@ std::uint64_t ResultTextLength(
 void WriteResultText(std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out,
     const WorkProgress& progress = {});
 
+// How streamed entries are laid out: separated by ", " (the result text without its final
+// "."), or each on a line of its own, "\n" after every entry, for line tools.
+enum class EntryLayout { CommaSeparated, OnePerLine };
+
 // The result text written as the terms are generated, for output of any length: the selected
 // terms of the sequence (first, second, length; see GenerateTerms) in ASCII, separated by
-// ", ", without the final ".". sink gets a piece of at most a few kilobytes at a time, with
-// the number of terms generated so far. Returns whether any term was selected; the caller
-// ends the text with "." ("." alone being the empty result) or what stands for it.
+// ", ", without the final "." (or one per line). sink gets a piece of at most a few kilobytes
+// at a time, with the number of terms generated so far. Returns whether any term was
+// selected; the caller ends the text with "." ("." alone being the empty result) or what
+// stands for it.
 bool StreamResultEntries(std::int32_t first, std::int32_t second, std::int32_t length, DisplayOption option,
-    const std::function<void(std::string_view piece, std::uint64_t termsDone)>& sink);
+    const std::function<void(std::string_view piece, std::uint64_t termsDone)>& sink,
+    EntryLayout layout = EntryLayout::CommaSeparated);
 
 // The result text for a display option given as a radio group item index (0 all, 1 odd,
 // 2 even, anything else none), in a string of its own: ResultTextLength and WriteResultText

@@ -9,6 +9,13 @@ ByteSink::ByteSink(Writer writer, std::size_t capacity)
 {
 }
 
+ByteSink::ByteSink(BufferSwap swap, std::size_t capacity)
+    : swap_(std::move(swap)),
+      capacity_(std::max<std::size_t>(capacity, 1)),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_))
+{
+}
+
 ByteSink::~ByteSink() = default;
 
 void ByteSink::HandOn()
@@ -17,7 +24,10 @@ void ByteSink::HandOn()
         throw WriteCancelled();
     if (used_ == 0)
         return;
-    writer_(std::string_view(buffer_.get(), used_));
+    if (swap_)
+        buffer_ = swap_(std::move(buffer_), used_);
+    else
+        writer_(std::string_view(buffer_.get(), used_));
     handedOn_ += used_;
     used_ = 0;
     if (progress_)

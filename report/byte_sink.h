@@ -22,9 +22,14 @@ public:
 class ByteSink {
 public:
     using Writer = std::function<void(std::string_view bytes)>;
+    // Takes the full buffer (its first `used` bytes) and gives back an empty one of the same
+    // capacity, so that the full one can be written while the next is filled; whoever does
+    // that also waits for the last one after Flush.
+    using BufferSwap = std::function<std::unique_ptr<char[]>(std::unique_ptr<char[]> full, std::size_t used)>;
     static constexpr std::size_t DefaultCapacity = std::size_t(1) << 20;
 
     explicit ByteSink(Writer writer, std::size_t capacity = DefaultCapacity);
+    ByteSink(BufferSwap swap, std::size_t capacity);
     ByteSink(const ByteSink&) = delete;
     ByteSink& operator=(const ByteSink&) = delete;
     // Hands nothing on: a writer that failed must not be called again from a destructor, so
@@ -63,6 +68,7 @@ private:
     void PutLong(std::string_view bytes);
 
     Writer writer_;
+    BufferSwap swap_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;

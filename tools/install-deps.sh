@@ -20,8 +20,9 @@ packages=(
   # the Debian package (tools/package.sh): CPack computes its dependencies with dpkg-shlibdeps
   # and finds the programs with file
   dpkg-dev file
-  # the command-line program's man page, generated from its --help
-  help2man
+  # the command-line program's man page, generated from its --help; bash-completion says
+  # where its completion goes (and its loader finds it in the test)
+  help2man bash-completion
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # the layout reads a document's text buffer in place (Qt's private QTextDocumentPrivate)
   qt6-base-private-dev

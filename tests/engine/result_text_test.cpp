@@ -240,6 +240,19 @@ TEST(ResultText, StreamedEntriesEqualTheBuiltText)
             EXPECT_EQ(any, built != ".");
             EXPECT_EQ(streamed + ".", built);
             EXPECT_LE(lastDone, terms.size());
+            // One per line: the same entries, each ended by a line feed, and nothing when none.
+            std::string lines;
+            EXPECT_EQ(StreamResultEntries(
+                          c.first, c.second, c.length, DisplayOptionFromItemIndex(option),
+                          [&](std::string_view piece, std::uint64_t) { lines += piece; }, EntryLayout::OnePerLine),
+                any);
+            std::string expected;
+            for (std::size_t at = 0; any && at < built.size(); ++at) {
+                const bool separator = built[at] == ',' || built[at] == '.';
+                expected += separator ? '\n' : built[at];
+                at += built[at] == ',' ? 1u : 0u;
+            }
+            EXPECT_EQ(lines, expected);
         }
     }
 }
@@ -288,4 +301,20 @@ TEST(ResultText, PassesReportProgressAndStopWhenCancelled)
     std::u16string all(ResultTextLength(terms, DisplayOption::All), u'\0');
     EXPECT_THROW(WriteResultText(terms, DisplayOption::All, all, cancelSecond), WorkCancelled);
     EXPECT_EQ(calls, 2);
+}
+
+// A pair of terms taken at an index without the ones before equals the generated list there:
+// the seeds of the table, the start, the first wrap and indices far into a long sequence.
+TEST(ResultText, TermsAtEqualTheGeneratedTerms)
+{
+    constexpr std::int32_t Length = 3000001;
+    for (const SequenceCase& c : SequenceCases) {
+        const std::vector<std::int32_t> terms = GenerateTerms(c.first, c.second, Length);
+        for (const std::uint64_t index :
+            {0ull, 1ull, 2ull, 44ull, 45ull, 46ull, 65535ull, 65536ull, 2999999ull, 3000000ull}) {
+            const TermPair pair = TermsAt(c.first, c.second, index);
+            EXPECT_EQ(pair.term, terms[index]) << c.first << ", " << c.second << " at " << index;
+            EXPECT_EQ(pair.next, terms[index + 1]) << c.first << ", " << c.second << " at " << index;
+        }
+    }
 }

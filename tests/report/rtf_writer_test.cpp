@@ -22,6 +22,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -254,6 +257,20 @@ private slots:
             QCOMPARE(sink.BytesTaken(), std::uint64_t(expected.size()));
             if (index == -1 || index == -2) // the long lines
                 QVERIFY(handOvers > 1000);
+            // Handing over whole buffers: each one given away stays as it was handed over,
+            // and the sink goes on in the one it gets back.
+            std::vector<std::pair<std::unique_ptr<char[]>, std::size_t>> handedOver;
+            ByteSink swapping(
+                [&](std::unique_ptr<char[]> full, std::size_t used) {
+                    handedOver.emplace_back(std::move(full), used);
+                    return std::make_unique<char[]>(capacity);
+                },
+                capacity);
+            WriteDocumentRtf(*document, swapping);
+            QByteArray swapped;
+            for (const auto& [buffer, used] : handedOver)
+                swapped.append(buffer.get(), qsizetype(used));
+            QCOMPARE(swapped, expected);
         }
     }
 
