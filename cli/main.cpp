@@ -234,7 +234,8 @@ int main(int argc, char** argv)
         return Failure;
     }
     if (check.stop != ComputeStop::None) {
-        PrintError(WithFullStop(QString::fromStdU16String(check.message)));
+        // As the window's information box shows it: the text as it is.
+        PrintError(QString::fromStdU16String(check.message));
         return Failure;
     }
     try {

@@ -48,15 +48,15 @@ p="tarvolin-cli: "
 usage="^${p}"
 # The window's checks in the window's order: the empty texts first, then the conversions
 # (first to last), then the minimum length.
-check 1 "" "${p}Please, input the first number to calculate the sequence."$'\n' -- "" "" ""
-check 1 "" "${p}Please, input the second number to calculate the sequence."$'\n' -- x "" 5
-check 1 "" "${p}Please, input a Sequence length with a minimum value of 4."$'\n' -- x y ""
+check 1 "" "${p}Please, input the first number to calculate the sequence"$'\n' -- "" "" ""
+check 1 "" "${p}Please, input the second number to calculate the sequence"$'\n' -- x "" 5
+check 1 "" "${p}Please, input a Sequence length with a minimum value of 4"$'\n' -- x y ""
 check 1 "" "${p}'x' is not a valid integer value."$'\n' -- x y 3
 check 1 "" "${p}'2 ' is not a valid integer value."$'\n' -- 1 "2 " 3
 check 1 "" "${p}'99999999999' is not a valid integer value."$'\n' -- 1 2 99999999999
 check 1 "" "${p}'é' is not a valid integer value."$'\n' -- 1 2 é
-check 1 "" "${p}Minimum Sequence Length required is 4."$'\n' -- 1 2 3
-check 1 "" "${p}Minimum Sequence Length required is 4."$'\n' -- 1 2 -4
+check 1 "" "${p}Minimum Sequence Length required is 4"$'\n' -- 1 2 3
+check 1 "" "${p}Minimum Sequence Length required is 4"$'\n' -- 1 2 -4
 # A message repeats an argument on one line: control characters and bytes that are not UTF-8
 # escaped, and what is longer than a screen line cut around an ellipsis.
 long=$(printf '%*s' 98000 '' | tr ' ' 7)
