@@ -6,6 +6,8 @@ set -euo pipefail
 source_dir=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 probe=TarvolinDefaultProbe
+# Changing the default printer for the probe takes root.
+[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to set a default printer"; exit 77; }
 
 "$source_dir/tools/start-print-spooler.sh" || fail "start-print-spooler.sh fails"
 before=$(lpstat -d 2>/dev/null | sed -n 's/^system default destination: //p')
