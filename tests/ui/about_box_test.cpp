@@ -191,7 +191,8 @@ private slots:
     }
 
     // The labels' text reads on the light picture under the system's colours and under a
-    // dark colour scheme alike: its ink is clearly darker than the picture beneath it.
+    // dark colour scheme alike (set before the box is made, as a desktop's scheme is): its
+    // ink is clearly darker than the picture beneath it.
     void labelTextReadsOnThePicture_data()
     {
         QTest::addColumn<bool>("dark");
@@ -212,10 +213,11 @@ private slots:
                 scheme.setColor(role, Qt::white);
             QApplication::setPalette(scheme);
         }
-        aboutBox_->Show();
-        const QImage shot = aboutBox_->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        TAboutBox box(nullptr);
+        box.Show();
+        const QImage shot = box.grab().toImage().convertToFormat(QImage::Format_ARGB32);
         const QImage background = Picture(picture_paths::AboutBackground);
-        for (QLabel* label : {aboutBox_->ProductName, aboutBox_->Version, aboutBox_->Label1, aboutBox_->Label2}) {
+        for (QLabel* label : {box.ProductName, box.Version, box.Label1, box.Label2}) {
             // The panel lies at the window's corner, the picture 2 pixels inside it.
             const QRect area = label->geometry();
             int ink = 0;
