@@ -76,9 +76,10 @@ if [ "$(id -u)" != 0 ]; then
     as_root=(false)
   fi
 fi
+command_line="$0 $*"
 run_as_root() {
   "${as_root[@]}" "$@" || {
-    echo "install-deps.sh: this step needs root: run  su -c '$0 $*'  (or sudo) once, then build as yourself." >&2
+    echo "install-deps.sh: '$*' needs root: run  su -c '$command_line'  (or sudo) once, then build as yourself." >&2
     exit 1
   }
 }
