@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "application_title.h"
+#include "fonts.h"
 #include "handler_guard.h"
 #include "textview/rich_text_view_accessible.h"
 
@@ -14,6 +15,7 @@ TApplication::TApplication(int& argc, char** argv)
 {
     if (!QApplication::instance())
         ownedApplication_ = std::make_unique<QApplication>(argc, argv);
+    LoadProgramFaces();
     // Closing the main window ends the program, whatever other windows are open.
     QApplication::setQuitOnLastWindowClosed(false);
     // Screen readers see the result pane as an editable text.

@@ -2,8 +2,30 @@
 
 #include "report/report_block.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QString>
+
+namespace {
+
+// Debian's fonts-wine keeps Tahoma and MS Sans Serif in a folder of its own, outside
+// fontconfig's search path: they are loaded for this program alone, so that no other program
+// of the machine sees them. Where the folder does not exist (a system that has the faces
+// itself) nothing is loaded.
+constexpr const char* ProgramFaceFolder = "/usr/share/wine/fonts/";
+constexpr const char* ProgramFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"};
+
+} // namespace
+
+void LoadProgramFaces()
+{
+    static const bool loaded = [] {
+        for (const char* file : ProgramFaceFiles)
+            QFontDatabase::addApplicationFont(QString::fromLatin1(ProgramFaceFolder) + QLatin1String(file));
+        return true;
+    }();
+    (void)loaded;
+}
 
 namespace {
 
@@ -22,6 +44,7 @@ bool DrawsWithItsOwnGlyphs(QFont font, const QString& text)
 
 QFont MainWindowFont()
 {
+    LoadProgramFaces();
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     return font;
@@ -33,6 +56,7 @@ QFont MainWindowFont()
 // sans-serif face where neither is there.
 QFont AboutBoxFont()
 {
+    LoadProgramFaces();
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     font.setStyleHint(QFont::SansSerif);
@@ -43,6 +67,7 @@ QFont AboutBoxFont()
 
 QFont ResultPaneFont()
 {
+    LoadProgramFaces();
     // The report block's RTF names the same face, so it is written in one place.
     QFont font(QString::fromLatin1(ResultPaneFontFamily));
     font.setPointSize(ResultPaneFontPoints);

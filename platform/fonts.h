@@ -4,6 +4,11 @@
 
 // The program's fonts, in one place.
 
+// Makes the program's faces (Tahoma, MS Sans Serif) known to this program where the system
+// keeps them out of every program's reach. Needs the application object; later calls do
+// nothing. The font functions below call it, so does the application object.
+void LoadProgramFaces();
+
 // The main window's font, which every control of it takes but the result pane: Tahoma, 11
 // pixels.
 QFont MainWindowFont();

@@ -1,9 +1,31 @@
 #!/usr/bin/env bash
-# Configures and builds Tarvolin in build/. Arguments go to cmake's configure step.
-# The tests and benchmarks are built when the packages of install-deps.sh --tests are there,
-# unless -DTARVOLIN_TESTS=OFF is given (run.sh gives it); -DTARVOLIN_REQUIRE_TESTS=ON (test.sh
-# gives it) makes a missing one an error.
+# Configures and builds Tarvolin in build/ for one of the commands:
+#   build.sh run      the two programs (run.sh)
+#   build.sh test     everything, the tests and benchmarks required (test.sh)
+#   build.sh package  everything there is the packages for (package.sh)
+# All three share one configuration (Release, Debian's build flags, warnings as errors), so
+# that after any of them the others rebuild nothing that is built already. Further
+# arguments go to cmake's configure step. TARVOLIN_BUILD_DIR names another build folder;
+# TARVOLIN_CONFIGURE_ONLY=1 stops after configure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build build -j"$(nproc)"
+mode=${1:-}
+shift || true
+targets=()
+case "$mode" in
+  run) require=OFF targets=(--target tarvolin tarvolin_cli) ;;
+  test) require=ON ;;
+  package) require=OFF ;;
+  *) echo "usage: $0 run|test|package [cmake option...]" >&2; exit 2 ;;
+esac
+build=${TARVOLIN_BUILD_DIR:-build}
+if [ -e "$build" ] && [ ! -w "$build" ]; then
+  echo "build.sh: $build/ belongs to $(stat -c %U "$build") and $(id -un) cannot write to it:" \
+    "remove it as its owner, or build as $(stat -c %U "$build")." >&2
+  exit 1
+fi
+# Configure's output is shown: it names in one line what the tests are missing.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVOLIN_TESTS=ON -DTARVOLIN_WERROR=ON \
+  -DTARVOLIN_REQUIRE_TESTS="$require" "$@"
+[ "${TARVOLIN_CONFIGURE_ONLY:-}" = 1 ] && exit 0
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"

@@ -26,8 +26,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # the layout reads a document's text buffer in place (Qt's private QTextDocumentPrivate)
   qt6-base-private-dev
-  # fonts: a Tahoma-compatible face and Wine's MS Sans Serif replacement
-  fonts-wine fontconfig
+  # fonts: a Tahoma-compatible face and Wine's MS Sans Serif replacement, which the window
+  # program loads from fonts-wine's folder itself
+  fonts-wine
 )
 
 if $tests; then
@@ -48,8 +49,9 @@ if $tests; then
     cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf
     # the Windows resource script is compiled by the MinGW resource compiler
     binutils-mingw-w64-x86-64
-    # the package's checks: desktop entry, AppStream metainfo, Debian policy
-    desktop-file-utils appstream lintian
+    # the package's checks: desktop entry, AppStream metainfo, Debian policy, hardening of
+    # the programs; the reproducibility check builds twice through the compiler cache
+    desktop-file-utils appstream lintian devscripts ccache
     # what a screen reader sees: the accessibility bus, a private D-Bus session and AT-SPI's
     # Python binding, to read the pane back and to benchmark with the bus on
     at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0
@@ -66,16 +68,32 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
+# Only installing needs root: as a normal user with everything there, nothing is asked.
+as_root=()
+if [ "$(id -u)" != 0 ]; then
+  if command -v sudo >/dev/null; then
+    as_root=(sudo)
+  else
+    as_root=(false)
+  fi
+fi
+command_line="$0 $*"
+run_as_root() {
+  "${as_root[@]}" "$@" || {
+    echo "install-deps.sh: '$*' needs root: run  su -c '$command_line'  (or sudo) once, then build as yourself." >&2
+    exit 1
+  }
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  run_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  run_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# fonts-wine's faces live outside fontconfig's search path: make them visible.
-conf=/etc/fonts/conf.d/50-tarvolin-wine-fonts.conf
-here=$(cd "$(dirname "$0")" && pwd)
-if ! cmp -s "$here/fontconfig/50-tarvolin-wine-fonts.conf" "$conf"; then
-  install -m 644 "$here/fontconfig/50-tarvolin-wine-fonts.conf" "$conf"
-  fc-cache -f >/dev/null
+# An earlier version of this script added fonts-wine's folder to fontconfig for every program
+# of the machine; the program now loads the faces it needs itself. Take the snippet away.
+old_conf=/etc/fonts/conf.d/50-tarvolin-wine-fonts.conf
+if [ -e "$old_conf" ]; then
+  run_as_root rm -f "$old_conf"
+  run_as_root fc-cache -f
 fi

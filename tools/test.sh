@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, checks the formatting, builds with warnings as
-# errors, starts the services the tests use (a CUPS spooler with a PDF-writing queue) and
-# runs every test through ctest.
+# errors (the configuration run.sh builds too), starts the services the tests use (a CUPS
+# spooler with a PDF-writing queue, which the tests name; the default printer stays as it
+# is) and runs every test through ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh --tests
 ./tools/check-format.sh
-./tools/build.sh -DTARVOLIN_TESTS=ON -DTARVOLIN_REQUIRE_TESTS=ON -DTARVOLIN_WERROR=ON
+./tools/build.sh test
 ./tools/start-print-spooler.sh
 ctest --test-dir build --output-on-failure -j2 --timeout 600

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QScreen>
 
 TAboutBox* AboutBox = nullptr;
@@ -33,9 +34,14 @@ TAboutBox::TAboutBox(QWidget* owner) : TForm(owner, DialogFrame)
 
     // The labels fit their text, one line of the font's height (a label's own size hint
     // adds a pixel). They fill no background, so the picture beneath shows around the text.
+    // The picture is light whatever the palette, so the text is black on it: a dark colour
+    // scheme's light text would vanish into the picture.
     for (QLabel* label : {ProductName, Version, Label1, Label2, Label4}) {
         const QFontMetrics metrics = label->fontMetrics();
         label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(colours);
     }
     // OK is the only control that takes the focus (labels, pictures and the panel take
     // none), and the window hands the focus to it.

@@ -11,6 +11,11 @@
 
 void StartUp()
 {
+    // The windows' WM_CLASS is "tarvolin", which the desktop entry names as StartupWMClass;
+    // Wayland and the desktops that read it take the entry's name itself. Docks and task
+    // switchers so show the windows under their launcher.
+    QApplication::setApplicationName(QStringLiteral("tarvolin"));
+    QApplication::setDesktopFileName(QStringLiteral(TARVOLIN_APP_ID));
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(picture_paths::MainIcon)));
     Application->MainFormOnTaskBar = true;
     Application->SetTitle(QStringLiteral("Tarvolin"));

@@ -2,7 +2,8 @@
 # The run command installs only what building and running take, and a plain configure works
 # without any test package: GoogleTest, Google Benchmark and xcb-damage are hidden from CMake
 # here. Configure then names what is missing in one line, and the test command's setting
-# makes the same configure fail.
+# makes the same configure fail. The run and test commands share one build configuration,
+# and the run command without a display says how to get one instead of building.
 # Usage: run_command_test.sh <source dir>
 set -euo pipefail
 source_dir=$1
@@ -47,6 +48,28 @@ PKG_CONFIG_LIBDIR=$scratch/pc cmake -S "$source_dir" -B "$scratch/required" "${h
   && fail "with TARVOLIN_REQUIRE_TESTS configure passes although the test packages are missing"
 grep -q "Not building the tests and the benchmarks" "$scratch/required.log" \
   || { cat "$scratch/required.log" >&2; fail "the required configure fails for another reason"; }
-grep -q -- "-DTARVOLIN_REQUIRE_TESTS=ON" "$source_dir/tools/test.sh" \
-  || fail "the test command does not require the test packages"
-echo "The run command's packages and a plain configure need no test package; the test command requires them."
+grep -qx './tools/build.sh test' "$source_dir/tools/test.sh" || fail "the test command does not build for the tests"
+grep -qx './tools/build.sh run' "$source_dir/tools/run.sh" || fail "the run command does not build for running"
+
+# The run and test commands build in one configuration: whichever comes second compiles and
+# links every file it shares with the first with the same flags, so it rebuilds nothing.
+TARVOLIN_BUILD_DIR=$scratch/shared TARVOLIN_CONFIGURE_ONLY=1 "$source_dir/tools/build.sh" run \
+  >"$scratch/shared.log" 2>&1 || { cat "$scratch/shared.log" >&2; fail "the run command's configure fails"; }
+flags() { (cd "$scratch/shared" && find . -path ./tests -prune -o -path ./bench -prune -o \( -name flags.make -o -name link.txt \) -print0 | sort -z | xargs -0 cat); }
+flags >"$scratch/run.flags"
+grep -q -- -Werror "$scratch/run.flags" || fail "the run command does not build with warnings as errors as the test command does"
+# The test command's configure, here with its packages hidden, fails at its check after
+# generating nothing; with them shown it generates the same flags.
+TARVOLIN_BUILD_DIR=$scratch/shared TARVOLIN_CONFIGURE_ONLY=1 "$source_dir/tools/build.sh" test \
+  >"$scratch/shared.log" 2>&1 || { cat "$scratch/shared.log" >&2; fail "the test command's configure fails"; }
+flags >"$scratch/test.flags"
+diff "$scratch/run.flags" "$scratch/test.flags" >&2 || fail "the run and test commands compile with different flags (above)"
+
+# Without a display the run command says what to do, before it builds anything.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$source_dir/tools/run.sh" >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" = 1 ] || fail "run.sh without a display ended with status $status: $(cat "$scratch/err")"
+grep -q "needs a display" "$scratch/err" && grep -q "xvfb-run" "$scratch/err" \
+  || fail "run.sh without a display said: $(cat "$scratch/out" "$scratch/err")"
+! grep -qi "cmake\|Building\|install" "$scratch/out" || fail "run.sh without a display went on: $(cat "$scratch/out")"
+echo "The run command's packages and a plain configure need no test package; the test command requires them; both build in one configuration; the run command asks for a display."

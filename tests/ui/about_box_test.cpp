@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -187,6 +188,44 @@ private slots:
         QCOMPARE(shot.pixel(90, 180), light);
         QCOMPARE(shot.pixel(90, 179), dark);
         QCOMPARE(shot.pixel(279, 90), dark); // the inner bevel's right column
+    }
+
+    // The labels' text reads on the light picture under the system's colours and under a
+    // dark colour scheme alike (set before the box is made, as a desktop's scheme is): its
+    // ink is clearly darker than the picture beneath it.
+    void labelTextReadsOnThePicture_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("the default colours") << false;
+        QTest::newRow("a dark colour scheme") << true;
+    }
+
+    void labelTextReadsOnThePicture()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        if (dark) {
+            QPalette scheme = before;
+            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+                scheme.setColor(role, QColor(0x35, 0x35, 0x35));
+            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                scheme.setColor(role, Qt::white);
+            QApplication::setPalette(scheme);
+        }
+        TAboutBox box(nullptr);
+        box.Show();
+        const QImage shot = box.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage background = Picture(picture_paths::AboutBackground);
+        for (QLabel* label : {box.ProductName, box.Version, box.Label1, box.Label2}) {
+            // The panel lies at the window's corner, the picture 2 pixels inside it.
+            const QRect area = label->geometry();
+            int ink = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    ink += qGray(shot.pixel(x, y)) + 96 < qGray(background.pixel(x - 2, y - 2));
+            QVERIFY2(ink >= 10, qPrintable(label->objectName() + QStringLiteral(": %1 dark pixels").arg(ink)));
+        }
     }
 
     void windowProperties()
