@@ -8,6 +8,9 @@
 #include <QProgressDialog>
 #include <QWidget>
 
+#include <QThread>
+
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -17,15 +20,76 @@ constexpr int BarSteps = 1000;
 // How often the dialog shows the work's progress: a cancel also waits at most this long to be
 // seen by a worker that is waiting for nothing else.
 constexpr int UpdateIntervalMs = 50;
+
+// Drops the user's input to every window while work runs and no dialog is up to take it:
+// input held back until the end would replay clicks and keys into a window that moved on.
+// A request to close a window is no input event and goes through.
+class InputBlocker : public QObject {
+public:
+    InputBlocker() { qApp->installEventFilter(this); }
+    ~InputBlocker() override { qApp->removeEventFilter(this); }
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken here, so that no shortcut fires either.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// One blocker for all the works alive without a dialog.
+int blockingWorks = 0;
+InputBlocker* blocker = nullptr;
+
+void BlockInput()
+{
+    if (blockingWorks++ == 0)
+        blocker = new InputBlocker;
+}
+
+void UnblockInput()
+{
+    if (--blockingWorks == 0) {
+        delete blocker;
+        blocker = nullptr;
+    }
+}
+
 } // namespace
 
 std::chrono::milliseconds LongWork::ShowDelay {500};
 
 LongWork::LongWork(QWidget* window, const QString& label) : window_(window), label_(label)
 {
-    ++running_;
+    running_.push_back(this);
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     busyCursor_ = true;
+    BlockInput();
     showTimer_.setSingleShot(true);
     QObject::connect(&showTimer_, &QTimer::timeout, [this] { ShowDialog(); });
     showTimer_.start(ShowDelay);
@@ -38,9 +102,17 @@ LongWork::~LongWork()
     showTimer_.stop();
     updateTimer_.stop();
     delete dialog_;
-    if (busyCursor_)
+    if (busyCursor_) {
         QApplication::restoreOverrideCursor();
-    --running_;
+        UnblockInput();
+    }
+    running_.erase(std::find(running_.begin(), running_.end(), this));
+}
+
+void LongWork::CancelAll()
+{
+    for (LongWork* work : running_)
+        work->cancelled_.store(true);
 }
 
 void LongWork::SetLabel(const QString& label)
@@ -60,6 +132,7 @@ WorkProgress LongWork::Progress(std::uint64_t offset)
 {
     return [this, offset](std::uint64_t done) {
         SetDone(offset + done);
+        Step();
         Check();
     };
 }
@@ -88,6 +161,8 @@ void LongWork::ShowDialog()
     if (busyCursor_) {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;
+        // From here the dialog keeps the input from the window.
+        UnblockInput();
     }
     dialog_ = new QProgressDialog(window_);
     dialog_->setWindowTitle(ApplicationTitle());
@@ -121,11 +196,9 @@ void LongWork::UpdateDialog()
 
 void LongWork::ProcessEvents(bool wait)
 {
-    // Until the dialog blocks the window, the window's input waits for the end of the work.
-    QEventLoop::ProcessEventsFlags flags = dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-    if (wait)
-        flags |= QEventLoop::WaitForMoreEvents;
-    QCoreApplication::processEvents(flags);
+    // Every event goes through, a close of the window too; until the dialog blocks the window,
+    // the InputBlocker drops the window's input.
+    QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
 }
 
 void LongWork::RunInBackground(const std::function<void()>& task)
@@ -153,5 +226,23 @@ void LongWork::RunInBackground(const std::function<void()>& task)
 void LongWork::BetweenSlices()
 {
     ProcessEvents(false);
+    Step();
     Check();
+}
+
+void LongWork::Step()
+{
+    if (HoldWhen)
+        Hold();
+}
+
+void LongWork::Hold()
+{
+    const bool onWindowThread = QThread::currentThread() == qApp->thread();
+    while (!Cancelled() && HoldWhen(*this, onWindowThread)) {
+        if (onWindowThread)
+            ProcessEvents(true); // the update timer wakes it
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }

@@ -164,7 +164,10 @@ void TRichEdit::SaveToFile(const QString& path) const
             [&](QFileDevice& file) {
                 ByteSink sink([&](std::string_view bytes) { WriteThrough(file, bytes); });
                 sink.SetCancelFlag(&work.CancelFlag());
-                sink.SetProgress([&](std::uint64_t bytes) { work.SetDone(bytes); });
+                sink.SetProgress([&](std::uint64_t bytes) {
+                    work.SetDone(bytes);
+                    work.Step();
+                });
                 WriteDocumentRtf(*Document(), sink);
             },
             &work.CancelFlag());

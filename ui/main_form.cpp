@@ -105,7 +105,10 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // Closing the main window, by any route, ends the program with no question asked.
+    // Closing the main window, by any route, ends the program with no question asked. Work
+    // still running is cancelled: it takes back what it did, and the program ends once the
+    // command that runs it has returned.
+    LongWork::CancelAll();
     event->accept();
     QApplication::quit();
 }
