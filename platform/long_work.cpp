@@ -23,7 +23,8 @@ constexpr int UpdateIntervalMs = 50;
 
 // Drops the user's input to every window while work runs and no dialog is up to take it:
 // input held back until the end would replay clicks and keys into a window that moved on.
-// A request to close a window is no input event and goes through.
+// The window system's input reaches a window (QWindow) before its widgets, and is dropped
+// there; a request to close a window is no input event and goes through.
 class InputBlocker : public QObject {
 public:
     InputBlocker() { qApp->installEventFilter(this); }
@@ -32,21 +33,17 @@ public:
     InputBlocker& operator=(const InputBlocker&) = delete;
 
 protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (!watched->isWindowType())
+            return false;
         switch (event->type()) {
-        case QEvent::ShortcutOverride:
-            // Taken here, so that no shortcut fires either.
-            event->accept();
-            return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::InputMethod:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
