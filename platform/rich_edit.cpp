@@ -18,6 +18,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -274,4 +275,11 @@ void TRichEdit::RequireRoomForLine(std::uint64_t characters) const
         throw std::runtime_error("The result has " + std::to_string(characters)
                                  + " characters; the result pane has room for " + std::to_string(room));
     }
+}
+
+std::uint64_t TRichEdit::AddressSpaceForLine(std::uint64_t characters) const
+{
+    // Two bytes a character, and the allocation's header.
+    const std::uint64_t stored = 2 * (std::uint64_t(Document()->characterCount()) + characters) + 64;
+    return std::bit_ceil(stored) + (BytesPerCharacter - 2) * characters;
 }

@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -191,6 +192,18 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
         cursor.joinPreviousEditBlock();
     else
         cursor.beginEditBlock();
+    // An edit that fails part-way (memory ran out) still closes its edit block, so that the
+    // document reports what did change and takes later edits and undo as before.
+    bool blockOpen = true;
+    const auto closeOnFailure = qScopeGuard([&] {
+        if (!blockOpen)
+            return;
+        cursor.endEditBlock();
+        ownChange_ = false;
+        continuesInsertion_ = false;
+        if (scrollBarAhead)
+            setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    });
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     if (fragment != nullptr) {
@@ -222,6 +235,7 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
         cursor.setPosition(movedTo, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    blockOpen = false;
     cursor.endEditBlock();
     ownChange_ = false;
     continuesInsertion_ = false;
