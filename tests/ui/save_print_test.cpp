@@ -200,7 +200,12 @@ private slots:
         }
         const QByteArray before = ReadFile(path);
         LongWork::ShowDelay = std::chrono::milliseconds(0);
-        const auto restore = qScopeGuard([] { LongWork::ShowDelay = std::chrono::milliseconds(500); });
+        // Held after its first buffer until the Cancel: never done before it, however quick.
+        LongWork::HoldWhen = [](const LongWork& work, bool) { return work.Done() > 0; };
+        const auto restore = qScopeGuard([] {
+            LongWork::ShowDelay = std::chrono::milliseconds(500);
+            LongWork::HoldWhen = {};
+        });
 
         const ProgressWatch progress([](const QString&) { return true; });
         SaveDialogSeen seen;
