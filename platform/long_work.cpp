@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QWidget>
+#include <QWindow>
 
 #include <QThread>
 
@@ -21,10 +22,11 @@ constexpr int BarSteps = 1000;
 // seen by a worker that is waiting for nothing else.
 constexpr int UpdateIntervalMs = 50;
 
-// Drops the user's input to every window while work runs and no dialog is up to take it:
-// input held back until the end would replay clicks and keys into a window that moved on.
-// The window system's input reaches a window (QWindow) before its widgets, and is dropped
-// there; a request to close a window is no input event and goes through.
+// Drops the user's input to every window but the progress dialog's while work runs: input held
+// back until the end would replay clicks and keys into a window that moved on. The window
+// system's input reaches a window (QWindow) before its widgets, and is dropped there. A request
+// to close a window is no input event and goes through: the dialog is not modal, since Qt drops
+// the window system's close of a window that a modal one blocks.
 class InputBlocker : public QObject {
 public:
     InputBlocker() { qApp->installEventFilter(this); }
@@ -32,10 +34,13 @@ public:
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
 
+    // The windows that take input meanwhile: the progress dialogs.
+    QList<QObject*> allowed;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!watched->isWindowType())
+        if (!watched->isWindowType() || allowed.contains(watched))
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -59,7 +64,7 @@ protected:
     }
 };
 
-// One blocker for all the works alive without a dialog.
+// One blocker for all the works alive.
 int blockingWorks = 0;
 InputBlocker* blocker = nullptr;
 
@@ -98,11 +103,12 @@ LongWork::~LongWork()
 {
     showTimer_.stop();
     updateTimer_.stop();
+    if (dialog_ && blocker)
+        blocker->allowed.removeAll(dialog_->windowHandle());
     delete dialog_;
-    if (busyCursor_) {
+    if (busyCursor_)
         QApplication::restoreOverrideCursor();
-        UnblockInput();
-    }
+    UnblockInput();
     running_.erase(std::find(running_.begin(), running_.end(), this));
 }
 
@@ -158,12 +164,9 @@ void LongWork::ShowDialog()
     if (busyCursor_) {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;
-        // From here the dialog keeps the input from the window.
-        UnblockInput();
     }
     dialog_ = new QProgressDialog(window_);
     dialog_->setWindowTitle(ApplicationTitle());
-    dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     bar_ = new QProgressBar(dialog_);
@@ -176,6 +179,9 @@ void LongWork::ShowDialog()
     QObject::connect(dialog_, &QProgressDialog::canceled, [this] { cancelled_.store(true); });
     UpdateDialog();
     dialog_->show();
+    // The dialog alone takes input; the window keeps none meanwhile.
+    if (blocker)
+        blocker->allowed.append(dialog_->windowHandle());
 }
 
 void LongWork::UpdateDialog()
@@ -193,8 +199,8 @@ void LongWork::UpdateDialog()
 
 void LongWork::ProcessEvents(bool wait)
 {
-    // Every event goes through, a close of the window too; until the dialog blocks the window,
-    // the InputBlocker drops the window's input.
+    // Every event goes through, a close of the window too; the InputBlocker drops the window's
+    // input.
     QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
 }
 

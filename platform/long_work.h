@@ -17,16 +17,16 @@ class QProgressDialog;
 class QWidget;
 
 // A command's work that may run long (Compute, Save, Print at large sizes). While it lives,
-// the window's own input waits; once the work has run for ShowDelay, a window-modal progress
-// dialog shows what is being done, a bar and Cancel. Work that ends sooner shows nothing,
-// and the wait cursor is shown until the dialog comes up.
+// the window takes no input; once the work has run for ShowDelay, a progress dialog over the
+// window shows what is being done, a bar and Cancel, and alone takes input. Work that ends
+// sooner shows nothing, and the wait cursor is shown until the dialog comes up.
 //
 // The work runs either on a worker thread (RunInBackground: the window's event loop keeps
 // running meanwhile) or on the window's thread in slices, with BetweenSlices between two.
 // Cancel sets a flag that Check, the WorkProgress from Progress and BetweenSlices turn into
 // WorkCancelled; each piece of work checks it at least every few tens of milliseconds.
 //
-// Until the dialog shows, the window's input is dropped (the wait cursor says why), but a
+// The window's input is dropped meanwhile (the wait cursor, then the dialog, say why), but a
 // request to close a window still arrives: closing the main window cancels the work.
 class LongWork {
 public:

@@ -186,7 +186,7 @@ void TRichEdit::Print(const QString& title)
     RequireMemory(PagePrinter::MemoryBytes(std::uint64_t(Document()->characterCount())), AvailableMemoryBytes());
 
     // Pages go out one per slice, from the pane's own document: the window holds its input
-    // (and the progress dialog is window-modal), so the pane cannot change meanwhile.
+    // (only the progress dialog takes input), so the pane cannot change meanwhile.
     LongWork work(window(), QStringLiteral("Laying out the pages"));
     // Progress in characters laid out; a cancel stops the layout within a few milliseconds.
     work.SetTotal(std::uint64_t(std::max(1, Document()->characterCount())));

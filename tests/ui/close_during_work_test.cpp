@@ -41,7 +41,7 @@ char Arg0[] = "tarvolin";
 char* Argv[] = {Arg0, nullptr};
 
 enum class Work { Compute, Save, Print };
-enum class Route { CloseCall, PostedClose, AltF4 };
+enum class Route { CloseCall, PostedClose, AltF4, TitleBarClose };
 
 // Accepts the next save dialog with path, or the next print dialog, as a user would.
 void AcceptNextFileDialog(const QString& path)
@@ -93,14 +93,16 @@ private slots:
         QTest::newRow("Save, close event before the dialog") << Work::Save << Route::PostedClose << false;
         QTest::newRow("Save, Alt+F4 before the dialog") << Work::Save << Route::AltF4 << false;
         QTest::newRow("Print, close with the dialog up") << Work::Print << Route::CloseCall << true;
+        QTest::newRow("Compute, title bar's close with the dialog up") << Work::Compute << Route::TitleBarClose << true;
     }
     void closingEndsTheProgramAndTheWork()
     {
         QFETCH(Work, work);
         QFETCH(Route, route);
         QFETCH(bool, dialogUp);
-        if (route == Route::AltF4 && QGuiApplication::platformName() != QStringLiteral("xcb"))
-            QSKIP("Alt+F4 needs a real X server with a window manager");
+        if ((route == Route::AltF4 || route == Route::TitleBarClose)
+            && QGuiApplication::platformName() != QStringLiteral("xcb"))
+            QSKIP("needs a real X server with a window manager");
         if (work == Work::Print && !PrintSpoolerRunning())
             QSKIP("no print spooler: run tools/start-print-spooler.sh");
 
@@ -150,7 +152,7 @@ private slots:
             closer.Start([&] {
                 if (!held.load())
                     return false;
-                if (dialogUp && !qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+                if (dialogUp && !Form1->findChild<QProgressDialog*>())
                     return false;
                 if (!closeSent) {
                     closeSent = true;
@@ -165,6 +167,14 @@ private slots:
                     case Route::AltF4:
                         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
                         break;
+                    case Route::TitleBarClose: {
+                        // openbox's close button: the title bar's right end.
+                        const QRect frame = Form1->frameGeometry();
+                        QProcess::execute(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QString::number(frame.right() - 8),
+                                QString::number(frame.top() + 10), QStringLiteral("click"), QStringLiteral("1")});
+                        break;
+                    }
                     }
                     return false;
                 }
@@ -191,6 +201,9 @@ private slots:
             closer.Stop();
             closedWhileHeld = held.load() && !form.isVisible();
             paneAfter = form.RESolution->document()->toPlainText();
+            // A close that never arrived must not leave the program running: the test ends.
+            if (form.isVisible())
+                form.close();
             return true;
         });
 

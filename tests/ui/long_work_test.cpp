@@ -153,8 +153,8 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // A long Compute shows "Computing" in a window-modal dialog over the main window, with
-    // no wait cursor over it; Cancel appends nothing, not even a part of the block, and says
+    // A long Compute shows "Computing" in a dialog over the main window, which takes no input
+    // meanwhile, with no wait cursor over it; Cancel appends nothing, not even a part of the block, and says
     // nothing. With the real delay as well as with the dialog at once, and while the result
     // line is going into the pane: the pane is then as it was, its text and formats, the
     // selection, the scroll position and the user's undo history.
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(sawPartOfTheBlock, duringInsertion);
         QVERIFY(watch.cancelOffered);
         QCOMPARE(watch.labels, QStringList {QStringLiteral("Computing")});
-        QVERIFY(watch.windowModal);
+        QVERIFY(watch.blocksParent);
         QCOMPARE(watch.parent, form_.get());
         QVERIFY(!watch.busyCursorOverDialog);
         QCOMPARE(PaneText(), before);
@@ -303,7 +303,7 @@ private slots:
         ProgressWatch watch([](const QString& label) { return PrintingPage(label) >= 3; });
         QVERIFY(!Print().shown);
         QVERIFY(watch.cancelled);
-        QVERIFY(watch.windowModal);
+        QVERIFY(watch.blocksParent);
         QCOMPARE(watch.labels.first(), QStringLiteral("Laying out the pages"));
         QVERIFY2(watch.labels.last().contains(QRegularExpression(QStringLiteral("^Printing page [0-9]+ of [0-9,]+$"))),
             qPrintable(watch.labels.join(u'|')));

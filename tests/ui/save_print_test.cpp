@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(QDir(dir_.path()).entryList({"existing*"}, QDir::Files), QStringList {"existing.rtf"});
     }
 
-    // A long Save says what it does in a window-modal dialog; Cancel leaves the old file byte
+    // A long Save says what it does in a dialog over the blocked window; Cancel leaves the old file byte
     // for byte and no temporary file beside it, and shows nothing: a cancel is no failure.
     void cancelledSaveKeepsTheOldFile()
     {
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(!Save(seen, path).shown);
         QVERIFY(progress.cancelled);
         QCOMPARE(progress.labels, QStringList {"Writing the pane"});
-        QVERIFY(progress.windowModal);
+        QVERIFY(progress.blocksParent);
         QCOMPARE(ReadFile(path), before);
         QCOMPARE(QDir(dir_.path()).entryList({"kept*"}, QDir::Files | QDir::Hidden), QStringList {"kept.rtf"});
         QVERIFY(!QApplication::overrideCursor());
