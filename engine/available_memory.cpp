@@ -82,10 +82,18 @@ std::uint64_t AvailableMemoryBytes()
             available = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
     }
     available = std::min(available, engine_internal::CgroupRemainingBytes());
-    available = std::min(available, RlimitRemainingBytes(RLIMIT_AS, 0)); // whole address space
-    available = std::min(available, RlimitRemainingBytes(RLIMIT_DATA, 5)); // data and stack
-    return available;
+    return std::min(available, AddressSpaceRemainingBytes());
 #else
     return FallbackBytes;
+#endif
+}
+
+std::uint64_t AddressSpaceRemainingBytes()
+{
+#if defined(__linux__)
+    return std::min(RlimitRemainingBytes(RLIMIT_AS, 0), // whole address space
+        RlimitRemainingBytes(RLIMIT_DATA, 5)); // data and stack
+#else
+    return UnlimitedBytes;
 #endif
 }

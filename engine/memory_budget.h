@@ -28,5 +28,10 @@ std::uint64_t MinimumResultTextLength(std::int32_t length, DisplayOption option)
 // cgroup's remaining room, and the room left under RLIMIT_AS and RLIMIT_DATA.
 std::uint64_t AvailableMemoryBytes();
 
+// What this process can still map, touched or not: the room left under RLIMIT_AS and
+// RLIMIT_DATA. Buffers that grow by doubling reserve more than they ever write; only these
+// limits count that reserve, so it is checked against this figure alone.
+std::uint64_t AddressSpaceRemainingBytes();
+
 // Throws OutOfMemoryError when neededBytes exceeds availableBytes.
 void RequireMemory(std::uint64_t neededBytes, std::uint64_t availableBytes);

@@ -10,20 +10,24 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QProgressBar;
 class QProgressDialog;
 class QWidget;
 
 // A command's work that may run long (Compute, Save, Print at large sizes). While it lives,
-// the window's own input waits; once the work has run for ShowDelay, a window-modal progress
-// dialog shows what is being done, a bar and Cancel. Work that ends sooner shows nothing,
-// and the wait cursor is shown until the dialog comes up.
+// the window takes no input; once the work has run for ShowDelay, a progress dialog over the
+// window shows what is being done, a bar and Cancel, and alone takes input. Work that ends
+// sooner shows nothing, and the wait cursor is shown until the dialog comes up.
 //
 // The work runs either on a worker thread (RunInBackground: the window's event loop keeps
 // running meanwhile) or on the window's thread in slices, with BetweenSlices between two.
 // Cancel sets a flag that Check, the WorkProgress from Progress and BetweenSlices turn into
 // WorkCancelled; each piece of work checks it at least every few tens of milliseconds.
+//
+// The window's input is dropped meanwhile (the wait cursor, then the dialog, say why), but a
+// request to close a window still arrives: closing the main window cancels the work.
 class LongWork {
 public:
     LongWork(QWidget* window, const QString& label);
@@ -32,7 +36,9 @@ public:
     LongWork& operator=(const LongWork&) = delete;
 
     // Whether a LongWork is alive: the window's commands that change the pane wait for none.
-    static bool Running() { return running_ > 0; }
+    static bool Running() { return !running_.empty(); }
+    // Cancels every LongWork alive, as their Cancel would (the main window's close does).
+    static void CancelAll();
 
     // How long work runs before its dialog shows; tests shorten it.
     static std::chrono::milliseconds ShowDelay;
@@ -43,6 +49,7 @@ public:
     void SetTotal(std::uint64_t total);
     // How far the work is: from any thread.
     void SetDone(std::uint64_t done) { done_.store(done, std::memory_order_relaxed); }
+    std::uint64_t Done() const { return done_.load(std::memory_order_relaxed); }
     // A progress report for the engine: adds offset to what it reports and checks for Cancel.
     WorkProgress Progress(std::uint64_t offset = 0);
 
@@ -62,13 +69,22 @@ public:
     // Lets waiting events through between two slices of work on the window's thread (the
     // window's input only once the dialog shows); then throws WorkCancelled if cancelled.
     void BetweenSlices();
+    // A step of work that checks the cancel flag itself: where HoldWhen may hold it.
+    void Step();
+
+    // Test hook, set before the work starts and left alone while it runs: asked at each step
+    // (each progress report, each pause between slices), on the thread doing the work. While
+    // it answers true, the work waits there, the window's events flowing, until cancelled:
+    // tests make work as long as they need without relying on the machine's speed.
+    static inline std::function<bool(const LongWork& work, bool onWindowThread)> HoldWhen;
 
 private:
     void ShowDialog();
     void UpdateDialog();
     void ProcessEvents(bool wait);
+    void Hold();
 
-    static inline int running_ = 0;
+    static inline std::vector<LongWork*> running_;
 
     QPointer<QWidget> window_;
     QString label_;

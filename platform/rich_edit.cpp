@@ -18,6 +18,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -164,7 +165,10 @@ void TRichEdit::SaveToFile(const std::filesystem::path& path) const
             [&](QFileDevice& file) {
                 ByteSink sink([&](std::string_view bytes) { WriteThrough(file, bytes); });
                 sink.SetCancelFlag(&work.CancelFlag());
-                sink.SetProgress([&](std::uint64_t bytes) { work.SetDone(bytes); });
+                sink.SetProgress([&](std::uint64_t bytes) {
+                    work.SetDone(bytes);
+                    work.Step();
+                });
                 WriteDocumentRtf(*Document(), sink);
             },
             &work.CancelFlag());
@@ -182,7 +186,7 @@ void TRichEdit::Print(const QString& title)
     RequireMemory(PagePrinter::MemoryBytes(std::uint64_t(Document()->characterCount())), AvailableMemoryBytes());
 
     // Pages go out one per slice, from the pane's own document: the window holds its input
-    // (and the progress dialog is window-modal), so the pane cannot change meanwhile.
+    // (only the progress dialog takes input), so the pane cannot change meanwhile.
     LongWork work(window(), QStringLiteral("Laying out the pages"));
     // Progress in characters laid out; a cancel stops the layout within a few milliseconds.
     work.SetTotal(std::uint64_t(std::max(1, Document()->characterCount())));
@@ -271,4 +275,11 @@ void TRichEdit::RequireRoomForLine(std::uint64_t characters) const
         throw std::runtime_error("The result has " + std::to_string(characters)
                                  + " characters; the result pane has room for " + std::to_string(room));
     }
+}
+
+std::uint64_t TRichEdit::AddressSpaceForLine(std::uint64_t characters) const
+{
+    // Two bytes a character, and the allocation's header.
+    const std::uint64_t stored = 2 * (std::uint64_t(Document()->characterCount()) + characters) + 64;
+    return std::bit_ceil(stored) + (BytesPerCharacter - 2) * characters;
 }

@@ -62,6 +62,10 @@ public:
 
     // Throws when a line of this many characters cannot be added to the pane.
     void RequireRoomForLine(std::uint64_t characters) const;
+    // Address space the pane takes to add a line of this many characters: its document's
+    // store of text grows, in one allocation, to the next power of two of its bytes (Qt's
+    // growth for appended text), most of it reserved rather than written; and the layout.
+    std::uint64_t AddressSpaceForLine(std::uint64_t characters) const;
 
     // A report block appended while it lives can be taken back whole. Long text goes in in
     // slices of SliceSize characters, and betweenSlices (given the characters inserted so

@@ -19,11 +19,14 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 #include <functional>
@@ -121,7 +124,83 @@ void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& tar
     cursor.endEditBlock();
 }
 
+// What the pane keeps of a character format from outside: what its layout shows and Save and
+// Print write (font, size, bold, italic, underline, strike-out, colour); links, backgrounds,
+// vertical alignment, spacing, size steps and the like are dropped.
+QTextCharFormat PlainCharFormat(const QTextCharFormat& from)
+{
+    QTextCharFormat to;
+    for (const int property : {int(QTextFormat::FontFamilies), int(QTextFormat::FontPointSize),
+             int(QTextFormat::FontPixelSize), int(QTextFormat::FontItalic), int(QTextFormat::FontStrikeOut)}) {
+        if (from.hasProperty(property))
+            to.setProperty(property, from.property(property));
+    }
+    if (from.hasProperty(QTextFormat::FontWeight))
+        to.setFontWeight(from.fontWeight() > QFont::Medium ? QFont::Bold : QFont::Normal);
+    if (from.fontUnderline())
+        to.setFontUnderline(true);
+    if (from.hasProperty(QTextFormat::ForegroundBrush) && from.foreground().style() != Qt::NoBrush)
+        to.setForeground(from.foreground().color());
+    return to;
+}
+
+// Appends the paragraphs of a frame's contents to cursor, in reading order: table cells row by
+// row, nested frames in place. Each paragraph keeps its text and character formats only.
+void AppendPlainParagraphs(QTextFrame::iterator it, QTextCursor& cursor, bool& first)
+{
+    bool afterFrame = false;
+    for (; !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            afterFrame = true;
+            if (auto* table = qobject_cast<QTextTable*>(frame)) {
+                for (int row = 0; row < table->rows(); ++row) {
+                    for (int column = 0; column < table->columns(); ++column) {
+                        const QTextTableCell cell = table->cellAt(row, column);
+                        // A merged cell is read once, where it starts.
+                        if (cell.row() == row && cell.column() == column)
+                            AppendPlainParagraphs(cell.begin(), cursor, first);
+                    }
+                }
+            } else {
+                AppendPlainParagraphs(frame->begin(), cursor, first);
+            }
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        // The document keeps an empty paragraph after every frame: no text of the source's.
+        const bool frameEnd = std::exchange(afterFrame, false) && block.length() <= 1;
+        if (!block.isValid() || frameEnd)
+            continue;
+        if (!first)
+            cursor.insertBlock(QTextBlockFormat(), PlainCharFormat(block.charFormat()));
+        first = false;
+        for (QTextBlock::iterator piece = block.begin(); !piece.atEnd(); ++piece) {
+            const QTextFragment fragment = piece.fragment();
+            // Images and other objects have no text to keep.
+            QString text = fragment.text();
+            text.remove(QChar::ObjectReplacementCharacter);
+            if (!text.isEmpty())
+                cursor.insertText(text, PlainCharFormat(fragment.charFormat()));
+        }
+    }
+}
+
 } // namespace
+
+QTextDocumentFragment textview::PlainParagraphs(const QTextDocumentFragment& rich)
+{
+    QTextDocument source;
+    source.setDocumentLayout(new layout::NullDocumentLayout(&source));
+    QTextCursor(&source).insertFragment(rich);
+    QTextDocument plain;
+    plain.setDocumentLayout(new layout::NullDocumentLayout(&plain));
+    QTextCursor cursor(&plain);
+    cursor.beginEditBlock();
+    bool first = true;
+    AppendPlainParagraphs(source.rootFrame()->begin(), cursor, first);
+    cursor.endEditBlock();
+    return QTextDocumentFragment(&plain);
+}
 
 std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& request)
 {
@@ -191,6 +270,18 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
         cursor.joinPreviousEditBlock();
     else
         cursor.beginEditBlock();
+    // An edit that fails part-way (memory ran out) still closes its edit block, so that the
+    // document reports what did change and takes later edits and undo as before.
+    bool blockOpen = true;
+    const auto closeOnFailure = qScopeGuard([&] {
+        if (!blockOpen)
+            return;
+        cursor.endEditBlock();
+        ownChange_ = false;
+        continuesInsertion_ = false;
+        if (scrollBarAhead)
+            setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    });
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     if (fragment != nullptr) {
@@ -222,6 +313,7 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
         cursor.setPosition(movedTo, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    blockOpen = false;
     cursor.endEditBlock();
     ownChange_ = false;
     continuesInsertion_ = false;
@@ -449,6 +541,13 @@ QMimeData* RichTextView::CreateMimeData(int from, int to) const
     return data;
 }
 
+QTextDocumentFragment RichTextView::FragmentFromMimeData(const QMimeData* source) const
+{
+    if (!source->hasHtml())
+        return QTextDocumentFragment::fromPlainText(source->text());
+    return textview::PlainParagraphs(QTextDocumentFragment::fromHtml(source->html(), document_));
+}
+
 bool RichTextView::CanInsertFromMimeData(const QMimeData* source) const
 {
     return source != nullptr && (source->hasHtml() || source->hasText());
@@ -459,7 +558,7 @@ void RichTextView::InsertFromMimeData(const QMimeData* source)
     if (!CanInsertFromMimeData(source))
         return;
     if (source->hasHtml()) {
-        InsertFragment(QTextDocumentFragment::fromHtml(source->html(), document_));
+        InsertFragment(FragmentFromMimeData(source));
     } else {
         Edit(SelectionStart(), SelectionEnd(), source->text(), nullptr, EditKind::Insertion, FormatFrom::AfterRemoval);
     }

@@ -577,8 +577,7 @@ void RichTextView::dropEvent(QDropEvent* event)
         event->accept();
         return;
     }
-    const QTextDocumentFragment fragment = data->hasHtml() ? QTextDocumentFragment::fromHtml(data->html(), document_)
-                                                           : QTextDocumentFragment::fromPlainText(data->text());
+    const QTextDocumentFragment fragment = FragmentFromMimeData(data);
     const bool move = fromHere && event->dropAction() == Qt::MoveAction && HasSelection();
     const auto [start, end] = *Replace({.from = position,
         .to = position,

@@ -26,6 +26,15 @@ class DocumentLayout;
 struct LayoutChange;
 } // namespace layout
 
+// Rich text from outside (a paste, a drop) as the pane can show it and Save and Print write
+// it: plain paragraphs whose characters keep font, size, bold, italic, underline, strike-out
+// and colour. The text of tables (cell by cell, row by row), lists and frames is kept in
+// reading order; images, bullets, block formats (margins, indents, line heights, alignment)
+// and other character properties are dropped.
+namespace textview {
+QTextDocumentFragment PlainParagraphs(const QTextDocumentFragment& rich);
+} // namespace textview
+
 // An editable rich-text view over a QTextDocument that lays the document out with
 // layout::DocumentLayout at the viewport's width and shapes and paints only the lines in
 // view, so that a paragraph of many millions of characters shows and edits as quickly as a
@@ -89,6 +98,9 @@ public:
     void EnsureCaretVisible();
 
     QMimeData* CreateMimeDataFromSelection() const;
+    // What a paste or a drop of source inserts: its rich text reduced by PlainParagraphs, or
+    // its plain text.
+    QTextDocumentFragment FragmentFromMimeData(const QMimeData* source) const;
     bool CanInsertFromMimeData(const QMimeData* source) const;
     void InsertFromMimeData(const QMimeData* source);
     // Undo, Redo, Cut, Copy, Paste, Delete and Select All, enabled as they apply now.

@@ -105,7 +105,10 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // Closing the main window, by any route, ends the program with no question asked.
+    // Closing the main window, by any route, ends the program with no question asked. Work
+    // still running is cancelled: it takes back what it did, and the program ends once the
+    // command that runs it has returned.
+    LongWork::CancelAll();
     event->accept();
     QApplication::quit();
 }
@@ -138,7 +141,7 @@ void TForm1::Button1Click()
 
 // The engine's part of a Compute runs on a worker thread while the window shows its progress;
 // the report block goes into the pane at the end, the result line in slices between which
-// the window repaints, and a cancel at any time takes back whatever of it went in.
+// the window repaints, and a cancel or a failure at any time takes back whatever of it went in.
 void TForm1::Compute(QObject* Sender, const ComputeRequest& request)
 {
     LongWork work(this, QStringLiteral("Computing"));
@@ -164,9 +167,11 @@ void TForm1::Compute(QObject* Sender, const ComputeRequest& request)
         resultLength = ResultTextLength(terms, request.displayOption, work.Progress(count));
     });
 
-    // Now the exact result size is known: check the pane can take it, and the memory.
+    // Now the exact result size is known: check the pane can take it, and the memory, also
+    // the address space that the pane's growing store reserves beyond what it writes.
     RESolution->RequireRoomForLine(resultLength);
     RequireMemory(resultLength * bytesPerResultChar, AvailableMemoryBytes());
+    RequireMemory(2 * resultLength + RESolution->AddressSpaceForLine(resultLength), AddressSpaceRemainingBytes());
 
     // The text is written straight into the string the pane takes: the engine makes no
     // copy of its own (the pane's document keeps one).
@@ -183,9 +188,11 @@ void TForm1::Compute(QObject* Sender, const ComputeRequest& request)
         work.SetDone(3 * count + inserted * count / std::max<std::uint64_t>(1, resultLength));
         work.BetweenSlices();
     });
+    // All or nothing: a cancel, or any failure on the way (memory that ran out after all),
+    // takes back whatever of the block went in.
     try {
         DisplayResults(Sender, resultText);
-    } catch (const WorkCancelled&) {
+    } catch (...) {
         insertion.TakeBack();
         throw;
     }

@@ -37,8 +37,12 @@ done
 [ "$ink" -gt 1000 ] || fail "the pane shows no text after the Compute ($ink dark pixels)"
 # The caret went to the end of the block: the window shows its three empty closing lines at the
 # bottom of the pane, not lines of the result painted before the view scrolled there.
-sleep 1
-bottom_ink=$(pane_ink 140 238 400 30)
+# Polled, not read once after a pause: the view gets there when it gets there.
+for _ in $(seq 1 60); do
+  bottom_ink=$(pane_ink 140 238 400 30)
+  [ "$bottom_ink" = 0 ] && break
+  sleep 0.5
+done
 [ "$bottom_ink" = 0 ] || fail "the pane's bottom should show the block's empty last lines; it has $bottom_ink dark pixels"
 
 # The view shows the end of the block: the result line fills its top. A click there puts the

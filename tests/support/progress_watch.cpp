@@ -21,7 +21,6 @@ bool ProgressWatch::eventFilter(QObject* object, QEvent* event)
     if (event->type() == QEvent::Show) {
         if (auto* dialog = qobject_cast<QProgressDialog*>(object)) {
             ++shown;
-            windowModal = dialog->windowModality() == Qt::WindowModal;
             parent = dialog->parentWidget();
             Record(dialog);
         }
@@ -36,11 +35,60 @@ void ProgressWatch::Record(QProgressDialog* dialog)
         labels << label;
 }
 
+namespace {
+
+// Records whether a mouse press reached a widget of window.
+class PressSeen : public QObject {
+public:
+    explicit PressSeen(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~PressSeen() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::MouseButtonPress && widget && widget->window() == window_)
+            seen = true;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+QProgressDialog* ShownProgressDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QProgressDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ProgressWatch::ProbeParent(QProgressDialog* dialog)
+{
+    QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!window || !window->windowHandle())
+        return;
+    PressSeen press(window);
+    // Through the window system's path, as a user's click comes, on a corner of the window
+    // away from the dialog.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(2, window->height() - 2));
+    blocksParent = !press.seen;
+}
+
 bool ProgressWatch::Poll()
 {
-    auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible())
+    QProgressDialog* dialog = ShownProgressDialog();
+    if (!dialog)
         return false;
+    if (!probed_) {
+        probed_ = true;
+        ProbeParent(dialog);
+    }
     Record(dialog);
     busyCursorOverDialog = busyCursorOverDialog || QApplication::overrideCursor() != nullptr;
     value = dialog->value();

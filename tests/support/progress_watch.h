@@ -19,7 +19,10 @@ public:
 
     int shown = 0;
     QStringList labels; // each label seen, once, in order
-    bool windowModal = false;
+    // Whether the window under the dialog took no input while the dialog showed: a click
+    // from the window system, sent to it when the dialog first showed, reached none of its
+    // widgets.
+    bool blocksParent = false;
     QWidget* parent = nullptr;
     bool cancelOffered = false;
     bool cancelled = false;
@@ -33,8 +36,10 @@ protected:
 
 private:
     void Record(QProgressDialog* dialog);
+    void ProbeParent(QProgressDialog* dialog);
     bool Poll();
 
+    bool probed_ = false;
     std::function<bool(const QString&)> cancelWhen_;
     EventLoopWatch watch_;
 };

@@ -286,8 +286,9 @@ private slots:
         // The wait cursor went with the error, before its box came up.
         QVERIFY(!box.busyCursor);
         QVERIFY(!QApplication::overrideCursor());
-        // What was inserted before the failure stays.
-        QCOMPARE(PaneTexts(), InitialBlock.mid(0, 11));
+        // A Compute is all or nothing: what went in before the failure is taken back.
+        QCOMPARE(form_->RESolution->GetTextLen(), 0);
+        QVERIFY(!form_->RESolution->document()->isUndoAvailable());
     }
 
     void clearEmptiesThePane()

@@ -1,7 +1,8 @@
 // Long Compute, Save and Print on the real main window: the progress dialog comes up only for
 // work that runs long, says what is being done, and its Cancel leaves things as they were.
-// "Long" is made cheap by shortening the delay before the dialog shows; one case of each
-// kind keeps the real delay.
+// Work is made long by holding it at a step (LongWork::HoldWhen) until it is cancelled, never
+// by hoping the machine is slow; the delay before the dialog shows is shortened, and one case
+// keeps the real delay.
 
 #include "external_tool.h"
 #include "main_form_fixture.h"
@@ -26,10 +27,13 @@
 
 #include <sys/resource.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <new>
+#include <optional>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -122,6 +126,22 @@ private slots:
         LongWork::ShowDelay = 500ms;
     }
 
+    void cleanup()
+    {
+        LongWork::HoldWhen = {};
+        MainFormFixture::cleanup();
+    }
+
+    // Holds work at its steps on the worker thread, or on the window's thread (the pauses
+    // between slices of the result line going into the pane, the pages of a job), once it has
+    // done something, until it is cancelled.
+    static void HoldWork(bool onWindowThread)
+    {
+        LongWork::HoldWhen = [onWindowThread](const LongWork& work, bool windowThread) {
+            return windowThread == onWindowThread && work.Done() > 0;
+        };
+    }
+
     // Short work shows no dialog: a Compute, a Print of one page.
     void shortWorkShowsNoDialog()
     {
@@ -133,8 +153,8 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // A long Compute shows "Computing" in a window-modal dialog over the main window, with
-    // no wait cursor over it; Cancel appends nothing, not even a part of the block, and says
+    // A long Compute shows "Computing" in a dialog over the main window, which takes no input
+    // meanwhile, with no wait cursor over it; Cancel appends nothing, not even a part of the block, and says
     // nothing. With the real delay as well as with the dialog at once, and while the result
     // line is going into the pane: the pane is then as it was, its text and formats, the
     // selection, the scroll position and the user's undo history.
@@ -162,6 +182,7 @@ private slots:
         const int scroll = pane.verticalScrollBar()->value();
         QVERIFY(pane.document()->isUndoAvailable());
         LongWork::ShowDelay = std::chrono::milliseconds(delayMs);
+        HoldWork(duringInsertion);
 
         const int length = pane.GetTextLen();
         bool sawPartOfTheBlock = false;
@@ -169,13 +190,13 @@ private slots:
             sawPartOfTheBlock = pane.GetTextLen() > length;
             return !duringInsertion || sawPartOfTheBlock;
         });
-        QVERIFY(!Compute(QStringLiteral("10000000")).shown);
+        QVERIFY(!Compute(QStringLiteral("1000000")).shown); // 12 M characters: three slices
         QCOMPARE(watch.shown, 1);
         QVERIFY(watch.cancelled);
         QCOMPARE(sawPartOfTheBlock, duringInsertion);
         QVERIFY(watch.cancelOffered);
         QCOMPARE(watch.labels, QStringList {QStringLiteral("Computing")});
-        QVERIFY(watch.windowModal);
+        QVERIFY(watch.blocksParent);
         QCOMPARE(watch.parent, form_.get());
         QVERIFY(!watch.busyCursorOverDialog);
         QCOMPARE(PaneText(), before);
@@ -191,6 +212,79 @@ private slots:
         QCOMPARE(PaneText(), computed);
 
         // The window works as before afterwards.
+        LongWork::HoldWhen = {};
+        QVERIFY(!Compute(QStringLiteral("5")).shown);
+        QVERIFY(PaneText().endsWith(QStringLiteral("1, 2, 3, 5, 8, 13.\n\n\n")));
+    }
+
+    // A Compute that fails after its memory check takes its block back as a Cancel does: an
+    // allocation that fails while the result line goes into the pane (made to fail there by
+    // the hold hook), and an address space too small for the pane's store, which grows by
+    // doubling, is refused by the check itself, with its own message, before the pane takes
+    // anything. The pane is then as it was: its text and formats, the selection, the scroll
+    // position and the user's undo history.
+    void failedComputeAppendsNothing_data()
+    {
+        QTest::addColumn<bool>("limitAddressSpace");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an allocation fails during the insertion") << false << QStringLiteral("Out of memory.");
+        QTest::newRow("too little address space for the pane")
+            << true << QStringLiteral("Out of memory: the sequence needs about ");
+    }
+    void failedComputeAppendsNothing()
+    {
+        QFETCH(bool, limitAddressSpace);
+        QFETCH(QString, message);
+        TRichEdit& pane = *form_->RESolution;
+        QVERIFY(!Compute(QStringLiteral("4")).shown);
+        const QString computed = PaneText();
+        pane.SetPosition(0);
+        QTest::keyClicks(&pane, QStringLiteral("xy"));
+        pane.SetSelection(6, 2);
+        const QString before = PaneText();
+        const QString html = pane.document()->toHtml();
+        const int scroll = pane.verticalScrollBar()->value();
+
+        // A result line whose bytes just pass a power of two (2^25 bytes): the pane's store for
+        // it reserves nearly twice what it writes.
+        const QString length = QStringLiteral("1401000");
+        std::optional<AddressSpaceLimit> limit;
+        bool insertionStarted = false;
+        if (limitAddressSpace) {
+            const std::uint64_t characters = 16'787'299; // of that length's result line
+            QVERIFY(std::bit_ceil(2 * characters) > 2 * characters * 3 / 2);
+            // Room for the result string and as much again, plus the pane's layout: what the
+            // check counted before it counted the store's doubling.
+            limit.emplace(AddressSpaceInUse() + 5 * characters + (16 << 20));
+            QVERIFY(limit->Active());
+            LongWork::HoldWhen = [&](const LongWork&, bool windowThread) {
+                insertionStarted = insertionStarted || windowThread;
+                return false;
+            };
+        } else {
+            LongWork::HoldWhen = [](const LongWork& work, bool windowThread) -> bool {
+                if (windowThread && work.Done() > 0)
+                    throw std::bad_alloc();
+                return false;
+            };
+        }
+        const ModalBoxDriver::Seen box = Compute(length);
+        limit.reset();
+        LongWork::HoldWhen = {};
+        QVERIFY(box.shown);
+        QVERIFY2(box.text.startsWith(message), qPrintable(box.text));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        if (limitAddressSpace)
+            QVERIFY2(!insertionStarted, "refused only once the pane took part of the block");
+        QCOMPARE(PaneText(), before);
+        QCOMPARE(pane.document()->toHtml(), html);
+        QCOMPARE(pane.Anchor(), 6);
+        QCOMPARE(pane.Position(), 2);
+        QCOMPARE(pane.verticalScrollBar()->value(), scroll);
+        QVERIFY(!pane.document()->isRedoAvailable());
+        QVERIFY(!LongWork::Running());
+        pane.Undo();
+        QCOMPARE(PaneText(), computed);
         QVERIFY(!Compute(QStringLiteral("5")).shown);
         QVERIFY(PaneText().endsWith(QStringLiteral("1, 2, 3, 5, 8, 13.\n\n\n")));
     }
@@ -203,11 +297,13 @@ private slots:
         const QString before = PaneText();
         const QStringList jobsBefore = SpoolerJobIds();
         LongWork::ShowDelay = 0ms;
+        // Held at the third page, so that the job is never done before the Cancel.
+        LongWork::HoldWhen = [](const LongWork& work, bool windowThread) { return windowThread && work.Done() >= 3; };
 
         ProgressWatch watch([](const QString& label) { return PrintingPage(label) >= 3; });
         QVERIFY(!Print().shown);
         QVERIFY(watch.cancelled);
-        QVERIFY(watch.windowModal);
+        QVERIFY(watch.blocksParent);
         QCOMPARE(watch.labels.first(), QStringLiteral("Laying out the pages"));
         QVERIFY2(watch.labels.last().contains(QRegularExpression(QStringLiteral("^Printing page [0-9]+ of [0-9,]+$"))),
             qPrintable(watch.labels.join(u'|')));
@@ -224,12 +320,12 @@ private slots:
     // sent and the spooler gets no job.
     void cancelWhileLayingOutThePages()
     {
-        // About 48 M characters: their layout lasts long enough, even on a quick machine, for the
-        // bar to be seen moving before it ends.
-        QVERIFY(!Compute(QStringLiteral("4000000")).shown);
+        // About 1.2 M characters, laid out in several steps; held after the first of them.
+        QVERIFY(!Compute(QStringLiteral("100000")).shown);
         const QString before = PaneText();
         const QStringList jobsBefore = SpoolerJobIds();
         LongWork::ShowDelay = 0ms;
+        HoldWork(false);
 
         const ProgressWatch* seen = nullptr;
         ProgressWatch watch(

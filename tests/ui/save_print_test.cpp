@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(QDir(dir_.path()).entryList({"existing*"}, QDir::Files), QStringList {"existing.rtf"});
     }
 
-    // A long Save says what it does in a window-modal dialog; Cancel leaves the old file byte
+    // A long Save says what it does in a dialog over the blocked window; Cancel leaves the old file byte
     // for byte and no temporary file beside it, and shows nothing: a cancel is no failure.
     void cancelledSaveKeepsTheOldFile()
     {
@@ -224,14 +224,19 @@ private slots:
         }
         const QByteArray before = ReadFile(path);
         LongWork::ShowDelay = std::chrono::milliseconds(0);
-        const auto restore = qScopeGuard([] { LongWork::ShowDelay = std::chrono::milliseconds(500); });
+        // Held after its first buffer until the Cancel: never done before it, however quick.
+        LongWork::HoldWhen = [](const LongWork& work, bool) { return work.Done() > 0; };
+        const auto restore = qScopeGuard([] {
+            LongWork::ShowDelay = std::chrono::milliseconds(500);
+            LongWork::HoldWhen = {};
+        });
 
         const ProgressWatch progress([](const QString&) { return true; });
         SaveDialogSeen seen;
         QVERIFY(!Save(seen, path).shown);
         QVERIFY(progress.cancelled);
         QCOMPARE(progress.labels, QStringList {"Writing the pane"});
-        QVERIFY(progress.windowModal);
+        QVERIFY(progress.blocksParent);
         QCOMPARE(ReadFile(path), before);
         QCOMPARE(QDir(dir_.path()).entryList({"kept*"}, QDir::Files | QDir::Hidden), QStringList {"kept.rtf"});
         QVERIFY(!QApplication::overrideCursor());

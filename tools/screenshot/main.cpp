@@ -87,8 +87,9 @@ int main(int argc, char** argv)
                 dialog->accept();
                 return;
             }
-            auto* progress = qobject_cast<QProgressDialog*>(modal);
-            if (!progress || !shot.isNull())
+            // The progress dialog is not modal: the window takes no input while it shows.
+            auto* progress = Form1->findChild<QProgressDialog*>();
+            if (!progress || !progress->isVisible() || !shot.isNull())
                 return;
             const QString label = progress->labelText();
             if (!label.startsWith(QStringLiteral("Printing page ")) || label.section(u' ', 2, 2).toInt() < 800)

@@ -1,0 +1,121 @@
+// Rich text pasted or dropped into the result pane becomes what the pane shows and what Save
+// writes: plain paragraphs with character formats. A table's cells, list items and the text
+// around an image stay, in reading order; tables, lists, frames, images and block formats
+// (indents, margins, line heights) do not. The saved RTF is read back by LibreOffice.
+
+#include "external_tool.h"
+#include "read_file.h"
+#include "rtf_readers.h"
+
+#include "platform/rich_edit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QUrl>
+
+namespace {
+
+const QString Html = QStringLiteral(
+    "<p style=\"margin-left:40px; text-indent:20px; line-height:200%\">Indented <b>bold</b> "
+    "<span style=\"color:#ff0000\">red</span></p>"
+    "<ul><li>first item</li><li>second item</li></ul>"
+    "<table border=\"1\" cellpadding=\"4\"><tr><td>A1</td><td>B1</td></tr>"
+    "<tr><td colspan=\"2\">A2 and B2</td></tr></table>"
+    "<p style=\"margin-top:30px\"><img src=\"nowhere.png\" width=\"40\" height=\"40\" alt=\"picture\">after image</p>"
+    "<ol><li>numbered</li></ol>");
+
+const QStringList Paragraphs = {QStringLiteral("Indented bold red"), QStringLiteral("first item"),
+    QStringLiteral("second item"), QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("A2 and B2"),
+    QStringLiteral("after image"), QStringLiteral("numbered")};
+
+QMimeData* RichMimeData()
+{
+    auto* data = new QMimeData;
+    data->setHtml(Html);
+    data->setText(Paragraphs.join(u'\n'));
+    return data;
+}
+
+} // namespace
+
+class RichPasteTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pastedRichTextBecomesPlainParagraphs_data()
+    {
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("paste") << false;
+        QTest::newRow("drop") << true;
+    }
+    void pastedRichTextBecomesPlainParagraphs()
+    {
+        QFETCH(bool, drop);
+        TRichEdit pane;
+        pane.resize(434, 258);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        if (drop) {
+            const std::unique_ptr<QMimeData> data(RichMimeData());
+            // Qt delivers a drop to the widget that accepted the drag's entry.
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(pane.viewport(), &enter);
+            QDropEvent event(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(pane.viewport(), &event);
+            QVERIFY(event.isAccepted());
+        } else {
+            QGuiApplication::clipboard()->setMimeData(RichMimeData());
+            pane.Paste();
+        }
+
+        const QTextDocument& document = *pane.document();
+        QCOMPARE(document.toPlainText().split(u'\n'), Paragraphs);
+        QVERIFY(document.rootFrame()->childFrames().isEmpty()); // no table, no frame
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QVERIFY2(!block.textList(), qPrintable(block.text()));
+            const QTextBlockFormat format = block.blockFormat();
+            QVERIFY2(format.leftMargin() == 0 && format.topMargin() == 0 && format.textIndent() == 0
+                         && format.indent() == 0 && format.lineHeightType() == QTextBlockFormat::SingleHeight,
+                qPrintable(block.text()));
+            QVERIFY2(!block.text().contains(QChar::ObjectReplacementCharacter), qPrintable(block.text()));
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                QVERIFY(!it.fragment().charFormat().isImageFormat());
+        }
+        // Character formats stay: bold and colour.
+        const QTextBlock first = document.begin();
+        QCOMPARE(pane.CharFormatAt(first.position() + int(QStringLiteral("Indented b").size())).fontWeight(),
+            int(QFont::Bold));
+        QCOMPARE(
+            pane.CharFormatAt(first.position() + int(QStringLiteral("Indented bold r").size())).foreground().color(),
+            QColor(Qt::red));
+
+        // Save writes what the pane shows.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("pasted.rtf"));
+        pane.SaveToFile(path);
+        const ToolRun run = RunTool(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=")
+                    + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
+                QStringLiteral("--outdir"), dir.path(), path});
+        QVERIFY2(run.ok, qPrintable(run.error));
+        const ReadBack read = ParseFlatOdt(ReadFile(dir.filePath(QStringLiteral("pasted.fodt"))));
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QStringList saved;
+        for (const Paragraph& paragraph : read.paragraphs)
+            saved << paragraph.text;
+        QCOMPARE(saved, Paragraphs);
+    }
+};
+
+QTEST_MAIN(RichPasteTest)
+#include "rich_paste_test.moc"
