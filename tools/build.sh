@@ -24,8 +24,15 @@ if [ -e "$build" ] && [ ! -w "$build" ]; then
     "remove it as its owner, or build as $(stat -c %U "$build")." >&2
   exit 1
 fi
+# The compiler cache, where there is one: a build in a fresh clone or folder compiles only
+# what changed since any earlier build on this machine. Paths are hashed relative to the tree.
+launcher=()
+if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+fi
 # Configure's output is shown: it names in one line what the tests are missing.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVOLIN_TESTS=ON -DTARVOLIN_WERROR=ON \
+cmake -S . -B "$build" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DTARVOLIN_TESTS=ON -DTARVOLIN_WERROR=ON \
   -DTARVOLIN_REQUIRE_TESTS="$require" "$@"
 [ "${TARVOLIN_CONFIGURE_ONLY:-}" = 1 ] && exit 0
 cmake --build "$build" -j"$(nproc)" "${targets[@]}"
