@@ -8,6 +8,7 @@
 #include "rtf_readers.h"
 
 #include "platform/rich_edit.h"
+#include "report/file_replace.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -101,7 +102,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("pasted.rtf"));
-        pane.SaveToFile(path);
+        pane.SaveToFile(FileSystemPath(path));
         const ToolRun run = RunTool(QStringLiteral("soffice"),
             {QStringLiteral("-env:UserInstallation=")
                     + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
