@@ -2,6 +2,7 @@
 
 #include "cli/command_line.h"
 #include "cli/output.h"
+#include "cli/stop_request.h"
 
 #include "engine/compute_checks.h"
 #include "engine/result_text.h"
@@ -14,7 +15,6 @@
 #include <QFileDevice>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -42,17 +42,8 @@ std::u16string_view View(const QString& text)
     return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
 
-// Ctrl+C or a termination while a file is written: the writing stops at the next buffer,
-// the temporary file goes, and the program then ends by the same signal.
+// Ctrl+C or a termination while a file is written (see stop_request.h).
 std::atomic<bool> stopRequested = false;
-volatile std::sig_atomic_t stopSignal = 0;
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void RequestStop(int signal)
-{
-    stopSignal = signal;
-    stopRequested = true;
-}
 
 // Writes the output the request asks for into sink, generating the terms as it goes.
 void WriteOutput(ByteSink& sink, const CliRequest& request, const ComputeRequest& compute, std::uint64_t& termsDone)
@@ -100,8 +91,7 @@ int WriteToStandardOutput(const CliRequest& request, const ComputeRequest& compu
 
 int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, RequestStop);
+    CatchStopRequests(stopRequested);
     std::uint64_t termsDone = 0;
     std::optional<ProgressLine> progress;
     if (::isatty(STDERR_FILENO))
@@ -121,9 +111,7 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
         });
     } catch (const WriteCancelled&) {
         progress.reset();
-        std::signal(stopSignal, SIG_DFL);
-        std::raise(stopSignal);
-        return 128 + stopSignal;
+        return EndAfterStop();
     } catch (const std::runtime_error& error) {
         progress.reset();
         PrintError(QString::fromUtf8(error.what()));
