@@ -43,8 +43,9 @@ void WriteToDescriptor(int fd, std::string_view bytes)
         DWORD written = 0;
         if (!WriteFile(handle, bytes.data(), part, &written, nullptr)) {
             const DWORD error = GetLastError();
-            // The reading end of a pipe was closed: nothing more is wanted.
-            if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA)
+            // The reading end of a pipe was closed: nothing more is wanted. Windows says so
+            // with the first two; Wine with the third.
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED)
                 ExitProcess(ClosedPipeStatus);
             throw std::runtime_error(SystemMessage(error));
         }

@@ -149,6 +149,13 @@ ReplacedFile::ReplacedFile(const std::filesystem::path& path) : path_(path), tar
         // Nothing at the path is fine; a missing folder or a refused access is not.
         FailReplacing(path, "create", LastErrorText());
     }
+    // The rename is given whole paths: ReplaceFileW takes a bare name for a folder (Wine at
+    // least), and the temporary file must lie in the target's folder.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(target_, error);
+    if (error)
+        FailReplacing(path, "create", QString::fromStdString(error.message()));
+    target_ = absolute;
     // Named after the target with a random suffix, cut to fit the longest name a folder takes.
     constexpr std::size_t NameMax = 255;
     const std::wstring name = target_.filename().native();
