@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, checks the formatting, builds with warnings as
 # errors, starts the services the tests use (a CUPS spooler with a PDF-writing queue) and
-# runs every test through ctest.
+# runs every test through ctest; then the Windows leg (tools/test-windows.sh): the Windows build
+# cross-compiled and its tests run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh --tests
@@ -9,3 +10,4 @@ cd "$(dirname "$0")/.."
 ./tools/build.sh -DTARVOLIN_TESTS=ON -DTARVOLIN_REQUIRE_TESTS=ON -DTARVOLIN_WERROR=ON
 ./tools/start-print-spooler.sh
 ctest --test-dir build --output-on-failure -j2 --timeout 600
+./tools/test-windows.sh
