@@ -25,4 +25,6 @@ if [ ! -f "$WINEPREFIX/.tarvolin-ready" ]; then
 fi
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 export WINEPATH="$(windows_path "$qt/bin");$(windows_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(windows_path /usr/x86_64-w64-mingw32/lib)"
+# Qt's plugins (the Windows platform plugin, styles, print support) from the same prefix.
+export QT_PLUGIN_PATH="$(windows_path "$qt/plugins")"
 exec wine "$@"
