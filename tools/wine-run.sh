@@ -24,7 +24,9 @@ if [ ! -f "$WINEPREFIX/.tarvolin-ready" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-export WINEPATH="$(windows_path "$qt/bin");$(windows_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(windows_path /usr/x86_64-w64-mingw32/lib)"
+WINEPATH="$(windows_path "$qt/bin");$(windows_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(windows_path /usr/x86_64-w64-mingw32/lib)"
+export WINEPATH
 # Qt's plugins (the Windows platform plugin, styles, print support) from the same prefix.
-export QT_PLUGIN_PATH="$(windows_path "$qt/plugins")"
+QT_PLUGIN_PATH=$(windows_path "$qt/plugins")
+export QT_PLUGIN_PATH
 exec wine "$@"

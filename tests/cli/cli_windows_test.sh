@@ -24,15 +24,16 @@ same() {
   "$reference" "$@" >linux.out 2>linux.err
   local linux=$?
   "${windows[@]}" "$@" >windows.out 2>windows.err
-  local windows=$?
+  local got=$?
   local what
   what=$(printf '%q ' "$@")
-  [ "$windows" = "$linux" ] || fail "$what: status $windows, Linux $linux"
+  [ "$got" = "$linux" ] || fail "$what: status $got, Linux $linux"
   cmp -s windows.out linux.out || fail "$what: standard output differs: $(cmp windows.out linux.out 2>&1 | head -1)"
   [ "$(crlf_to_lf windows.err)" = "$(cat linux.err)" ] || fail "$what: messages $(cat -A windows.err), Linux $(cat -A linux.err)"
 }
 # Every check's message and status, the display options, hex and signed texts, the three
 # kinds of output, the empty result, usage errors.
+args=()
 while IFS= read -r line; do
   eval "args=($line)"
   same "${args[@]}"
