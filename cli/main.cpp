@@ -5,6 +5,7 @@
 #include "cli/output.h"
 #include "cli/overlapped_writer.h"
 #include "cli/parallel_entries.h"
+#include "cli/stop_request.h"
 #include "cli/system_state.h"
 
 #include "engine/compute_checks.h"
@@ -19,7 +20,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -61,17 +61,8 @@ std::u16string_view View(const QString& text)
     return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
 
-// Ctrl+C or a termination while a file is written: the writing stops at the next buffer,
-// the temporary file goes, and the program then ends by the same signal.
+// Ctrl+C or a termination while a file is written (see stop_request.h).
 std::atomic<bool> stopRequested = false;
-volatile std::sig_atomic_t stopSignal = 0;
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void RequestStop(int signal)
-{
-    stopSignal = signal;
-    stopRequested = true;
-}
 
 // Where the output goes: the report block's lines through sink; the entries of a result line
 // or of --lines straight to the descriptor behind it, by WriteEntriesInParallel.
@@ -157,8 +148,7 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
                        .arg(ArgumentFromBytes(request.outputFile), QString::fromStdString(kernel)));
         return Failure;
     }
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, RequestStop);
+    CatchStopRequests(stopRequested);
     std::uint64_t termsDone = 0;
     std::optional<ProgressLine> progress;
     if (::isatty(STDERR_FILENO))
@@ -166,7 +156,7 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
     std::uint64_t bytes = 0;
     try {
         // The name's bytes as given: a path holds them as they are.
-        ReplaceFile(std::filesystem::path(request.outputFile), [&](QFileDevice& file) {
+        ReplaceFile(OutputPath(request.outputFile), [&](QFileDevice& file) {
             // Straight to the temporary file's descriptor (nothing goes through Qt's buffer),
             // so that a failure says why: Qt's message for a full disk is "Unknown error".
             const int fd = file.handle();
@@ -184,9 +174,7 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
         });
     } catch (const WriteCancelled&) {
         progress.reset();
-        std::signal(stopSignal, SIG_DFL);
-        std::raise(stopSignal);
-        return 128 + stopSignal;
+        return EndAfterStop();
     } catch (const std::runtime_error& error) {
         progress.reset();
         PrintError(QString::fromUtf8(error.what()));
@@ -206,8 +194,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVOLIN_VERSION));
 
-    // From argv itself: QCoreApplication::arguments() would change bytes that are not UTF-8.
-    const ParsedCommandLine parsed = ParseCommandLine(ArgumentsFromMain(argc, argv));
+    const ParsedCommandLine parsed = ParseCommandLine(ProgramArguments(argc, argv));
     switch (parsed.action) {
     case ParsedCommandLine::Action::ShowHelp:
         return WriteTextToStandardOutput(parsed.text.toStdString());

@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <string_view>
 
-// Writes all of bytes to a file descriptor with write(2), retrying after interruptions. A
-// reader that went away (EPIPE) ends the program quietly by SIGPIPE, as seq does; any other
-// failure throws std::runtime_error with the cause.
+// Writes all of bytes to a file descriptor, as they are (no text-mode translation), retrying
+// after interruptions. A reader that went away ends the program quietly: by SIGPIPE on POSIX,
+// as seq does, and with status 141 on Windows. Any other failure throws std::runtime_error
+// with the cause. One implementation per system (output_posix.cpp, output_windows.cpp).
 void WriteToDescriptor(int fd, std::string_view bytes);
 
-// Lets a pipe on fd hold more (1 MiB), so that big writes go through in fewer rounds with
-// the reader. Does nothing for anything else.
+// Lets a pipe on fd hold more (1 MiB) where the system allows it (Linux), so that big writes
+// go through in fewer rounds with the reader. Does nothing for anything else.
 void WidenPipe(int fd);
 
 // A progress line on standard error, rewritten in place at most five times a second: terms

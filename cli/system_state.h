@@ -1,7 +1,11 @@
 #pragma once
 
-// What tarvolin-cli asks of the system about its descriptors and about where a file would go.
+// What tarvolin-cli asks of the system about its descriptors, its arguments and where a file
+// would go. One implementation per system (system_state_posix.cpp, system_state_windows.cpp).
 
+#include <QStringList>
+
+#include <filesystem>
 #include <string>
 
 // Which of standard input, output and error were closed when the program started.
@@ -19,3 +23,12 @@ ClosedStandardStreams OpenClosedStandardStreams();
 // The name of the kernel's file system (proc, sysfs, ...) that holds the folder of the file
 // named by path, where files are the kernel's own and none can be made; empty elsewhere.
 std::string KernelFileSystemOf(const std::string& path);
+
+// The program's arguments, the program's name first, as the system gives them and without
+// loss: on POSIX argv's bytes through ArgumentFromBytes (QCoreApplication::arguments() would
+// change bytes that are not UTF-8); on Windows the wide command line Qt reads.
+QStringList ProgramArguments(int argc, char** argv);
+
+// The file an --output argument names (its bytes, as BytesFromArgument gives them), as the
+// system names files: the same bytes on POSIX, the wide characters they decode to on Windows.
+std::filesystem::path OutputPath(const std::string& argumentBytes);

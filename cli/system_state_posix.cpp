@@ -1,5 +1,7 @@
 #include "cli/system_state.h"
 
+#include "cli/command_line.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -59,4 +61,14 @@ std::string KernelFileSystemOf(const std::string& path)
     (void)path;
     return {};
 #endif
+}
+
+QStringList ProgramArguments(int argc, char** argv)
+{
+    return ArgumentsFromMain(argc, argv);
+}
+
+std::filesystem::path OutputPath(const std::string& argumentBytes)
+{
+    return argumentBytes;
 }

@@ -58,9 +58,14 @@ struct EntryTotals {
     std::uint64_t units = 0;
 };
 
-// Cloned for AVX2 where the processor has it: twice the lanes for the comparisons.
-__attribute__((target_clones("avx2", "default"))) EntryTotals CountEntries(
-    std::span<const std::int32_t> terms, Selection selection)
+// Cloned for AVX2 where the processor has it: twice the lanes for the comparisons. The clone
+// is picked by the loader (an ELF indirect function), so Windows builds the default alone.
+#if defined(__ELF__)
+#define CLONED_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define CLONED_FOR_AVX2
+#endif
+CLONED_FOR_AVX2 EntryTotals CountEntries(std::span<const std::int32_t> terms, Selection selection)
 {
     // Blocks with 32-bit sums (at most 13 units an entry) keep the inner loop vectorisable;
     // each block asks for the one four blocks ahead.

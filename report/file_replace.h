@@ -35,7 +35,7 @@ void ReplaceFile(const std::filesystem::path& path, const std::function<void(QFi
 void ReplaceFile(const std::filesystem::path& path, const QByteArray& contents);
 
 // A path that Qt gives as text (a dialog's), as the system names the file: on Linux the bytes
-// of QFile::encodeName. Converted once, where the text comes in.
+// of QFile::encodeName, on Windows its UTF-16. Converted once, where the text comes in.
 std::filesystem::path FileSystemPath(const QString& path);
 
 // Writes all of bytes to device, or throws std::runtime_error with the device's error.

@@ -5,14 +5,15 @@
 #include <filesystem>
 
 // What replacing a file asks of the system, for ReplaceFile: one implementation per system
-// (replaced_file_posix.cpp here). Paths are the system's own (bytes on POSIX), never
-// re-encoded. Every failure throws std::runtime_error through FailReplacing.
+// (replaced_file_posix.cpp, replaced_file_windows.cpp). Paths are the system's own (bytes on
+// POSIX, UTF-16 on Windows), never re-encoded. Every failure throws std::runtime_error through
+// FailReplacing.
 
 // Throws std::runtime_error: Cannot <what> "<path, readably>": <cause>.
 [[noreturn]] void FailReplacing(const std::filesystem::path& path, const char* what, const QString& cause);
 
 // The path as text for a message: what is UTF-8 (UTF-16 on Windows) as it is, any other
-// byte and any control character as \xHH.
+// byte and any control character as \xHH (a lone surrogate on Windows as \xHHHH).
 QString ReadablePath(const std::filesystem::path& path);
 
 // The file that takes the place of the one at a path: a temporary file beside its target,
@@ -21,8 +22,9 @@ QString ReadablePath(const std::filesystem::path& path);
 class ReplacedFile {
 public:
     // Checks what stands at path and creates the temporary file. A symbolic link to a
-    // regular file is followed; anything else that is not a regular file is refused, and so
-    // is a file that we may not write or that has no write permission for anyone.
+    // regular file is followed; anything else that is not a regular file is refused (on
+    // Windows also a device name such as NUL or COM1), and so is a file that we may not write
+    // or that has no write permission for anyone (read-only on Windows).
     explicit ReplacedFile(const std::filesystem::path& path);
     ~ReplacedFile();
     ReplacedFile(const ReplacedFile&) = delete;
@@ -31,7 +33,8 @@ public:
     // The temporary file's descriptor, open for writing.
     int Descriptor() const { return descriptor_; }
     // Gives the temporary file the owner, group and mode of the file it replaces, as far as
-    // we may, and puts its contents on disk.
+    // we may, and puts its contents on disk. (Windows keeps the replaced file's attributes and
+    // security at Commit, through ReplaceFileW.)
     void Finish();
     // Renames the temporary file over the target.
     void Commit();

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tarvolin needs: by default what building and running take;
-# with --tests also what the tests, the benchmarks and the format check use. --list prints
-# the packages instead of installing them. Safe to run again: apt-get skips what is there.
+# with --tests also what the tests, the benchmarks and the format check use; with --windows
+# what the Windows build and its tests under Wine use. --list prints the packages instead of
+# installing them. Safe to run again: apt-get skips what is there.
 set -euo pipefail
 
 tests=false
+windows=false
 list=false
 for arg in "$@"; do
   case "$arg" in
     --tests) tests=true ;;
+    --windows) windows=true ;;
     --list) list=true ;;
-    *) echo "usage: $0 [--tests] [--list]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--tests] [--windows] [--list]" >&2; exit 2 ;;
   esac
 done
 
@@ -55,6 +58,16 @@ if $tests; then
     # what a screen reader sees: the accessibility bus, a private D-Bus session and AT-SPI's
     # Python binding, to read the pane back and to benchmark with the bus on
     at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0
+  )
+fi
+
+if $windows; then
+  packages+=(
+    # the MinGW-w64 compilers with POSIX threads (their libstdc++ has std::thread), windres,
+    # Ninja; GoogleTest's source, compiled with them
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build googletest
+    # the Windows programs and tests run under Wine
+    wine wine64
   )
 fi
 

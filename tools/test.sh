@@ -2,7 +2,8 @@
 # Installs what building and testing need, checks the formatting, builds with warnings as
 # errors (the configuration run.sh builds too), starts the services the tests use (a CUPS
 # spooler with a PDF-writing queue, which the tests name; the default printer stays as it
-# is) and runs every test through ctest.
+# is) and runs every test through ctest; then the Windows leg (tools/test-windows.sh): the
+# Windows build cross-compiled and its tests run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh --tests
@@ -10,3 +11,4 @@ cd "$(dirname "$0")/.."
 ./tools/build.sh test
 ./tools/start-print-spooler.sh
 ctest --test-dir build --output-on-failure -j2 --timeout 600
+./tools/test-windows.sh

@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <new>
 #include <string>
@@ -84,62 +80,6 @@ TEST(MemoryBudget, MessageSaysMemoryRanOut)
             EXPECT_STREQ(error.what(), c.message);
         }
     }
-}
-
-// Child exit codes of the test below.
-enum ChildResult : int {
-    ChildPassed = 0,
-    LimitNotSet = 10,
-    AvailableNotBelowLimit,
-    LongestNotRefused,
-    AllocationDidNotFail,
-    WrongError,
-    SmallComputeFailed,
-};
-
-int RunUnderAddressSpaceLimit(std::uint64_t limitBytes)
-{
-    const rlimit limit {limitBytes, limitBytes};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
-        return LimitNotSet;
-    const std::uint64_t available = AvailableMemoryBytes();
-    if (available == 0 || available >= limitBytes)
-        return AvailableNotBelowLimit;
-    try {
-        RequireMemory(EstimatedBytes(Longest, 0, 40), available);
-        return LongestNotRefused;
-    } catch (const OutOfMemoryError&) {
-    }
-    // Past the check, the allocation itself must fail cleanly rather than kill the process.
-    try {
-        const auto terms = GenerateTerms(1, 2, Longest);
-        return AllocationDidNotFail;
-    } catch (const std::bad_alloc&) {
-    } catch (...) {
-        return WrongError;
-    }
-    try {
-        RequireMemory(EstimatedBytes(100000, 0, 40), available);
-        const auto terms = GenerateTerms(1, 2, 100000);
-        RequireMemory(ResultTextLength(terms, DisplayOption::All) * 2, AvailableMemoryBytes());
-        if (BuildResultText(terms, 0).size() != ResultTextLength(terms, DisplayOption::All))
-            return SmallComputeFailed;
-    } catch (...) {
-        return SmallComputeFailed;
-    }
-    return ChildPassed;
-}
-
-TEST(MemoryBudget, RefusesAndFailsCleanlyUnderAnAddressSpaceLimit)
-{
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0)
-        _exit(RunUnderAddressSpaceLimit(1 * GiB));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), ChildPassed);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// AvailableMemoryBytes: what this process can still get, read from Linux's /proc and /sys.
+// AvailableMemoryBytes on POSIX systems: what this process can still get, read from Linux's /proc
+// and /sys (cgroups, resource limits).
 
 #include "memory_budget.h"
 

@@ -1,0 +1,65 @@
+// The memory check in a process that runs in a Windows job object with a memory limit, as a
+// service host or a sandbox leaves it.
+
+#include "generate_terms.h"
+#include "memory_budget.h"
+#include "result_text.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::int32_t Longest = 2147483647;
+constexpr std::uint64_t MiB = 1ull << 20;
+
+// What the Compute asks for before generating, with the pane's bytes per character.
+std::uint64_t EstimatedBytes(std::int32_t length, int option, std::uint64_t displayBytesPerChar)
+{
+    return TermListBytes(length)
+         + MinimumResultTextLength(length, DisplayOptionFromItemIndex(option)) * (2 + displayBytesPerChar);
+}
+
+// A process cannot leave a job, so the cases tighten one job's limits in turn.
+TEST(MemoryLimit, JobLimitsBoundWhatCanBeHad)
+{
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    ASSERT_NE(job, nullptr);
+    ASSERT_TRUE(AssignProcessToJobObject(job, GetCurrentProcess()));
+    const struct {
+        const char* name;
+        DWORD flag;
+        std::uint64_t limit;
+    } cases[] = {
+        {"process memory", JOB_OBJECT_LIMIT_PROCESS_MEMORY, 1024 * MiB},
+        {"job memory", JOB_OBJECT_LIMIT_JOB_MEMORY, 512 * MiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
+        limits.BasicLimitInformation.LimitFlags = c.flag;
+        limits.ProcessMemoryLimit = SIZE_T(c.limit);
+        limits.JobMemoryLimit = SIZE_T(c.limit);
+        ASSERT_TRUE(SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits));
+        // Wine 8 keeps a job's memory limits to itself (it reports none back, and enforces
+        // none): there is nothing this check could read.
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION reported {};
+        if (!QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &reported, sizeof reported, nullptr)
+            || !(reported.BasicLimitInformation.LimitFlags & c.flag))
+            GTEST_SKIP() << "this system does not report a job's memory limits (Wine)";
+        const std::uint64_t available = AvailableMemoryBytes();
+        EXPECT_GT(available, 0u);
+        EXPECT_LT(available, c.limit);
+        EXPECT_THROW(RequireMemory(EstimatedBytes(Longest, 0, 40), available), OutOfMemoryError);
+        // What fits still runs.
+        EXPECT_NO_THROW(RequireMemory(EstimatedBytes(100000, 0, 40), available));
+        const auto terms = GenerateTerms(1, 2, 100000);
+        EXPECT_EQ(BuildResultText(terms, 0).size(), ResultTextLength(terms, DisplayOption::All));
+    }
+    CloseHandle(job);
+}
+
+} // namespace
