@@ -52,28 +52,30 @@ std::uint64_t JobRemainingBytes()
     return room;
 }
 
+// The least of what the system's memory status reports in the fields chosen, and the room a
+// job leaves; `fallback` where the status cannot be read.
+std::uint64_t RoomLeft(std::uint64_t fallback, DWORDLONG MEMORYSTATUSEX::*first, DWORDLONG MEMORYSTATUSEX::*second)
+{
+    std::uint64_t room = fallback;
+    MEMORYSTATUSEX status {};
+    status.dwLength = sizeof status;
+    if (GlobalMemoryStatusEx(&status))
+        room = std::min<std::uint64_t>(status.*first, status.*second);
+    return std::min(room, JobRemainingBytes());
+}
+
 } // namespace
 
 std::uint64_t AvailableMemoryBytes()
 {
     // Windows commits memory when it is allocated, so an allocation beyond the commit limit
     // fails cleanly; the check still keeps a Compute from paging the machine to a halt.
-    std::uint64_t available = FallbackBytes;
-    MEMORYSTATUSEX status {};
-    status.dwLength = sizeof status;
-    if (GlobalMemoryStatusEx(&status))
-        available = std::min<std::uint64_t>(status.ullAvailPhys, status.ullAvailVirtual);
-    return std::min(available, JobRemainingBytes());
+    return RoomLeft(FallbackBytes, &MEMORYSTATUSEX::ullAvailPhys, &MEMORYSTATUSEX::ullAvailVirtual);
 }
 
 std::uint64_t AddressSpaceRemainingBytes()
 {
     // Windows commits what is allocated, touched or not: a buffer's unwritten reserve counts
     // against the commit limit, the address space and a job's limits alike.
-    std::uint64_t room = UnlimitedBytes;
-    MEMORYSTATUSEX status {};
-    status.dwLength = sizeof status;
-    if (GlobalMemoryStatusEx(&status))
-        room = std::min<std::uint64_t>(status.ullAvailPageFile, status.ullAvailVirtual);
-    return std::min(room, JobRemainingBytes());
+    return RoomLeft(UnlimitedBytes, &MEMORYSTATUSEX::ullAvailPageFile, &MEMORYSTATUSEX::ullAvailVirtual);
 }

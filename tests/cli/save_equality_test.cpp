@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QUrl>
 
 namespace {
 
@@ -100,13 +99,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("block.rtf"));
         const ToolRun cli = RunTool(Cli, {"--rtf", "-o", path, "--", "-5", "$FF", "30"});
         QVERIFY2(cli.ok, qPrintable(cli.error));
-        const ToolRun run = RunTool(QStringLiteral("soffice"),
-            {QStringLiteral("-env:UserInstallation=")
-                    + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
-                QStringLiteral("--outdir"), dir.path(), path});
-        QVERIFY2(run.ok, qPrintable(run.error));
-        const ReadBack read = ParseFlatOdt(ReadFile(dir.filePath(QStringLiteral("block.fodt"))));
+        const ReadBack read = ReadWithLibreOffice(path, dir.path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
 
         QList<QTextBlock> blocks;

@@ -3,8 +3,6 @@
 // around an image stay, in reading order; tables, lists, frames, images and block formats
 // (indents, margins, line heights) do not. The saved RTF is read back by LibreOffice.
 
-#include "external_tool.h"
-#include "read_file.h"
 #include "rtf_readers.h"
 
 #include "platform/rich_edit.h"
@@ -20,7 +18,6 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
-#include <QUrl>
 
 namespace {
 
@@ -103,13 +100,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("pasted.rtf"));
         pane.SaveToFile(FileSystemPath(path));
-        const ToolRun run = RunTool(QStringLiteral("soffice"),
-            {QStringLiteral("-env:UserInstallation=")
-                    + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
-                QStringLiteral("--outdir"), dir.path(), path});
-        QVERIFY2(run.ok, qPrintable(run.error));
-        const ReadBack read = ParseFlatOdt(ReadFile(dir.filePath(QStringLiteral("pasted.fodt"))));
+        const ReadBack read = ReadWithLibreOffice(path, dir.path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QStringList saved;
         for (const Paragraph& paragraph : read.paragraphs)

@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -189,14 +188,7 @@ private slots:
             file.write(DocumentToRtf(*document));
             files.append(path);
         }
-        // One LibreOffice start converts them all (about a second); a fresh profile each run,
-        // since two instances sharing one clash.
-        const ToolRun run = RunTool(QStringLiteral("soffice"),
-            QStringList {QStringLiteral("-env:UserInstallation=")
-                             + QUrl::fromLocalFile(dir_.filePath(QStringLiteral("profile"))).toString(),
-                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
-                QStringLiteral("--outdir"), dir_.filePath(QStringLiteral("fodt"))}
-                + files);
+        const ToolRun run = ConvertToFlatOdt(files, dir_.filePath(QStringLiteral("fodt")), dir_.path());
         libreOfficeError_ = run.error;
     }
 

@@ -1,7 +1,12 @@
 #include "rtf_readers.h"
 
+#include "read_file.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <optional>
@@ -186,4 +191,23 @@ ReadBack ParseFlatOdt(const QByteArray& fodt)
     if (xml.hasError())
         read.error = QStringLiteral("fodt: ") + xml.errorString();
     return read;
+}
+
+ToolRun ConvertToFlatOdt(const QStringList& rtfFiles, const QString& outDir, const QString& scratchDir)
+{
+    return RunTool(QStringLiteral("soffice"),
+        QStringList {QStringLiteral("-env:UserInstallation=")
+                         + QUrl::fromLocalFile(QDir(scratchDir).filePath(QStringLiteral("profile"))).toString(),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
+            QStringLiteral("--outdir"), outDir}
+            + rtfFiles);
+}
+
+ReadBack ReadWithLibreOffice(const QString& rtfPath, const QString& scratchDir)
+{
+    const ToolRun run = ConvertToFlatOdt({rtfPath}, scratchDir, scratchDir);
+    if (!run.ok)
+        return {{}, run.error};
+    return ParseFlatOdt(
+        ReadFile(QDir(scratchDir).filePath(QFileInfo(rtfPath).completeBaseName() + QStringLiteral(".fodt"))));
 }
