@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -43,5 +45,31 @@ void WhenModalDialog(const std::function<bool(QWidget* dialog)>& handle)
     WhenInEventLoop([handle] {
         QWidget* dialog = QApplication::activeModalWidget();
         return dialog && dialog->isVisible() && handle(dialog);
+    });
+}
+
+void AcceptNextSaveDialog(const QString& path)
+{
+    WhenModalDialog([path](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (dialog) {
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+        return dialog != nullptr;
+    });
+}
+
+void AnswerNextPrintDialog(bool accept)
+{
+    WhenModalDialog([accept](QWidget* widget) {
+        auto* dialog = qobject_cast<QPrintDialog*>(widget);
+        if (dialog) {
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        }
+        return dialog != nullptr;
     });
 }

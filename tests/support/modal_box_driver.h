@@ -40,3 +40,9 @@ private:
 // true (it drives the dialog: fills it in, accepts or rejects it). The watch ends after one
 // dialog was handled.
 void WhenModalDialog(const std::function<bool(QWidget* dialog)>& handle);
+
+// The next save dialog takes path and is accepted, as a user would.
+void AcceptNextSaveDialog(const QString& path);
+
+// The next print dialog is accepted (OK) or cancelled.
+void AnswerNextPrintDialog(bool accept);

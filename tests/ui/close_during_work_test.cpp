@@ -21,8 +21,6 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileDialog>
-#include <QPrintDialog>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -42,29 +40,6 @@ char* Argv[] = {Arg0, nullptr};
 
 enum class Work { Compute, Save, Print };
 enum class Route { CloseCall, PostedClose, AltF4, TitleBarClose };
-
-// Accepts the next save dialog with path, or the next print dialog, as a user would.
-void AcceptNextFileDialog(const QString& path)
-{
-    WhenModalDialog([path](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        if (dialog) {
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();
-        }
-        return dialog != nullptr;
-    });
-}
-
-void AcceptNextPrintDialog()
-{
-    WhenModalDialog([](QWidget* widget) {
-        auto* dialog = qobject_cast<QPrintDialog*>(widget);
-        if (dialog)
-            dialog->accept();
-        return dialog != nullptr;
-    });
-}
 
 } // namespace
 
@@ -189,11 +164,11 @@ private slots:
                 QTest::mouseClick(form.Button1, Qt::LeftButton);
                 break;
             case Work::Save:
-                AcceptNextFileDialog(path);
+                AcceptNextSaveDialog(path);
                 QTest::mouseClick(form.Button4, Qt::LeftButton);
                 break;
             case Work::Print:
-                AcceptNextPrintDialog();
+                AnswerNextPrintDialog(true);
                 QTest::mouseClick(form.Button5, Qt::LeftButton);
                 break;
             }

@@ -16,9 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -108,16 +106,47 @@ private:
 
     ModalBoxDriver::Seen Print()
     {
-        WhenModalDialog([](QWidget* widget) {
-            auto* dialog = qobject_cast<QPrintDialog*>(widget);
-            if (dialog)
-                dialog->accept();
-            return dialog != nullptr;
-        });
+        AnswerNextPrintDialog(true);
         return Click(form_->Button5);
     }
 
     QString PaneText() const { return form_->RESolution->document()->toPlainText(); }
+
+    // The pane after a Compute, with the user's own undoable edit and a selection made
+    // backwards: what a cancelled or failed Compute must leave exactly as it was.
+    struct PaneBefore {
+        QString computed; // before the user's edit
+        QString text;
+        QString html;
+        int scroll = 0;
+    };
+    void PrepareUserPane(PaneBefore& before)
+    {
+        TRichEdit& pane = *form_->RESolution;
+        QVERIFY(!Compute(QStringLiteral("4")).shown);
+        before.computed = PaneText();
+        pane.SetPosition(0);
+        QTest::keyClicks(&pane, QStringLiteral("xy"));
+        pane.SetSelection(6, 2);
+        before.text = PaneText();
+        before.html = pane.document()->toHtml();
+        before.scroll = pane.verticalScrollBar()->value();
+        QVERIFY(pane.document()->isUndoAvailable());
+    }
+    // Text, formats, selection, scroll and undo as PrepareUserPane left them: the user's
+    // typing is still the step to undo, and nothing is there to redo.
+    void VerifyPaneAsBefore(const PaneBefore& before)
+    {
+        TRichEdit& pane = *form_->RESolution;
+        QCOMPARE(PaneText(), before.text);
+        QCOMPARE(pane.document()->toHtml(), before.html);
+        QCOMPARE(pane.Anchor(), 6);
+        QCOMPARE(pane.Position(), 2);
+        QCOMPARE(pane.verticalScrollBar()->value(), before.scroll);
+        QVERIFY(!pane.document()->isRedoAvailable());
+        pane.Undo();
+        QCOMPARE(PaneText(), before.computed);
+    }
 
 private slots:
     void init()
@@ -171,16 +200,10 @@ private slots:
         QFETCH(int, delayMs);
         QFETCH(bool, duringInsertion);
         TRichEdit& pane = *form_->RESolution;
-        QVERIFY(!Compute(QStringLiteral("4")).shown);
-        // The user's own edit, undoable, and a selection made backwards.
-        const QString computed = PaneText();
-        pane.SetPosition(0);
-        QTest::keyClicks(&pane, QStringLiteral("xy"));
-        pane.SetSelection(6, 2);
-        const QString before = PaneText();
-        const QString html = pane.document()->toHtml();
-        const int scroll = pane.verticalScrollBar()->value();
-        QVERIFY(pane.document()->isUndoAvailable());
+        PaneBefore before;
+        PrepareUserPane(before);
+        if (QTest::currentTestFailed())
+            return;
         LongWork::ShowDelay = std::chrono::milliseconds(delayMs);
         HoldWork(duringInsertion);
 
@@ -199,17 +222,11 @@ private slots:
         QVERIFY(watch.blocksParent);
         QCOMPARE(watch.parent, form_.get());
         QVERIFY(!watch.busyCursorOverDialog);
-        QCOMPARE(PaneText(), before);
-        QCOMPARE(pane.document()->toHtml(), html);
-        QCOMPARE(pane.Anchor(), 6);
-        QCOMPARE(pane.Position(), 2);
-        QCOMPARE(pane.verticalScrollBar()->value(), scroll);
-        QVERIFY(!pane.document()->isRedoAvailable());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!LongWork::Running());
-        // The user's typing is still the step to undo.
-        pane.Undo();
-        QCOMPARE(PaneText(), computed);
+        VerifyPaneAsBefore(before);
+        if (QTest::currentTestFailed())
+            return;
 
         // The window works as before afterwards.
         LongWork::HoldWhen = {};
@@ -235,15 +252,10 @@ private slots:
     {
         QFETCH(bool, limitAddressSpace);
         QFETCH(QString, message);
-        TRichEdit& pane = *form_->RESolution;
-        QVERIFY(!Compute(QStringLiteral("4")).shown);
-        const QString computed = PaneText();
-        pane.SetPosition(0);
-        QTest::keyClicks(&pane, QStringLiteral("xy"));
-        pane.SetSelection(6, 2);
-        const QString before = PaneText();
-        const QString html = pane.document()->toHtml();
-        const int scroll = pane.verticalScrollBar()->value();
+        PaneBefore before;
+        PrepareUserPane(before);
+        if (QTest::currentTestFailed())
+            return;
 
         // A result line whose bytes just pass a power of two (2^25 bytes): the pane's store for
         // it reserves nearly twice what it writes.
@@ -276,15 +288,10 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Critical);
         if (limitAddressSpace)
             QVERIFY2(!insertionStarted, "refused only once the pane took part of the block");
-        QCOMPARE(PaneText(), before);
-        QCOMPARE(pane.document()->toHtml(), html);
-        QCOMPARE(pane.Anchor(), 6);
-        QCOMPARE(pane.Position(), 2);
-        QCOMPARE(pane.verticalScrollBar()->value(), scroll);
-        QVERIFY(!pane.document()->isRedoAvailable());
         QVERIFY(!LongWork::Running());
-        pane.Undo();
-        QCOMPARE(PaneText(), computed);
+        VerifyPaneAsBefore(before);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!Compute(QStringLiteral("5")).shown);
         QVERIFY(PaneText().endsWith(QStringLiteral("1, 2, 3, 5, 8, 13.\n\n\n")));
     }
@@ -354,14 +361,7 @@ private slots:
         const QString pane = PaneText();
         QVERIFY(pane.size() > 2'000'000);
 
-        WhenModalDialog([path](QWidget* widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (dialog) {
-                dialog->selectFile(path);
-                static_cast<QDialog*>(dialog)->accept();
-            }
-            return dialog != nullptr;
-        });
+        AcceptNextSaveDialog(path);
         const ModalBoxDriver::Seen saved = Click(form_->Button4);
         if (saved.shown) {
             QCOMPARE(saved.text, QStringLiteral("Unable to save: ") + path);

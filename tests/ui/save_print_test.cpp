@@ -396,12 +396,7 @@ private slots:
     void cancelledPrintSendsNothing()
     {
         const QString before = Run("lpstat", {"-W", "all", "-o", "TarvolinPDF"});
-        WhenModalDialog([](QWidget* widget) {
-            auto* dialog = qobject_cast<QPrintDialog*>(widget);
-            if (dialog)
-                dialog->reject();
-            return dialog != nullptr;
-        });
+        AnswerNextPrintDialog(false);
         QTest::mouseClick(form_->Button5, Qt::LeftButton);
         QCOMPARE(Run("lpstat", {"-W", "all", "-o", "TarvolinPDF"}), before);
         QCOMPARE(Printer().printerName(), QStringLiteral("TarvolinPDF"));
