@@ -1,9 +1,7 @@
 // The memory check in a process whose address space is limited (RLIMIT_AS), as a container
 // or a ulimit leaves it.
 
-#include "generate_terms.h"
-#include "memory_budget.h"
-#include "result_text.h"
+#include "memory_estimate.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +14,9 @@
 
 namespace {
 
-constexpr std::int32_t Longest = 2147483647;
+using engine_test::EstimatedBytes;
+using engine_test::Longest;
 constexpr std::uint64_t GiB = 1ull << 30;
-
-// What the Compute asks for before generating, with the pane's bytes per character.
-std::uint64_t EstimatedBytes(std::int32_t length, int option, std::uint64_t displayBytesPerChar)
-{
-    return TermListBytes(length)
-         + MinimumResultTextLength(length, DisplayOptionFromItemIndex(option)) * (2 + displayBytesPerChar);
-}
 
 // Child exit codes of the test below.
 enum ChildResult : int {

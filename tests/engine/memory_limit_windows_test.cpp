@@ -1,9 +1,7 @@
 // The memory check in a process that runs in a Windows job object with a memory limit, as a
 // service host or a sandbox leaves it.
 
-#include "generate_terms.h"
-#include "memory_budget.h"
-#include "result_text.h"
+#include "memory_estimate.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +11,9 @@
 
 namespace {
 
-constexpr std::int32_t Longest = 2147483647;
+using engine_test::EstimatedBytes;
+using engine_test::Longest;
 constexpr std::uint64_t MiB = 1ull << 20;
-
-// What the Compute asks for before generating, with the pane's bytes per character.
-std::uint64_t EstimatedBytes(std::int32_t length, int option, std::uint64_t displayBytesPerChar)
-{
-    return TermListBytes(length)
-         + MinimumResultTextLength(length, DisplayOptionFromItemIndex(option)) * (2 + displayBytesPerChar);
-}
 
 // A process cannot leave a job, so the cases tighten one job's limits in turn.
 TEST(MemoryLimit, JobLimitsBoundWhatCanBeHad)
