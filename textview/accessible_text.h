@@ -3,7 +3,10 @@
 #include <QString>
 
 class QObject;
-class QTextDocument;
+
+namespace layout {
+class TextDocument;
+} // namespace layout
 
 // What the view tells assistive technology about its text, shared by the view (change events)
 // and its accessibility interface (rich_text_view_accessible.cpp), so that neither includes the
@@ -22,6 +25,6 @@ QString ReadableText(QString text);
 
 // Tells assistive technology about a change of view's text (positions as in document, which
 // already holds the new text).
-void NotifyAccessibleTextChange(QObject* view, const QTextDocument& document, int from, int removed, int added);
+void NotifyAccessibleTextChange(QObject* view, const layout::TextDocument& document, int from, int removed, int added);
 
 } // namespace textview

@@ -1,6 +1,7 @@
 // The document layout: queries and painting against the lines and Qt's picture, a new width,
 // progress, edit by edit against a fresh layout, and the change notices of edits.
 
+#include "layout/text_document.h"
 #include "pane_fixture.h"
 
 #include <gtest/gtest.h>
@@ -237,22 +238,13 @@ TEST_P(RandomEdits, MatchAFreshLayout)
             cursor.setPosition(at);
             cursor.insertText(snippets.at(Roll(random, int(snippets.size()))));
         } else if (kind < 4) {
-            // As the pane inserts: the layout told where the text goes, which it may trust
-            // only when the edit kept the text as given inside one paragraph.
-            // Over a selection now and then, as typing over one replaces it.
+            // As the pane inserts, through the text document: the layout is handed the
+            // inserted text, which it may trust only when the edit kept the text as given
+            // inside one paragraph. Over a selection now and then, as typing over one
+            // replaces it, the removal and the insertion reported as one change.
             const QString text = hinted.at(Roll(random, int(hinted.size())));
-            cursor.setPosition(at);
-            if (Roll(random, 2) == 0)
-                cursor.setPosition(std::min(length, at + Roll(random, 40)), QTextCursor::KeepAnchor);
-            // In an edit block, as the pane edits, the removal and the insertion are reported
-            // as one change; outside one, one after the other.
-            const bool block = Roll(random, 2) == 0;
-            const DocumentLayout::InsertionHint hint(layout, at, text);
-            if (block)
-                cursor.beginEditBlock();
-            cursor.insertText(text);
-            if (block)
-                cursor.endEditBlock();
+            const int to = Roll(random, 2) == 0 ? std::min(length, at + Roll(random, 40)) : at;
+            layout::TextDocument::Of(*document).Replace({.from = at, .to = to, .text = text});
         } else if (kind < 7 && length > 0) {
             cursor.setPosition(std::min(at, length - 1));
             cursor.setPosition(std::min(length, at + 1 + Roll(random, 30)), QTextCursor::KeepAnchor);
