@@ -103,9 +103,10 @@ constexpr StartDocument StartDocuments[] = {
 
 // ---- Steps ---------------------------------------------------------------------------
 
-// One thing a user does: a key press (with the text X11 gives it) or an input-method commit.
+// One thing a user does: a key press (with the text X11 gives it) or an input-method commit;
+// or plain text another program put on the clipboard.
 struct Step {
-    enum class Kind { Key, Commit };
+    enum class Kind { Key, Commit, Clipboard };
     Kind kind = Kind::Key;
     int key = 0;
     Qt::KeyboardModifiers modifiers;
@@ -115,6 +116,8 @@ struct Step {
     {
         if (kind == Kind::Commit)
             return QStringLiteral("commit \"%1\"").arg(Escaped(text));
+        if (kind == Kind::Clipboard)
+            return QStringLiteral("clipboard \"%1\"").arg(Escaped(text));
         if (key == 0 || ((modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !text.isEmpty() && text.at(0).isPrint()))
             return QStringLiteral("type \"%1\"").arg(Escaped(text));
         return QKeySequence(QKeyCombination(modifiers, Qt::Key(key))).toString(QKeySequence::PortableText);
@@ -183,7 +186,8 @@ Step TypeStep(const QString& text)
 }
 
 // A scripted step: "=text" types text a character (or surrogate pair) at a time, "im:text"
-// commits text through the input method, anything else is a key such as "Ctrl+Shift+Left".
+// commits text through the input method, "clip:text" puts plain text on the clipboard,
+// anything else is a key such as "Ctrl+Shift+Left".
 QList<Step> ParseSteps(const QStringList& script)
 {
     QList<Step> steps;
@@ -197,6 +201,8 @@ QList<Step> ParseSteps(const QStringList& script)
             }
         } else if (item.startsWith(QLatin1String("im:"))) {
             steps.append({Step::Kind::Commit, 0, {}, item.mid(3)});
+        } else if (item.startsWith(QLatin1String("clip:"))) {
+            steps.append({Step::Kind::Clipboard, 0, {}, item.mid(5)});
         } else {
             const QKeySequence sequence = QKeySequence::fromString(item, QKeySequence::PortableText);
             if (sequence.isEmpty())
@@ -553,6 +559,12 @@ public:
         steps_.append(step.Describe());
         if (qEnvironmentVariableIsSet("TARVOLIN_DIFF_TRACE"))
             qInfo("step %s", qPrintable(steps_.last()));
+        if (step.kind == Step::Kind::Clipboard) {
+            paneClipboard_ = std::make_unique<QMimeData>();
+            paneClipboard_->setText(step.text);
+            stockClipboard_ = CopyMimeData(paneClipboard_.get());
+            return {};
+        }
         const Deliberate* replaced = nullptr;
         for (const Deliberate& entry : DeliberateDifferences()) {
             if (entry.replacesStep && entry.replacesStep(step)) {
@@ -562,6 +574,7 @@ public:
         }
         Outcome outcome {step, PaneState(), StockState(), {}, {}};
         const int undoStepsBefore = pane_.document()->availableUndoSteps();
+        const int stockStepsBefore = stock_.document()->availableUndoSteps();
         const qreal caretTopBefore = CaretTop();
 
         SetClipboard(*paneClipboard_, *paneSelection_);
@@ -576,6 +589,8 @@ public:
         ReadClipboard(stockClipboard_, stockSelection_);
         Settle();
 
+        const int stockSteps = stock_.document()->availableUndoSteps();
+
         // Which of the pane's undo steps were pastes, to tell an undone paste.
         const int undoSteps = pane_.document()->availableUndoSteps();
         undoKinds_.resize(std::size_t(std::max(undoSteps, undoStepsBefore)) + 1);
@@ -589,7 +604,11 @@ public:
                    && outcome.paneBefore.anchor != outcome.paneBefore.position) {
             undoKinds_[std::size_t(undoSteps)] = UndoKind::ReturnOverSelection;
         } else if (undoSteps > undoStepsBefore) {
-            undoKinds_[std::size_t(undoSteps)] = UndoKind::Other;
+            // Typing that joined the step before (QTextEdit's count of undo steps stayed) is
+            // undone with it, as what that step was.
+            undoKinds_[std::size_t(undoSteps)] = stockSteps == stockStepsBefore && outcome.stockGotStep
+                                                   ? undoKinds_[std::size_t(undoStepsBefore)]
+                                                   : UndoKind::Other;
         }
 
         outcome.pane = PaneState();
@@ -950,6 +969,19 @@ void TestPaneDifferential::scripted_data()
         << "report" << WideWidth << 0 << 3 << QStringList {"Up", "PgUp", "Ctrl+End", "Shift+Left", "Down", "PgDown"};
     QTest::newRow("typing after an input-method commit that breaks a paragraph is an undo step of its own")
         << "non-Latin" << WideWidth << 0 << 0 << QStringList {"im:ab\ncd", "=\u20ac", "Ctrl+Z", "Ctrl+Z"};
+    // A paste is stored paragraph by paragraph, its last paragraph's text last: typing joins
+    // the paste's undo step unless the paste ended a paragraph, whether the text came plain
+    // or with formats; a Backspace after it is a step of its own.
+    QTest::newRow("typing after pasting lines joins the paste")
+        << "report" << WideWidth << 0 << 0 << QStringList {"clip:ab\ncd", "Ctrl+V", "=a", "Ctrl+Z"};
+    QTest::newRow("typing after pasting lines that end a paragraph is a step of its own")
+        << "report" << WideWidth << 0 << 0 << QStringList {"clip:ab\n", "Ctrl+V", "=a", "Ctrl+Z", "Ctrl+Z"};
+    QTest::newRow("typing, then backspace after pasting lines")
+        << "report" << WideWidth << 0 << 0
+        << QStringList {"clip:ab\r\ncd", "Ctrl+V", "=a", "Backspace", "Backspace", "Ctrl+Z", "Ctrl+Z"};
+    QTest::newRow("typing after pasting formatted lines joins the paste")
+        << "report" << WideWidth << 0 << 0
+        << QStringList {"Ctrl+Right", "Shift+Down", "Ctrl+C", "Ctrl+End", "Ctrl+V", "=a", "=b", "Ctrl+Z"};
     QTest::newRow("a word deletion that deletes nothing leaves typing in one undo step")
         << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+A", "=7 ", "Ctrl+Del", "=0", "Ctrl+Z"};
     QTest::newRow("return over a selection whose caret is in an empty paragraph")
