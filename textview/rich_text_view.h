@@ -178,8 +178,10 @@ private:
     qreal Margin() const;
 
     void MoveCaret(int position, bool keepAnchor, bool keepColumn = false);
-    // Where Up or Down (lines away) or a page key (dy away) takes the caret, at the x a run
-    // of them keeps; none on the first line going up or the last going down.
+    // Where Up or Down (lines away) or a page key (a page of dy) takes the caret, at the x a
+    // run of them keeps; none on the first line going up or the last going down. A page goes
+    // line by line to the first line whose top is at least |dy| from the caret's line's, or
+    // to the first or last line where there is none, as the stock editor's page keys do.
     std::optional<int> VerticalMove(int lines, qreal dy);
     // The caret's box in text coordinates (before the scroll), kept until it or the lines change.
     const QRectF& CaretBoxInText() const;

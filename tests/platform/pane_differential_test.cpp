@@ -338,9 +338,6 @@ struct Outcome {
     bool stockGotStep = true;
     bool undidPaste = false; // the pane's step undid a paste
     bool undidReturnOverSelection = false; // ... or a Return that replaced a selection
-    int pageHeight = 0;
-    qreal paneCaretMovedBy = 0; // y of the caret's line after less before
-    bool paneCaretAtFirstOrLastLine = false;
 };
 
 enum class Resync {
@@ -372,12 +369,6 @@ bool Matches(const Step& s, QKeySequence::StandardKey key)
         return false;
     QKeyEvent event(QEvent::KeyPress, s.key, s.modifiers, s.text);
     return event.matches(key);
-}
-
-bool IsPageKey(const Step& s)
-{
-    return s.kind == Step::Kind::Key && (s.key == Qt::Key_PageUp || s.key == Qt::Key_PageDown)
-        && !(s.modifiers & Qt::ControlModifier);
 }
 
 // The sizes of the characters alone, paragraph marks left out.
@@ -431,19 +422,6 @@ const std::vector<Deliberate>& DeliberateDifferences()
                 return !o.stockGotStep && SameExceptCaret(o) && o.pane.position == o.stock.position;
             },
             Resync::None},
-        {"PageUp and PageDown move one viewport",
-            "the caret moves by exactly the view's height and the view scrolls by as much, so the caret keeps "
-            "its place on the screen; QTextEdit steps whole lines and stops up to a line short",
-            nullptr,
-            [](const Outcome& o) {
-                const bool select = o.step.modifiers & Qt::ShiftModifier;
-                const bool anchorRight
-                    = select ? o.pane.anchor == o.paneBefore.anchor : o.pane.anchor == o.pane.position;
-                const qreal off = std::abs(std::abs(o.paneCaretMovedBy) - o.pageHeight);
-                return IsPageKey(o.step) && o.pane.text == o.stock.text && o.pane.looks == o.stock.looks && anchorRight
-                    && (off < 16 || o.paneCaretAtFirstOrLastLine);
-            },
-            Resync::Caret},
         {"Return in an empty paragraph keeps its size",
             "QTextEdit gives the new paragraph the size of the format the caret would type with; the pane keeps "
             "the empty line's own size, so that an empty line between report blocks keeps its height",
@@ -575,7 +553,6 @@ public:
         Outcome outcome {step, PaneState(), StockState(), {}, {}};
         const int undoStepsBefore = pane_.document()->availableUndoSteps();
         const int stockStepsBefore = stock_.document()->availableUndoSteps();
-        const qreal caretTopBefore = CaretTop();
 
         SetClipboard(*paneClipboard_, *paneSelection_);
         Send(&pane_, step);
@@ -619,10 +596,6 @@ public:
                 stock_.document()->availableUndoSteps());
         if (qEnvironmentVariableIntValue("TARVOLIN_DIFF_TRACE") > 1)
             qInfo("  pane sizes %s", qPrintable(outcome.pane.looks));
-        outcome.pageHeight = pane_.viewport()->height();
-        outcome.paneCaretMovedBy = CaretTop() - caretTopBefore;
-        const int line = pane_.Layout().LineIndexForPosition(pane_.Position());
-        outcome.paneCaretAtFirstOrLastLine = line == 0 || line == pane_.Layout().LineCount() - 1;
 
         QString difference = Differences(outcome.pane, outcome.stock);
         if (difference.isEmpty() && replaced == nullptr)
@@ -758,8 +731,6 @@ private:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::sendPostedEvents();
     }
-
-    qreal CaretTop() const { return pane_.Layout().LineAt(pane_.Layout().LineIndexForPosition(pane_.Position())).top; }
 
     State PaneState() const
     {
@@ -1089,6 +1060,11 @@ void TestPaneDifferential::foundSeeds_data()
     // Page up to x past a wrapped line that ends in a hyphen, or in an emoji: before that character.
     QTest::newRow("page up past a hyphen at a wrapped line's end") << "report" << NarrowWidth << 201885;
     QTest::newRow("page up past an emoji at a wrapped line's end") << "non-Latin" << NarrowWidth << 200371;
+    // A page key moves to the first line at least the view's height away, not to the line a
+    // view's height below the caret (the stock editor's steps, and its stop at the first line).
+    QTest::newRow("page down to the text's last line") << "report" << WideWidth << 192;
+    QTest::newRow("page up onto a line a page away") << "report" << NarrowWidth << 85;
+    QTest::newRow("shift+page up to the first line") << "report" << NarrowWidth << 189;
 }
 
 void TestPaneDifferential::foundSeeds()
