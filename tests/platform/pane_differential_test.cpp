@@ -338,6 +338,9 @@ struct Outcome {
     bool stockGotStep = true;
     bool undidPaste = false; // the pane's step undid a paste
     bool undidReturnOverSelection = false; // ... or a Return that replaced a selection
+    // The stock editor's undo or redo stepped over the step of a Return in an empty paragraph
+    // that changes nothing.
+    bool stockSteppedOverEmptyStep = false;
 };
 
 enum class Resync {
@@ -346,6 +349,8 @@ enum class Resync {
     MarkSizes, // the stock editor's paragraph marks take the pane's sizes, in the step's undo step
     InsertBreak, // the stock editor inserts the paragraph break it dropped
     EndSequence, // the editors cannot be brought together again: the sequence ends here
+    StockStepsAgain, // the stock editor undoes or redoes once more, and takes the pane's caret, before
+                     // anything is compared
 };
 
 struct Deliberate {
@@ -353,7 +358,8 @@ struct Deliberate {
     const char* reason;
     // Whether the step goes to the stock editor as it is (else the table's stand-in does).
     std::function<bool(const Step&)> replacesStep;
-    // Whether this entry explains the difference seen after the step.
+    // Whether this entry explains the difference seen after the step (none: the comparison of
+    // the lines judges it).
     std::function<bool(const Outcome&)> explains;
     Resync resync;
 };
@@ -401,6 +407,10 @@ bool SameExceptCaret(const Outcome& o)
     return o.pane.text == o.stock.text && o.pane.looks == o.stock.looks && SameClipboards(o);
 }
 
+constexpr char LongParagraphLines[] = "Lines of a long paragraph are as tall as their own characters";
+// The paragraph length from which the pane lays out a slice at a time.
+constexpr int LongParagraph = 2048;
+
 // Every way the pane differs from a stock QTextEdit on purpose.
 const std::vector<Deliberate>& DeliberateDifferences()
 {
@@ -432,6 +442,16 @@ const std::vector<Deliberate>& DeliberateDifferences()
                     && o.pane.anchor == o.stock.anchor && WithoutMarks(o.pane.looks) == WithoutMarks(o.stock.looks);
             },
             Resync::MarkSizes},
+        {"Return in an empty paragraph is one undo step",
+            "QTextEdit records Return in an empty paragraph as two undo steps, the paragraph break and before it "
+            "a step that sets the paragraph's format to the one it has and changes nothing, so that a second "
+            "Ctrl+Z (or redo) seems to do nothing but move the caret; in the pane one Return is one undo step",
+            nullptr,
+            [](const Outcome& o) {
+                return o.stockSteppedOverEmptyStep && o.stock.text == o.stockBefore.text
+                    && o.stock.looks == o.stockBefore.looks;
+            },
+            Resync::StockStepsAgain},
         {"Return inserts its break where QTextEdit drops it",
             "after Ctrl+A, Ctrl+X, Ctrl+V (and a few other sequences) QTextEdit's Return changes nothing; the "
             "pane inserts the paragraph break the user asked for",
@@ -459,6 +479,12 @@ const std::vector<Deliberate>& DeliberateDifferences()
             nullptr,
             [](const Outcome& o) { return o.undidPaste && SameExceptCaret(o) && o.pane.anchor == o.pane.position; },
             Resync::Caret},
+        {LongParagraphLines,
+            "QTextLayout makes every line of a run (one script, one format) as tall as every font the run falls "
+            "back to anywhere in it, so one emoji can make every line of its paragraph taller in QTextEdit; in a "
+            "paragraph over 2,048 characters, which the pane lays out a slice at a time, each line is as tall as "
+            "its own characters need, the same after any edit however the paragraph was sliced",
+            nullptr, nullptr, Resync::None},
         {"Return over a selection is undone in one step",
             "QTextEdit records Return over a selection that ends in an empty paragraph as three undo steps, "
             "and its first Ctrl+Z gives the text back with every size lost; the pane's one Ctrl+Z restores the "
@@ -566,7 +592,41 @@ public:
         ReadClipboard(stockClipboard_, stockSelection_);
         Settle();
 
+        // Which of the stock editor's undo steps are the empty ones of a Return in an empty
+        // paragraph, to tell when its undo or redo stepped over one.
+        const bool redo = Matches(step, QKeySequence::Redo) || IsRedoKey(step);
         const int stockSteps = stock_.document()->availableUndoSteps();
+        emptyStockSteps_.resize(
+            std::max(emptyStockSteps_.size(), std::size_t(std::max(stockSteps, stockStepsBefore)) + 1));
+        if (stockSteps > stockStepsBefore && !redo) {
+            std::fill(emptyStockSteps_.begin() + stockStepsBefore + 1, emptyStockSteps_.end(), false);
+            if (Matches(step, QKeySequence::InsertParagraphSeparator) && InEmptyParagraph(outcome.stockBefore)
+                && stockSteps == stockStepsBefore + 2)
+                emptyStockSteps_[std::size_t(stockSteps - 1)] = true;
+        }
+        outcome.stockSteppedOverEmptyStep
+            = (stockSteps == stockStepsBefore - 1 && emptyStockSteps_[std::size_t(stockStepsBefore)])
+           || (redo && stockSteps == stockStepsBefore + 1 && emptyStockSteps_[std::size_t(stockSteps)]);
+        outcome.stock = StockState();
+        for (const Deliberate& entry : DeliberateDifferences()) {
+            if (entry.resync == Resync::StockStepsAgain && entry.explains(outcome)) {
+                ++deliberate_[QString::fromLatin1(entry.name)];
+                if (redo)
+                    stock_.redo();
+                else
+                    stock_.undo();
+                Settle();
+                // Where QTextEdit leaves the caret after the pair is the empty step's doing:
+                // once the texts agree, the stock editor takes the pane's caret.
+                const State pane = PaneState();
+                if (StockState().text == pane.text) {
+                    QTextCursor cursor(stock_.document());
+                    cursor.setPosition(pane.anchor);
+                    cursor.setPosition(pane.position, QTextCursor::KeepAnchor);
+                    stock_.setTextCursor(cursor);
+                }
+            }
+        }
 
         // Which of the pane's undo steps were pastes, to tell an undone paste.
         const int undoSteps = pane_.document()->availableUndoSteps();
@@ -608,7 +668,8 @@ public:
                 explaining = replaced;
         } else {
             for (const Deliberate& entry : DeliberateDifferences()) {
-                if (!entry.replacesStep && entry.explains(outcome)) {
+                if (!entry.replacesStep && entry.explains && entry.resync != Resync::StockStepsAgain
+                    && entry.explains(outcome)) {
                     explaining = &entry;
                     break;
                 }
@@ -777,7 +838,7 @@ private:
     }
 
     // The pane's lines against a fresh layout of its document and against QTextEdit's lines.
-    QString LayoutDifferences() const
+    QString LayoutDifferences()
     {
         const layout::DocumentLayout& kept = pane_.Layout();
         const qreal margin = pane_.document()->documentMargin();
@@ -823,7 +884,14 @@ private:
                 const layout::DocumentLayout::Line ours = kept.LineAt(index);
                 if (index >= kept.LineCount() || ours.block != block.blockNumber()
                     || ours.position != block.position() + line.textStart() || ours.top != top + line.y()
-                    || ours.height != line.height())
+                    || ours.height != line.height()) {
+                    if (index < kept.LineCount() && block.length() > LongParagraph && ours.block == block.blockNumber()
+                        && ours.position == block.position() + line.textStart() && ours.top == top + line.y()
+                        && ours.height < line.height()) {
+                        // Every line below differs from here on: they are not compared.
+                        ++deliberate_[QString::fromLatin1(LongParagraphLines)];
+                        return {};
+                    }
                     return QStringLiteral("line %1 differs from QTextEdit's:\n  pane:      %2\n  QTextEdit: block %3 "
                                           "at %4 length %5 top %6 height %7")
                         .arg(index)
@@ -833,6 +901,7 @@ private:
                         .arg(line.textLength())
                         .arg(top + line.y())
                         .arg(line.height());
+                }
             }
         }
         if (index != kept.LineCount())
@@ -877,6 +946,8 @@ private:
     // What each of the pane's undo steps was, by the undo step count after it.
     enum class UndoKind { Other, Paste, ReturnOverSelection };
     std::vector<UndoKind> undoKinds_;
+    // Whether each of the stock editor's undo steps, by the count after it, changes nothing.
+    std::vector<bool> emptyStockSteps_;
     QMap<QString, int> deliberate_;
     bool ended_ = false;
 };
@@ -1008,6 +1079,18 @@ void TestPaneDifferential::deliberate_data()
     QTest::newRow("ctrl+y redoes under the X11 key scheme too")
         << "report" << WideWidth << 0 << 0 << QStringList {"=ab", "Ctrl+Z", "Ctrl+Y"}
         << "Ctrl+Y and Ctrl+Shift+Z both redo" << true;
+    // QTextEdit's second Ctrl+Z takes back the step that changes nothing, its second redo
+    // brings it back.
+    QTest::newRow("return in an empty paragraph, undone and redone")
+        << "report" << WideWidth << 59 << 59
+        << QStringList {"Up", "=7", "Down", "Return", "Ctrl+Z", "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Shift+Z"}
+        << "Return in an empty paragraph is one undo step" << false;
+    // A paragraph of over 2,400 characters with an emoji from a fallback font in its middle.
+    QTest::newRow("lines of a long paragraph with an emoji")
+        << "report" << WideWidth << 0 << 0
+        << QStringList {QStringLiteral("im:") + QStringLiteral("word ").repeated(240) + QStringLiteral("\U0001F600 ")
+                        + QStringLiteral("word ").repeated(240)}
+        << LongParagraphLines << false;
     // QTextEdit's first Ctrl+Z gives the text back without its sizes: the sequence ends there.
     QTest::newRow("return over a selection to the end, undone")
         << "report" << WideWidth << 2 << 2 << QStringList {"Ctrl+Shift+End", "Return", "Ctrl+Z"}
