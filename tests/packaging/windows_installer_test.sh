@@ -31,6 +31,7 @@ trap end_wine EXIT
 # Openbox closes the active window on Alt+F4, as a user would.
 x_session_openbox_extra='<keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>'
 x_session_start "$work" --wm || fail "no X server"
+# The session asks Qt for xcb, Linux's platform; on Windows Qt picks its own.
 unset QT_QPA_PLATFORM
 
 wineboot --init >/dev/null 2>&1
