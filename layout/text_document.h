@@ -26,18 +26,20 @@ struct TextChange {
     // The new characters, when the edit that made the change still holds them: an insertion of
     // plain text inside one paragraph, stored as given. Valid only while the notice runs; a
     // layout breaks a Compute's result line from it instead of copying it back out.
-    QStringView inserted;
+    QStringView inserted {};
     // The change is an undo or a redo (the caret then goes to its end).
     bool fromHistory = false;
 };
 
 // How an edit's undo step may join the one before, as the document merges the commands of a
 // stock editor: Typing is text typed at the caret without a selection, which joins an
-// insertion that ends where it starts; Insertion (typing over a selection, a paste, an
-// input-method commit) starts a step of its own that typing may join; Backspace and Delete
-// remove the character at the caret and join a removal beside it; Other neither joins nor is
-// joined.
-enum class MergeKind { Other, Typing, Insertion, Backspace, Delete };
+// insertion that ends where it starts; Insertion (typing over a selection, a formatted paste,
+// an input-method commit) starts a step of its own that typing may join; Paste is plain text
+// from the clipboard, stored as the stock editor stores a pasted fragment (paragraph by
+// paragraph, the last one's text last), so that typing may join it even when it breaks
+// paragraphs; Backspace and Delete remove the character at the caret and join a removal
+// beside it; Other neither joins nor is joined.
+enum class MergeKind { Other, Typing, Insertion, Paste, Backspace, Delete };
 
 // The text of the result pane (and of what the printer prints): positions, ranges of text,
 // formats at a position, edits with their undo merging, undo and redo, and a notice of every
@@ -100,7 +102,7 @@ public:
         int to = 0;
         QString text;
         const QTextDocumentFragment* fragment = nullptr; // text with formats of its own
-        QTextCharFormat format; // text's
+        QTextCharFormat format {}; // text's
         MergeKind kind = MergeKind::Other;
         // Text replacing a selection takes the format of what the removal leaves (a paste, an
         // input-method commit) rather than format.

@@ -279,8 +279,13 @@ std::optional<int> EditingController::VerticalMove(int lines, qreal dy)
     const layout::TextDocument& text = document_;
     if (lines != 0)
         return PositionOnLine(text, layout_, std::clamp(index + lines, 0, layout_.LineCount() - 1), columnX_);
-    const qreal y = std::clamp<qreal>(caret.center().y() + dy, 0, std::max<qreal>(0, layout_.Height() - 0.5));
-    return PositionOnLine(text, layout_, layout_.LineIndexAtY(y), columnX_);
+    const qreal from = layout_.LineAt(index).top;
+    const int step = dy > 0 ? 1 : -1;
+    int target = index + step;
+    while (target + step >= 0 && target + step < layout_.LineCount()
+           && std::abs(layout_.LineAt(target).top - from) < std::abs(dy))
+        target += step;
+    return PositionOnLine(text, layout_, target, columnX_);
 }
 
 bool EditingController::HandlesShortcut(const QKeyEvent& event)
@@ -400,7 +405,8 @@ void EditingController::MoveBy(Command command)
     }
     case Command::MoveNextPage:
     case Command::MovePreviousPage: {
-        // A page is the view's height: the caret moves by it and the view scrolls by it.
+        // A page is the view's height: the caret moves at least that far, to a whole line, and
+        // the view scrolls by a page, unless the caret reached the first or last line.
         const qreal page = pageHeight_ * (move == Command::MoveNextPage ? 1 : -1);
         keepColumn = true;
         const std::optional<int> moved = VerticalMove(0, page);
@@ -411,7 +417,9 @@ void EditingController::MoveBy(Command command)
             return;
         }
         target = *moved;
-        emit ScrollBy(int(std::lround(page)));
+        const int line = layout_.LineIndexForPosition(target);
+        if (line > 0 && line < layout_.LineCount() - 1)
+            emit ScrollBy(int(std::lround(page)));
         break;
     }
     case Command::MoveLineStart:
@@ -661,7 +669,7 @@ void EditingController::InsertFromMimeData(const QMimeData* source)
     if (source->hasHtml()) {
         InsertFragment(FragmentFromMimeData(source));
     } else {
-        Edit(SelectionStart(), SelectionEnd(), source->text(), nullptr, MergeKind::Insertion, FormatFrom::AfterRemoval);
+        Edit(SelectionStart(), SelectionEnd(), source->text(), nullptr, MergeKind::Paste, FormatFrom::AfterRemoval);
     }
 }
 

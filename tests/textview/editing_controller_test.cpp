@@ -46,9 +46,14 @@ QKeyEvent KeyEvent(QKeyCombination combination, const QString& text = QString())
     return QKeyEvent(QEvent::KeyPress, combination.key(), combination.keyboardModifiers(), text);
 }
 
-// "=text" types text a character at a time; anything else is a key such as "Ctrl+Shift+Left".
+// "=text" types text a character at a time, "clip:text" puts plain text on the clipboard;
+// anything else is a key such as "Ctrl+Shift+Left".
 void Press(EditingController& controller, const QString& step)
 {
+    if (step.startsWith(QLatin1String("clip:"))) {
+        QGuiApplication::clipboard()->setText(step.mid(5));
+        return;
+    }
     if (step.startsWith(QLatin1Char('='))) {
         for (const QChar c : step.mid(1)) {
             const QKeyEvent event = KeyEvent(QKeyCombination(Qt::Key(c.toUpper().unicode())), QString(c));
@@ -102,6 +107,12 @@ void TestEditingController::keys_data()
                                        << QStringList {"=ab", "Return", "=c", "Ctrl+Z", "Ctrl+Z", "Ctrl+Y",
                                               "Ctrl+Shift+Z"}
                                        << (QStringLiteral("ab") + Break + "c") << 4 << 4;
+    QTest::newRow("typing after pasting lines joins the paste")
+        << QStringLiteral("x") << 1 << QStringList {"clip:ab\ncd", "Ctrl+V", "=a", "Ctrl+Z"} << QStringLiteral("x") << 1
+        << 1;
+    QTest::newRow("typing after pasting a paragraph's end does not")
+        << QStringLiteral("x") << 1 << QStringList {"clip:ab\n", "Ctrl+V", "=a", "Ctrl+Z"}
+        << (QStringLiteral("xab") + Break) << 4 << 4;
     QTest::newRow("undo after undo of everything does nothing")
         << QString() << 0 << QStringList {"=a", "Ctrl+Z", "Ctrl+Z"} << QString() << 0 << 0;
     // Moves and selections.
