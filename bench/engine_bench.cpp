@@ -8,9 +8,9 @@
 // So that every case meets the same conditions, each large case first touches and frees as
 // much memory as it will use; --cold skips that, to see the worst case.
 
-#include "generate_terms.h"
-#include "memory_budget.h"
-#include "result_text.h"
+#include "engine/generate_terms.h"
+#include "engine/memory_budget.h"
+#include "engine/result_text.h"
 
 #include <benchmark/benchmark.h>
 

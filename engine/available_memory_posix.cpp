@@ -1,10 +1,10 @@
 // AvailableMemoryBytes on POSIX systems: what this process can still get, read from Linux's /proc
 // and /sys (cgroups, resource limits).
 
-#include "memory_budget.h"
+#include "engine/memory_budget.h"
 
-#include "cgroup_memory.h"
-#include "proc_text.h"
+#include "engine/cgroup_memory.h"
+#include "engine/proc_text.h"
 
 #include <algorithm>
 #include <fstream>

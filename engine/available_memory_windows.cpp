@@ -2,8 +2,8 @@
 // commit limit and the address space, and the room left under the limits of a job object the
 // process runs in.
 
-#include "memory_budget.h"
-#include "proc_text.h"
+#include "engine/memory_budget.h"
+#include "engine/proc_text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "cgroup_memory.h"
+#include "engine/cgroup_memory.h"
 
-#include "proc_text.h"
+#include "engine/proc_text.h"
 
 #include <algorithm>
 #include <fstream>

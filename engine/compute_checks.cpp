@@ -1,6 +1,6 @@
-#include "compute_checks.h"
+#include "engine/compute_checks.h"
 
-#include "text_to_integer.h"
+#include "engine/text_to_integer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "generate_terms.h"
+#include "engine/generate_terms.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "work_progress.h"
+#include "engine/work_progress.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "memory_budget.h"
+#include "engine/memory_budget.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display_option.h"
+#include "engine/display_option.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "proc_text.h"
+#include "engine/proc_text.h"
 
 #include <fstream>
 

@@ -1,6 +1,6 @@
-#include "result_text.h"
+#include "engine/result_text.h"
 
-#include "decimal_digits.h"
+#include "engine/decimal_digits.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display_option.h"
-#include "work_progress.h"
+#include "engine/display_option.h"
+#include "engine/work_progress.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "text_to_integer.h"
+#include "engine/text_to_integer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utf16_error.h"
+#include "engine/utf16_error.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "utf16_error.h"
+#include "engine/utf16_error.h"
 
-#include "utf8_from_utf16.h"
+#include "engine/utf8_from_utf16.h"
 
 Utf16Error::Utf16Error(std::u16string message)
     : std::runtime_error(engine_internal::Utf8FromUtf16(message)),

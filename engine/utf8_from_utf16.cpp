@@ -1,4 +1,4 @@
-#include "utf8_from_utf16.h"
+#include "engine/utf8_from_utf16.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "application.h"
+#include "platform/application.h"
 
-#include "application_title.h"
-#include "fonts.h"
-#include "handler_guard.h"
+#include "platform/application_title.h"
+#include "platform/fonts.h"
+#include "platform/handler_guard.h"
 #include "textview/rich_text_view_accessible.h"
 
 #include <QApplication>

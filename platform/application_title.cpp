@@ -1,4 +1,4 @@
-#include "application_title.h"
+#include "platform/application_title.h"
 
 namespace {
 QString& TitleStorage()

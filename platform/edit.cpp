@@ -1,6 +1,6 @@
-#include "edit.h"
+#include "platform/edit.h"
 
-#include "handler_guard.h"
+#include "platform/handler_guard.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

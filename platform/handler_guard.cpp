@@ -1,6 +1,6 @@
-#include "handler_guard.h"
+#include "platform/handler_guard.h"
 
-#include "message_boxes.h"
+#include "platform/message_boxes.h"
 
 #include "engine/utf16_error.h"
 

@@ -1,6 +1,6 @@
-#include "message_boxes.h"
+#include "platform/message_boxes.h"
 
-#include "application_title.h"
+#include "platform/application_title.h"
 
 #include <QApplication>
 #include <QMessageBox>

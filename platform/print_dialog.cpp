@@ -1,6 +1,6 @@
-#include "print_dialog.h"
+#include "platform/print_dialog.h"
 
-#include "printer.h"
+#include "platform/printer.h"
 
 #include <QPrintDialog>
 

@@ -1,8 +1,8 @@
-#include "rich_edit.h"
+#include "platform/rich_edit.h"
 
-#include "fonts.h"
-#include "long_work.h"
-#include "printer.h"
+#include "platform/fonts.h"
+#include "platform/long_work.h"
+#include "platform/printer.h"
 #include "report/byte_sink.h"
 #include "report/file_replace.h"
 #include "report/page_printer.h"

@@ -1,4 +1,4 @@
-#include "about_box.h"
+#include "ui/about_box.h"
 
 #include "platform/fonts.h"
 

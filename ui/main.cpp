@@ -1,4 +1,4 @@
-#include "start_up.h"
+#include "ui/start_up.h"
 
 #include "platform/application.h"
 

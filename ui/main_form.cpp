@@ -1,6 +1,6 @@
-#include "main_form.h"
+#include "ui/main_form.h"
 
-#include "about_box.h"
+#include "ui/about_box.h"
 
 #include "engine/compute_checks.h"
 #include "engine/display_option.h"

@@ -1,7 +1,7 @@
-#include "start_up.h"
+#include "ui/start_up.h"
 
-#include "about_box.h"
-#include "main_form.h"
+#include "ui/about_box.h"
+#include "ui/main_form.h"
 
 #include "platform/application.h"
 #include "resources/picture_paths.h"

@@ -2,10 +2,10 @@
 // pane, --rtf writes the bytes Save writes and --block the pane's text; LibreOffice reads the
 // program's RTF back as the pane's lines in their sizes.
 
-#include "external_tool.h"
-#include "main_form_fixture.h"
-#include "read_file.h"
-#include "rtf_readers.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/read_file.h"
+#include "tests/support/rtf_readers.h"
 
 #include "platform/edit.h"
 #include "platform/radio_group.h"

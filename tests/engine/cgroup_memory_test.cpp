@@ -1,5 +1,5 @@
-#include "cgroup_memory.h"
-#include "proc_text.h"
+#include "engine/cgroup_memory.h"
+#include "engine/proc_text.h"
 
 #include <gtest/gtest.h>
 

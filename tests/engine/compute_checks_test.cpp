@@ -1,5 +1,5 @@
-#include "compute_checks.h"
-#include "text_to_integer.h"
+#include "engine/compute_checks.h"
+#include "engine/text_to_integer.h"
 
 #include <gtest/gtest.h>
 

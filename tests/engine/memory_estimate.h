@@ -3,9 +3,9 @@
 // What the memory check's tests share: the longest length the checks let through, and what a
 // Compute asks for before it generates.
 
-#include "generate_terms.h"
-#include "memory_budget.h"
-#include "result_text.h"
+#include "engine/generate_terms.h"
+#include "engine/memory_budget.h"
+#include "engine/result_text.h"
 
 #include <cstdint>
 

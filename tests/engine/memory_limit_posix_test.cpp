@@ -1,7 +1,7 @@
 // The memory check in a process whose address space is limited (RLIMIT_AS), as a container
 // or a ulimit leaves it.
 
-#include "memory_estimate.h"
+#include "tests/engine/memory_estimate.h"
 
 #include <gtest/gtest.h>
 

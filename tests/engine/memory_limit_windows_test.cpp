@@ -1,7 +1,7 @@
 // The memory check in a process that runs in a Windows job object with a memory limit, as a
 // service host or a sandbox leaves it.
 
-#include "memory_estimate.h"
+#include "tests/engine/memory_estimate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "generate_terms.h"
-#include "result_text.h"
+#include "engine/generate_terms.h"
+#include "engine/result_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The document layout: queries and painting against the lines and Qt's picture, a new width,
 // progress, edit by edit against a fresh layout, and the change notices of edits.
 
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // document's own raw text.
 
 #include "layout/document_text.h"
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The line breaker, through the document layout that drives it: lines broken as QTextLayout
 // breaks them, by the cached-advance path and through QTextLayout, on screen and on paper.
 
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The committed pictures are read byte by byte for the formats the program promises,
 // and the same pictures are loaded back through the compiled-in resource.
 
-#include "picture_bytes.h"
 #include "resources/picture_paths.h"
+#include "tests/pictures/picture_bytes.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The generator's colour reduction, and whether the committed pictures are still what
 // the generator draws (a drawing changed without its pictures being redrawn).
 
-#include "palette_quantiser.h"
-#include "pictures.h"
+#include "tools/draw_pictures/palette_quantiser.h"
+#include "tools/draw_pictures/pictures.h"
 
 #include <QSet>
 #include <QTest>

@@ -2,7 +2,7 @@
 // shown whole (also where a C string would end early), and the program going on after a
 // guarded handler failed.
 
-#include "modal_box_driver.h"
+#include "tests/support/modal_box_driver.h"
 
 #include "engine/text_to_integer.h"
 #include "platform/application_title.h"

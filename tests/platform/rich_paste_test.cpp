@@ -3,7 +3,7 @@
 // around an image stay, in reading order; tables, lists, frames, images and block formats
 // (indents, margins, line heights) do not. The saved RTF is read back by LibreOffice.
 
-#include "rtf_readers.h"
+#include "tests/support/rtf_readers.h"
 
 #include "platform/rich_edit.h"
 #include "report/file_replace.h"

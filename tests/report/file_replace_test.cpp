@@ -1,7 +1,7 @@
 // ReplaceFile puts the whole contents under the name or leaves what was there untouched.
 
-#include "file_size_limit.h"
-#include "read_file.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/read_file.h"
 
 #include "report/byte_sink.h"
 #include "report/file_replace.h"

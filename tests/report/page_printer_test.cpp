@@ -1,12 +1,12 @@
 // Pages printed to PDF and read back with poppler: pagination over the printable area,
 // page contents, point sizes on paper, the snapshot, and failures.
-#include "external_tool.h"
 #include "layout/document_layout.h"
 #include "layout/document_text.h"
-#include "pane_fixture.h"
-#include "pdf_words.h"
-#include "print_spooler.h"
 #include "report/page_printer.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/pane_fixture.h"
+#include "tests/support/pdf_words.h"
+#include "tests/support/print_spooler.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 // The RTF written for the pane, read back by real readers: unrtf, and LibreOffice, which
 // alone shows what unrtf blurs (\line against \par, empty paragraphs, tabs, runs of blanks,
 // non-BMP characters as one character, colours).
-#include "external_tool.h"
-#include "pane_fixture.h"
-#include "read_file.h"
 #include "report/byte_sink.h"
 #include "report/rtf_stream.h"
 #include "report/rtf_writer.h"
-#include "rtf_readers.h"
-#include "rtf_reference_writer.h"
+#include "tests/report/rtf_reference_writer.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/pane_fixture.h"
+#include "tests/support/read_file.h"
+#include "tests/support/rtf_readers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "event_loop_watch.h"
+#include "tests/support/event_loop_watch.h"
 
 #include <QCoreApplication>
 #include <QVariant>

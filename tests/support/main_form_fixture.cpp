@@ -1,6 +1,6 @@
-#include "main_form_fixture.h"
+#include "tests/support/main_form_fixture.h"
 
-#include "event_loop_watch.h"
+#include "tests/support/event_loop_watch.h"
 
 #include "platform/application_title.h"
 #include "ui/about_box.h"

@@ -1,4 +1,4 @@
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"

@@ -1,6 +1,6 @@
-#include "pdf_words.h"
+#include "tests/support/pdf_words.h"
 
-#include "external_tool.h"
+#include "tests/support/external_tool.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

@@ -1,6 +1,6 @@
-#include "print_spooler.h"
+#include "tests/support/print_spooler.h"
 
-#include "external_tool.h"
+#include "tests/support/external_tool.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "progress_watch.h"
+#include "tests/support/progress_watch.h"
 
 #include <QApplication>
 #include <QProgressDialog>

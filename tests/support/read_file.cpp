@@ -1,4 +1,4 @@
-#include "read_file.h"
+#include "tests/support/read_file.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "rtf_readers.h"
+#include "tests/support/rtf_readers.h"
 
-#include "read_file.h"
+#include "tests/support/read_file.h"
 
 #include <QDir>
 #include <QFileInfo>

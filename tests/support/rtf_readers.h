@@ -1,7 +1,7 @@
 #pragma once
 
-#include "external_tool.h"
-#include "pane_fixture.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/pane_fixture.h"
 
 #include <QByteArray>
 #include <QList>

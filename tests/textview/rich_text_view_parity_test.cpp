@@ -1,6 +1,6 @@
 // The pane against a stock QTextEdit holding the same document: the same keys, clicks and
 // input-method commits on both, then the same checks. Each behaviour is a table of cases.
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 #include "textview/rich_text_view.h"
 #include "textview/rich_text_view_accessible.h"
 

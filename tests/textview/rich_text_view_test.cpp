@@ -1,5 +1,5 @@
 #include "layout/document_layout.h"
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 #include "textview/rich_text_view.h"
 #include "textview/rich_text_view_accessible.h"
 

@@ -1,8 +1,8 @@
 // The About box: its layout and pictures as drawn, its window, and how it shows, hides
 // and takes keys beside the main window that owns it.
 
-#include "event_loop_watch.h"
-#include "main_form_fixture.h"
+#include "tests/support/event_loop_watch.h"
+#include "tests/support/main_form_fixture.h"
 
 #include "platform/application.h"
 #include "platform/image.h"

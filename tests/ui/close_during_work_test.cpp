@@ -5,10 +5,10 @@
 // that it is long whatever the machine's speed. Under X with a window manager (the same
 // program run by qt_test_in_x_server.sh --wm) one more route: Alt+F4 typed with xdotool.
 
-#include "event_loop_watch.h"
-#include "modal_box_driver.h"
-#include "print_spooler.h"
-#include "read_file.h"
+#include "tests/support/event_loop_watch.h"
+#include "tests/support/modal_box_driver.h"
+#include "tests/support/print_spooler.h"
+#include "tests/support/read_file.h"
 
 #include "platform/application.h"
 #include "platform/edit.h"

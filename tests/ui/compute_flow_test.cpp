@@ -1,8 +1,8 @@
 // The Compute command on the real main window: its messages, its errors and the report
 // block it appends, read back from the pane with the size of every character.
 
-#include "main_form_fixture.h"
-#include "modal_box_driver.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/modal_box_driver.h"
 
 #include "platform/edit.h"
 #include "platform/radio_group.h"

@@ -1,7 +1,7 @@
 // What assistive technology hears for the main window's input fields: each field by its
 // own label, not by the group box around all three.
 
-#include "main_form_fixture.h"
+#include "tests/support/main_form_fixture.h"
 
 #include "platform/edit.h"
 #include "ui/main_form.h"

@@ -4,11 +4,11 @@
 // by hoping the machine is slow; the delay before the dialog shows is shortened, and one case
 // keeps the real delay.
 
-#include "external_tool.h"
-#include "main_form_fixture.h"
-#include "modal_box_driver.h"
-#include "print_spooler.h"
-#include "progress_watch.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/modal_box_driver.h"
+#include "tests/support/print_spooler.h"
+#include "tests/support/progress_watch.h"
 
 #include "platform/long_work.h"
 #include "platform/rich_edit.h"

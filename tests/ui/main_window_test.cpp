@@ -1,8 +1,8 @@
 // The main window as laid out: controls, tab order, focus at start, the resize rule and
 // the key filters of the three input fields.
 
-#include "event_loop_watch.h"
-#include "main_form_fixture.h"
+#include "tests/support/event_loop_watch.h"
+#include "tests/support/main_form_fixture.h"
 
 #include "platform/edit.h"
 #include "platform/radio_group.h"

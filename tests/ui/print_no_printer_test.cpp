@@ -1,8 +1,8 @@
 // Print on a system that offers no printer: the command fails before any dialog shows, through
 // the general error report. Run with CUPS_SERVER pointing at a socket nobody serves.
 
-#include "main_form_fixture.h"
-#include "modal_box_driver.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/modal_box_driver.h"
 
 #include "ui/main_form.h"
 

@@ -1,14 +1,14 @@
 // Save and Print driven through their real dialogs: Qt's file dialog, Qt's print dialog
 // over a real CUPS queue (started by tools/start-print-spooler.sh), and the boxes_.
 
-#include "external_tool.h"
-#include "file_size_limit.h"
-#include "main_form_fixture.h"
-#include "modal_box_driver.h"
-#include "pdf_words.h"
-#include "print_spooler.h"
-#include "progress_watch.h"
-#include "read_file.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/modal_box_driver.h"
+#include "tests/support/pdf_words.h"
+#include "tests/support/print_spooler.h"
+#include "tests/support/progress_watch.h"
+#include "tests/support/read_file.h"
 
 #include "platform/long_work.h"
 #include "platform/printer.h"

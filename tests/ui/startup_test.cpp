@@ -1,7 +1,7 @@
 // Start-up, Exit and a failing start-up, through the application object.
 
-#include "event_loop_watch.h"
-#include "modal_box_driver.h"
+#include "tests/support/event_loop_watch.h"
+#include "tests/support/modal_box_driver.h"
 
 #include "platform/application.h"
 #include "platform/application_title.h"

@@ -1,6 +1,6 @@
-#include "palette_quantiser.h"
-#include "pictures.h"
-#include "stroke_digits.h"
+#include "tools/draw_pictures/palette_quantiser.h"
+#include "tools/draw_pictures/pictures.h"
+#include "tools/draw_pictures/stroke_digits.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "tools/draw_pictures/pictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

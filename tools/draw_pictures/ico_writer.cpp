@@ -1,4 +1,4 @@
-#include "ico_writer.h"
+#include "tools/draw_pictures/ico_writer.h"
 
 #include <QtEndian>
 

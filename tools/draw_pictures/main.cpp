@@ -3,8 +3,8 @@
 // With --preview it also writes PNG copies, plain and enlarged four times, for looking
 // at the pictures (the portrait included, which is otherwise only a JPEG).
 
-#include "ico_writer.h"
-#include "pictures.h"
+#include "tools/draw_pictures/ico_writer.h"
+#include "tools/draw_pictures/pictures.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "palette_quantiser.h"
+#include "tools/draw_pictures/palette_quantiser.h"
 
 #include <QHash>
 

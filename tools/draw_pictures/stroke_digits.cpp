@@ -1,4 +1,4 @@
-#include "stroke_digits.h"
+#include "tools/draw_pictures/stroke_digits.h"
 
 #include <QString>
 #include <QTransform>
