@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-namespace engine_internal {
+namespace engine {
 
 namespace {
 
@@ -140,4 +140,4 @@ std::uint64_t CgroupRemainingBytes(const CgroupSources& sources)
     return least;
 }
 
-} // namespace engine_internal
+} // namespace engine

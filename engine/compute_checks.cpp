@@ -2,6 +2,8 @@
 
 #include "engine/text_to_integer.h"
 
+namespace engine {
+
 namespace {
 
 constexpr std::int32_t MinimumLength = 4;
@@ -38,3 +40,5 @@ ComputeCheckResult CheckComputeRequest(
     }
     return result;
 }
+
+} // namespace engine

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace engine {
+
 namespace {
 
 // "27.5 GiB": locale-independent, one decimal, rounded.
@@ -60,3 +62,5 @@ void RequireMemory(std::uint64_t neededBytes, std::uint64_t availableBytes)
     if (neededBytes > availableBytes)
         throw OutOfMemoryError(neededBytes, availableBytes);
 }
+
+} // namespace engine

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace engine_internal {
+namespace engine {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::string Utf8FromUtf16(std::u16string_view text)
     return out;
 }
 
-} // namespace engine_internal
+} // namespace engine

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace platform {
+
 TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv)
@@ -19,7 +21,7 @@ TApplication::TApplication(int& argc, char** argv)
     // Closing the main window ends the program, whatever other windows are open.
     QApplication::setQuitOnLastWindowClosed(false);
     // Screen readers see the result pane as an editable text.
-    InstallRichTextViewAccessibleFactory();
+    textview::InstallRichTextViewAccessibleFactory();
     Application = this;
 }
 
@@ -85,3 +87,5 @@ int RunApplication(int& argc, char** argv, const std::function<void()>& startUp)
     }
     return application.Run();
 }
+
+} // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/application_title.h"
 
+namespace platform {
+
 namespace {
 QString& TitleStorage()
 {
@@ -17,3 +19,5 @@ void SetApplicationTitle(const QString& title)
 {
     TitleStorage() = title;
 }
+
+} // namespace platform

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+namespace platform {
+
 namespace {
 
 // Control codes that a key event carries as its text (U+007F for Delete, U+0016 for
@@ -91,3 +93,5 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
     QLineEdit::inputMethodEvent(&rest);
     event->accept();
 }
+
+} // namespace platform

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QString>
 
+namespace platform {
+
 namespace {
 
 // Debian's fonts-wine keeps Tahoma and MS Sans Serif in a folder of its own, outside
@@ -69,10 +71,12 @@ QFont ResultPaneFont()
 {
     LoadProgramFaces();
     // The report block's RTF names the same face, so it is written in one place.
-    QFont font(QString::fromLatin1(ResultPaneFontFamily));
-    font.setPointSize(ResultPaneFontPoints);
+    QFont font(QString::fromLatin1(report::ResultPaneFontFamily));
+    font.setPointSize(report::ResultPaneFontPoints);
     // Laying out a long result line is the slowest part of a large Compute; the report's
     // Latin text needs no shaping, and skipping it halves that time.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
+
+} // namespace platform

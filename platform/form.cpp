@@ -11,6 +11,8 @@
 #include <functional>
 #include <utility>
 
+namespace platform {
+
 namespace {
 
 // Runs an action at the first exposure of a window, then goes. It belongs to the window, so
@@ -149,3 +151,5 @@ bool TForm::PressFocusedButton(const QKeyEvent& event)
     button->click();
     return true;
 }
+
+} // namespace platform

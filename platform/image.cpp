@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace platform {
+
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -59,3 +61,5 @@ void TImage::paintEvent(QPaintEvent*)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, picture);
 }
+
+} // namespace platform

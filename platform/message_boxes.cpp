@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace platform {
+
 namespace {
 
 void ShowBox(QMessageBox::Icon icon, const QString& text)
@@ -37,3 +39,5 @@ void ShowGeneralError(const QString& message)
 {
     ShowBox(QMessageBox::Critical, GeneralErrorText(message));
 }
+
+} // namespace platform

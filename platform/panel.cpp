@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace platform {
+
 TPanel::TPanel(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
@@ -50,3 +52,5 @@ void TPanel::paintEvent(QPaintEvent*)
         r.adjust(1, 1, -1, -1);
     DrawBevel(painter, r, inner_, palette());
 }
+
+} // namespace platform

@@ -4,6 +4,8 @@
 
 #include <QPrintDialog>
 
+namespace platform {
+
 bool TPrintDialog::Execute(QWidget* parent)
 {
     QPrintDialog dialog(&Printer(), parent);
@@ -11,3 +13,5 @@ bool TPrintDialog::Execute(QWidget* parent)
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     return dialog.exec() == QDialog::Accepted;
 }
+
+} // namespace platform

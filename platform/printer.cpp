@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace platform {
+
 namespace {
 std::unique_ptr<QPrinter>& Selection()
 {
@@ -28,3 +30,5 @@ QPrinter& Printer()
     }
     return *printer;
 }
+
+} // namespace platform

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QRadioButton>
 
+namespace platform {
+
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), group_(new QButtonGroup(this)) {}
 
 void TRadioGroup::SetItems(const QStringList& items)
@@ -95,3 +97,5 @@ void TRadioGroup::TakeItemsIntoTabChain()
         previous = button;
     }
 }
+
+} // namespace platform

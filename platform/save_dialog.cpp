@@ -4,6 +4,8 @@
 
 #include <QFileDialog>
 
+namespace platform {
+
 QStringList TSaveDialog::NameFilters(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -31,5 +33,7 @@ bool TSaveDialog::Execute(QWidget* parent)
 
 std::filesystem::path TSaveDialog::FilePath() const
 {
-    return FileSystemPath(FileName);
+    return report::FileSystemPath(FileName);
 }
+
+} // namespace platform

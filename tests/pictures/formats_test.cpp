@@ -195,11 +195,11 @@ private slots:
         QTest::addColumn<QString>("resource");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QSize>("size");
-        using namespace picture_paths;
-        QTest::newRow("icon") << MainIcon << "mainicon.png" << QSize(48, 48);
-        QTest::newRow("background") << AboutBackground << "about_background.png" << QSize(285, 177);
-        QTest::newRow("portrait") << AboutPortrait << "about_portrait.jpg" << QSize(72, 72);
-        QTest::newRow("tile") << AboutTile << "about_tile.png" << QSize(48, 48);
+        using namespace resources;
+        QTest::newRow("icon") << resources::MainIcon << "mainicon.png" << QSize(48, 48);
+        QTest::newRow("background") << resources::AboutBackground << "about_background.png" << QSize(285, 177);
+        QTest::newRow("portrait") << resources::AboutPortrait << "about_portrait.jpg" << QSize(72, 72);
+        QTest::newRow("tile") << resources::AboutTile << "about_tile.png" << QSize(48, 48);
     }
 
     void compiledInPictures()

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace test_support {
+
 EventLoopWatch::EventLoopWatch(QObject* parent) : QObject(parent)
 {
     timer_.setInterval(5);
@@ -58,3 +60,5 @@ void StopEventLoopWatches()
         }
     }
 }
+
+} // namespace test_support

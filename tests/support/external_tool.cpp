@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace test_support {
+
 ToolRun RunTool(const QString& program, const QStringList& arguments)
 {
     ToolRun run;
@@ -30,3 +32,5 @@ ToolRun RunTool(const QString& program, const QStringList& arguments)
     run.ok = true;
     return run;
 }
+
+} // namespace test_support

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+namespace test_support {
+
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {
     if (bytes == 0 || getrlimit(RLIMIT_FSIZE, &saved_) != 0)
@@ -21,3 +23,5 @@ FileSizeLimit::~FileSizeLimit()
     setrlimit(RLIMIT_FSIZE, &saved_);
     std::signal(SIGXFSZ, previousHandler_);
 }
+
+} // namespace test_support

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace test_support {
+
 void ModalBoxDriver::Arm()
 {
     seen = {};
@@ -73,3 +75,5 @@ void AnswerNextPrintDialog(bool accept)
         return dialog != nullptr;
     });
 }
+
+} // namespace test_support

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace test_support {
+
 PdfRead ReadPdf(const QString& path)
 {
     PdfRead read;
@@ -78,3 +80,5 @@ QList<PdfLine> LinesInside(const PdfPage& page, const QRectF& area)
     }
     return lines;
 }
+
+} // namespace test_support

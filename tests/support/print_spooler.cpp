@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+namespace test_support {
+
 bool PrintSpoolerRunning()
 {
     return RunTool(QStringLiteral("lpstat"), {QStringLiteral("-r")}).output.contains("is running");
@@ -49,3 +51,5 @@ QStringList NewJobsNotCancelled(const QStringList& before)
     }
     return found;
 }
+
+} // namespace test_support

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace test_support {
+
 ProgressWatch::ProgressWatch(std::function<bool(const QString& label)> cancelWhen) : cancelWhen_(std::move(cancelWhen))
 {
     qApp->installEventFilter(this);
@@ -101,3 +103,5 @@ bool ProgressWatch::Poll()
     cancelled = true;
     return true;
 }
+
+} // namespace test_support

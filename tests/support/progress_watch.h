@@ -10,6 +10,8 @@
 class QProgressDialog;
 class QWidget;
 
+namespace test_support {
+
 // Every progress dialog shown while it lives, with what it said; presses a dialog's Cancel
 // (with the pointer, as a user does) once `cancelWhen` accepts its label.
 class ProgressWatch : public QObject {
@@ -43,3 +45,5 @@ private:
     std::function<bool(const QString&)> cancelWhen_;
     EventLoopWatch watch_;
 };
+
+} // namespace test_support

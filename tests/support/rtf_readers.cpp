@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace test_support {
+
 namespace {
 
 // A property set by an open element; unset parts fall through to the elements below it.
@@ -211,3 +213,5 @@ ReadBack ReadWithLibreOffice(const QString& rtfPath, const QString& scratchDir)
     return ParseFlatOdt(
         ReadFile(QDir(scratchDir).filePath(QFileInfo(rtfPath).completeBaseName() + QStringLiteral(".fodt"))));
 }
+
+} // namespace test_support

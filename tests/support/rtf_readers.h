@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace test_support {
+
 struct ReadBack {
     QList<Paragraph> paragraphs;
     QString error; // empty when the reader's output was understood
@@ -28,3 +30,5 @@ ToolRun ConvertToFlatOdt(const QStringList& rtfFiles, const QString& outDir, con
 
 // One RTF file as LibreOffice reads it: converted into scratchDir, then parsed.
 ReadBack ReadWithLibreOffice(const QString& rtfPath, const QString& scratchDir);
+
+} // namespace test_support

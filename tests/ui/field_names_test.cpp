@@ -9,13 +9,13 @@
 #include <QAccessible>
 #include <QTest>
 
-class FieldNamesTest : public MainFormFixture {
+class FieldNamesTest : public test_support::MainFormFixture {
     Q_OBJECT
 
 private slots:
     void eachFieldIsNamedByItsLabel()
     {
-        const QList<QPair<TEdit*, QString>> fields = {
+        const QList<QPair<platform::TEdit*, QString>> fields = {
             {form_->Edit1, QStringLiteral("1st Number in Sequence")},
             {form_->Edit2, QStringLiteral("2nd Number in Sequence")},
             {form_->Edit3, QStringLiteral("Sequence Length")},

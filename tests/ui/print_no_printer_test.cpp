@@ -10,14 +10,14 @@
 #include <QPushButton>
 #include <QTest>
 
-class PrintNoPrinterTest : public MainFormFixture {
+class PrintNoPrinterTest : public test_support::MainFormFixture {
     Q_OBJECT
 
 private slots:
     void printFailsBeforeAnyDialog()
     {
         bool dialogShown = false;
-        WhenModalDialog([&dialogShown](QWidget* widget) {
+        test_support::WhenModalDialog([&dialogShown](QWidget* widget) {
             auto* dialog = qobject_cast<QPrintDialog*>(widget);
             if (dialog) {
                 dialogShown = true;
@@ -25,7 +25,7 @@ private slots:
             }
             return dialog != nullptr;
         });
-        ModalBoxDriver boxes;
+        test_support::ModalBoxDriver boxes;
         boxes.Arm();
         QTest::mouseClick(form_->Button5, Qt::LeftButton);
         QVERIFY(boxes.Disarm());

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace draw_pictures {
+
 namespace {
 
 constexpr int width = 285;
@@ -118,3 +120,5 @@ QImage DrawAboutBackground()
     }
     return QuantiseToPalette(canvas, backgroundPaletteSize);
 }
+
+} // namespace draw_pictures

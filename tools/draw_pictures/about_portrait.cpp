@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace draw_pictures {
+
 // An invented gentleman of some past century, in the manner of a steel engraving: every
 // tone is made of lines that follow the form, thicker where it is darker. Drawn four
 // times over size in a 72-unit frame and scaled down, which leaves the lines as a fine
@@ -409,3 +411,5 @@ QImage DrawAboutPortrait()
     // Grey tones only, still stored as RGB.
     return small.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
 }
+
+} // namespace draw_pictures

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+namespace draw_pictures {
+
 namespace {
 
 void Put16(QByteArray& out, quint16 v)
@@ -72,3 +74,5 @@ QByteArray IcoFromImage(const QImage& source)
     out.append(QByteArray(maskStride * h, '\0'));
     return out;
 }
+
+} // namespace draw_pictures

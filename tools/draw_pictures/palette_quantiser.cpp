@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+namespace draw_pictures {
+
 namespace {
 
 struct Cluster {
@@ -152,3 +154,5 @@ QImage QuantiseToPalette(const QImage& source, int colours)
     }
     return result;
 }
+
+} // namespace draw_pictures

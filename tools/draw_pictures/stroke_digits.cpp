@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTransform>
 
+namespace draw_pictures {
+
 namespace {
 
 // Each digit in a box 0.6 wide and 1 high, y running down.
@@ -91,3 +93,5 @@ QPainterPath StrokeDigits(int number, QPointF centre, qreal height)
     t.scale(height, height);
     return t.map(all);
 }
+
+} // namespace draw_pictures

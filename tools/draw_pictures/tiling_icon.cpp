@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+namespace draw_pictures {
+
 namespace {
 
 // The tiling on a 48-pixel square, as the pixel columns and rows of its edges: two
@@ -78,3 +80,5 @@ QImage DrawAboutTile()
         QColor(0x12, 0x4a, 0x98, 235));
     return image;
 }
+
+} // namespace draw_pictures
