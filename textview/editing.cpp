@@ -33,6 +33,8 @@
 #include <memory>
 #include <optional>
 
+namespace textview {
+
 namespace {
 
 using layout::ReadText;
@@ -116,7 +118,7 @@ void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& tar
             const int start = std::max(fragment.position(), from);
             const int end = std::min(fragment.position() + fragment.length(), to);
             if (start < end)
-                cursor.insertText(ReadText(source, start, end), fragment.charFormat());
+                cursor.insertText(layout::ReadText(source, start, end), fragment.charFormat());
         }
         if (block.position() + block.length() - 1 >= to)
             break;
@@ -187,7 +189,7 @@ void AppendPlainParagraphs(QTextFrame::iterator it, QTextCursor& cursor, bool& f
 
 } // namespace
 
-QTextDocumentFragment textview::PlainParagraphs(const QTextDocumentFragment& rich)
+QTextDocumentFragment PlainParagraphs(const QTextDocumentFragment& rich)
 {
     QTextDocument source;
     source.setDocumentLayout(new layout::NullDocumentLayout(&source));
@@ -624,3 +626,5 @@ void RichTextView::contextMenuEvent(QContextMenuEvent* event)
                                                                      : event->globalPos();
     menu->popup(at);
 }
+
+} // namespace textview

@@ -18,6 +18,8 @@
 #include <optional>
 #include <span>
 
+namespace textview {
+
 namespace {
 
 bool IsPrintable(const QString& text)
@@ -346,3 +348,5 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
     }
     QAbstractScrollArea::keyPressEvent(event);
 }
+
+} // namespace textview

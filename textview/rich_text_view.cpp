@@ -25,6 +25,8 @@
 #include <cmath>
 #include <optional>
 
+namespace textview {
+
 RichTextView::RichTextView(QWidget* parent) : QAbstractScrollArea(parent), document_(new QTextDocument(this))
 {
     document_->setDefaultFont(font());
@@ -650,3 +652,5 @@ QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const
         return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
+
+} // namespace textview

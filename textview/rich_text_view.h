@@ -26,14 +26,14 @@ class DocumentLayout;
 struct LayoutChange;
 } // namespace layout
 
+namespace textview {
+
 // Rich text from outside (a paste, a drop) as the pane can show it and Save and Print write
 // it: plain paragraphs whose characters keep font, size, bold, italic, underline, strike-out
 // and colour. The text of tables (cell by cell, row by row), lists and frames is kept in
 // reading order; images, bullets, block formats (margins, indents, line heights, alignment)
 // and other character properties are dropped.
-namespace textview {
 QTextDocumentFragment PlainParagraphs(const QTextDocumentFragment& rich);
-} // namespace textview
 
 // An editable rich-text view over a QTextDocument that lays the document out with
 // layout::DocumentLayout at the viewport's width and shapes and paints only the lines in
@@ -300,3 +300,5 @@ private:
     // Where the caret goes after an undo or redo: the end of the change it made.
     bool caretFollowsChange_ = false;
 };
+
+} // namespace textview
