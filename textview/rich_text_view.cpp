@@ -28,6 +28,8 @@
 #include <cmath>
 #include <optional>
 
+namespace textview {
+
 RichTextView::RichTextView(QWidget* parent)
     : QAbstractScrollArea(parent), ownContents_(std::make_unique<layout::TextDocument>()), contents_(ownContents_.get())
 {
@@ -66,10 +68,10 @@ void RichTextView::Init()
     }
     layout_ = std::make_unique<layout::DocumentLayout>(
         document, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
-    controller_ = std::make_unique<textview::EditingController>(*contents_, *layout_);
+    controller_ = std::make_unique<EditingController>(*contents_, *layout_);
     controller_->SetPageHeight(viewport()->height());
     // One chain: the document tells the layout, the layout the controller, the controller this.
-    using textview::EditingController;
+    using EditingController;
     connect(controller_.get(), &EditingController::LayoutChanged, this, &RichTextView::OnLayoutChanged);
     connect(controller_.get(), &EditingController::CaretMoved, this, &RichTextView::OnCaretMoved);
     connect(controller_.get(), &EditingController::CaretFollowedEdit, this, [this] {
@@ -181,7 +183,7 @@ QTextDocumentFragment RichTextView::FragmentFromMimeData(const QMimeData* source
 
 bool RichTextView::CanInsertFromMimeData(const QMimeData* source) const
 {
-    return textview::EditingController::CanInsertFromMimeData(source);
+    return EditingController::CanInsertFromMimeData(source);
 }
 
 void RichTextView::InsertFromMimeData(const QMimeData* source)
@@ -193,7 +195,7 @@ bool RichTextView::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (textview::EditingController::HandlesShortcut(*key)) {
+        if (EditingController::HandlesShortcut(*key)) {
             key->accept();
             return true;
         }
@@ -289,7 +291,7 @@ int RichTextView::PositionAtPoint(const QPoint& point) const
     const QPointF origin = Origin();
     const qreal height = layout_->Height();
     const qreal y = std::clamp<qreal>(point.y() - origin.y(), 0, std::max<qreal>(0, height - 0.5));
-    return textview::PositionOnLine(*contents_, *layout_, layout_->LineIndexAtY(y), point.x() - origin.x());
+    return PositionOnLine(*contents_, *layout_, layout_->LineIndexAtY(y), point.x() - origin.x());
 }
 
 void RichTextView::EnsureCaretVisible()
@@ -339,8 +341,7 @@ void RichTextView::changeEvent(QEvent* event)
 void RichTextView::OnLayoutChanged(const layout::LayoutChange& change)
 {
     if (change.edit && QAccessible::isActive())
-        textview::NotifyAccessibleTextChange(
-            this, *contents_, change.edit->from, change.edit->removed, change.edit->added);
+        NotifyAccessibleTextChange(this, *contents_, change.edit->from, change.edit->removed, change.edit->added);
     UpdateScrollRange();
     // Repaint the lines the layout replaced; below them, the lines are the old ones, in the same
     // place unless the height changed, when everything down to the view's bottom moved.
@@ -622,7 +623,7 @@ void RichTextView::dropEvent(QDropEvent* event)
         .fragment = &fragment,
         .format = nullptr,
         .kind = layout::MergeKind::Other,
-        .formatFrom = textview::EditingController::FormatFrom::Caret,
+        .formatFrom = EditingController::FormatFrom::Caret,
         .movedFrom = move ? SelectionStart() : -1,
         .movedTo = move ? SelectionEnd() : -1});
     SetSelection(start, end);
@@ -679,7 +680,7 @@ void RichTextView::inputMethodEvent(QInputMethodEvent* event)
             .text = event->commitString(),
             .format = nullptr,
             .kind = layout::MergeKind::Insertion,
-            .formatFrom = textview::EditingController::FormatFrom::AfterRemoval});
+            .formatFrom = EditingController::FormatFrom::AfterRemoval});
     }
     if (hadPreedit || !preedit_.isEmpty())
         viewport()->update(CaretRect().adjusted(-1, 0, viewport()->width(), 0));
@@ -723,3 +724,5 @@ QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const
         return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
+
+} // namespace textview

@@ -24,8 +24,6 @@ struct LayoutChange;
 } // namespace layout
 
 namespace textview {
-class EditingController;
-} // namespace textview
 
 // An editable rich-text view over a layout::TextDocument that lays the text out with
 // layout::DocumentLayout at the viewport's width and shapes and paints only the lines in
@@ -51,7 +49,7 @@ public:
     QTextDocument* Document() const;
     layout::TextDocument& Contents() const { return *contents_; }
     const layout::DocumentLayout& Layout() const { return *layout_; }
-    textview::EditingController& Controller() const { return *controller_; }
+    EditingController& Controller() const { return *controller_; }
 
     // Caret and selection, as document positions (each paragraph break counts one).
     int Position() const { return controller_->Position(); }
@@ -152,7 +150,7 @@ private:
     std::unique_ptr<layout::TextDocument> ownContents_;
     layout::TextDocument* contents_;
     std::unique_ptr<layout::DocumentLayout> layout_;
-    std::unique_ptr<textview::EditingController> controller_;
+    std::unique_ptr<EditingController> controller_;
     bool caretShown_ = true;
     QBasicTimer caretTimer_;
     QBasicTimer autoScrollTimer_;
@@ -166,3 +164,5 @@ private:
     // scroll bar was shown ahead of it.
     bool scrollBarAhead_ = false;
 };
+
+} // namespace textview

@@ -59,7 +59,7 @@ int EnvironmentNumber(const char* name, int fallback)
 // ---- Start documents -----------------------------------------------------------------
 
 // A report block as a Compute writes it, with a result line that wraps.
-void WriteReportBlock(TRichEdit& pane)
+void WriteReportBlock(platform::TRichEdit& pane)
 {
     const auto write = [&](int points, const QString& text) {
         pane.SetSelAttributesSize(points);
@@ -70,14 +70,14 @@ void WriteReportBlock(TRichEdit& pane)
     write(11, QStringLiteral("Condition for the Sequence.\r\n"));
     write(10, QStringLiteral("Sequence Length : 48\r\nStandard Sequence\r\n\r\n"));
     write(11, QStringLiteral("Sequence generated result : \r\n"));
-    write(10, QString::fromStdU16String(BuildResultText(GenerateTerms(1, 2, 48), 0)));
+    write(10, QString::fromStdU16String(engine::BuildResultText(engine::GenerateTerms(1, 2, 48), 0)));
     for (int i = 0; i < 3; ++i)
         pane.AppendEmptyLine();
 }
 
 // Text that needs shaping: accents, CJK, an emoji with a skin tone and one alone, a tab, a
 // combining mark, a no-break space and a line separator, in the pane's own size and others.
-void WriteNonLatin(TRichEdit& pane)
+void WriteNonLatin(platform::TRichEdit& pane)
 {
     const auto write = [&](int points, const QString& text) {
         pane.SetSelAttributesSize(points);
@@ -93,7 +93,7 @@ void WriteNonLatin(TRichEdit& pane)
 
 struct StartDocument {
     const char* name;
-    void (*write)(TRichEdit&);
+    void (*write)(platform::TRichEdit&);
 };
 
 constexpr StartDocument StartDocuments[] = {
@@ -515,7 +515,7 @@ public:
         start.write(pane_);
         pane_.document()->clearUndoRedoStacks();
         pane_.SetSelStart(0);
-        stock_.setFont(ResultPaneFont());
+        stock_.setFont(platform::ResultPaneFont());
         stock_.setFixedSize(width, PaneHeight);
         QTextDocument* copy = pane_.document()->clone(&stock_);
         stock_.setDocument(copy);
@@ -936,7 +936,7 @@ private:
             .arg(difference, steps_.last(), steps_.join(QStringLiteral(", ")));
     }
 
-    TRichEdit pane_;
+    platform::TRichEdit pane_;
     StockEdit stock_;
     std::unique_ptr<QMimeData> paneClipboard_;
     std::unique_ptr<QMimeData> stockClipboard_;

@@ -4,7 +4,7 @@
 
 #include "layout/document_layout.h"
 #include "layout/text_document.h"
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 #include "textview/editing_controller.h"
 
 #include <QClipboard>
@@ -31,7 +31,7 @@ struct Editor {
 
     explicit Editor(const QString& text)
     {
-        document.Document().setDefaultFont(PaneFont());
+        document.Document().setDefaultFont(test_support::PaneFont());
         document.SetPlainText(text);
         layout = std::make_unique<layout::DocumentLayout>(&document.Document(), 300);
         controller = std::make_unique<EditingController>(document, *layout);
