@@ -71,7 +71,6 @@ void RichTextView::Init()
     controller_ = std::make_unique<EditingController>(*contents_, *layout_);
     controller_->SetPageHeight(viewport()->height());
     // One chain: the document tells the layout, the layout the controller, the controller this.
-    using EditingController;
     connect(controller_.get(), &EditingController::LayoutChanged, this, &RichTextView::OnLayoutChanged);
     connect(controller_.get(), &EditingController::CaretMoved, this, &RichTextView::OnCaretMoved);
     connect(controller_.get(), &EditingController::CaretFollowedEdit, this, [this] {
