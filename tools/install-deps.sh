@@ -68,6 +68,10 @@ if $windows; then
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build googletest
     # the Windows programs and tests run under Wine
     wine wine64
+    # the window's test under Wine, as in --tests: a real X server with a window manager and
+    # real input, the print spooler with its PDF queue, and PDF and job readers
+    xvfb xauth openbox xdotool x11-utils x11-apps xclip
+    cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
   )
 fi
 
