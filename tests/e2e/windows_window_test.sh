@@ -46,6 +46,10 @@ pane_ink() {
   python3 "$here/pane_ink.py" "$work/window.xwd" 140 18 400 250
 }
 [ "$(pane_ink)" = 0 ] || fail "the pane should start blank"
+# The field labels end inside their group: the last columns before its edge stay blank (a face
+# wider than the layout's, such as one Wine substitutes for Tahoma, runs into them).
+label_edge_ink=$(python3 "$here/pane_ink.py" "$work/window.xwd" 125 21 3 60)
+[ "$label_edge_ink" = 0 ] || fail "the field labels are cut at their group's edge ($label_edge_ink dark pixels there)"
 
 # The length field is the third tab stop; tabbing in selects its text, so typing replaces it.
 xdotool key Tab Tab
