@@ -46,8 +46,9 @@ pane_ink() {
   python3 "$here/pane_ink.py" "$work/window.xwd" 140 18 400 250
 }
 [ "$(pane_ink)" = 0 ] || fail "the pane should start blank"
-# The field labels end inside their group: the last columns before its edge stay blank (a face
-# wider than the layout's, such as one Wine substitutes for Tahoma, runs into them).
+# The field labels end inside their group: the last columns before its edge stay blank (text
+# measured wider than the layout's widths, as Wine's Tahoma hinted through GDI is, runs into
+# them).
 label_edge_ink=$(python3 "$here/pane_ink.py" "$work/window.xwd" 125 21 3 60)
 [ "$label_edge_ink" = 0 ] || fail "the field labels are cut at their group's edge ($label_edge_ink dark pixels there)"
 
