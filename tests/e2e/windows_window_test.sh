@@ -3,9 +3,9 @@
 # window opens titled "Tarvolin", a Compute typed and clicked shows its block in the pane (read
 # back from a window dump and through the clipboard), Save through Wine's own save dialog
 # writes the bytes the Linux build writes for the same pane, Print through Wine's own print
-# dialog sends one job titled "Fibonacci Sequence" through Wine's spooler to the CUPS queue
-# TarvolinPDF (tools/start-print-spooler.sh), whose PDF holds the pane's text, and the About
-# box opens and closes.
+# dialog sends one job of two copies titled "Fibonacci Sequence" through Wine's spooler to the
+# CUPS queue TarvolinPDF (tools/start-print-spooler.sh), whose PDF holds the pane's text once,
+# and the About box opens and closes.
 # Usage: windows_window_test.sh LINUX-TARVOLIN-CLI COMMAND-THAT-RUNS-THE-EXE...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -113,13 +113,18 @@ cmp "$work/saved.rtf" "$work/reference.rtf" ||
   fail "Save under Wine differs from the Linux build's: $(head -c 300 "$work/saved.rtf")"
 
 # Print: Wine lists the CUPS queues as its printers, and its print dialog opens on the default
-# one; OK prints all pages. The job is found among those the spooler did not list before.
+# one; two copies are asked for there, and OK prints all pages. The job is found among those
+# the spooler did not list before. The copies are the spooler's: the page is sent once.
 lpstat -r 2>/dev/null | grep -q 'is running' || fail "no CUPS daemon (tools/start-print-spooler.sh)"
 jobs_before=$(lpstat -W all -o TarvolinPDF | awk '{ print $1 }')
 xdotool mousemove --window "$window" 283 297 click 1
 print_dialog=$(dialog_over_main) || fail "the print dialog did not appear"
 [ "$(xdotool getwindowname "$print_dialog")" = Print ] || fail "the print dialog is not titled Print"
 sleep 0.5
+# The number of copies, in the dialog's Copies group.
+xdotool mousemove --window "$print_dialog" 372 177 click --repeat 2 1
+xdotool key ctrl+a BackSpace
+xdotool type -- 2
 xdotool key Return
 job=
 for _ in $(seq 1 240); do
@@ -130,7 +135,7 @@ done
 [ -n "$job" ] || fail "no job completed on TarvolinPDF after Print: $(lpstat -W all -o TarvolinPDF | tail -n 3)"
 id=${job##*-}
 attributes=$(ipptool -d "job_id=$id" ipp://localhost/printers/TarvolinPDF "$here/../ui/job_attributes.test")
-grep -Eq '^Fibonacci Sequence +1 +completed' <<<"$attributes" || fail "the job's attributes: $attributes"
+grep -Eq '^Fibonacci Sequence +2 +completed' <<<"$attributes" || fail "the job's attributes: $attributes"
 pdf=
 for _ in $(seq 1 40); do
   pdf=$(find "$HOME/PDF" -name "*-job_$id.pdf" 2>/dev/null | head -n1)
