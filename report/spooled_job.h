@@ -3,6 +3,8 @@
 class QPainter;
 class QPrinter;
 
+namespace report {
+
 // What abandoning a print job asks of the system's print spooler, for PagePrinter: one
 // implementation per spooler (spooled_job_cups.cpp, spooled_job_windows.cpp). Everything
 // else about a job (its title, the page and its margins, copies) goes through QPrinter alike
@@ -12,3 +14,5 @@ class QPrinter;
 // paper where the spooler allows it. The painter is no longer active afterwards. A printer
 // writing a PDF file itself gets the pages sent so far.
 void AbandonSpooledJob(QPrinter& printer, QPainter& painter);
+
+} // namespace report

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace report {
+
 namespace {
 
 // Qt's CUPS options (QPrintEngine::PPK_CustomBase + 0x00, as in Qt's own CUPS support); only a
@@ -34,3 +36,5 @@ void AbandonSpooledJob(QPrinter& printer, QPainter& painter)
     painter.end();
     engine->setProperty(CupsOptions, saved);
 }
+
+} // namespace report

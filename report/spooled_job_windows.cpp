@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+namespace report {
+
 // Qt's Windows engine does not abort either (QPrinter::abort() returns false there), but the
 // job is a GDI document on the engine's device context: AbortDoc erases it from the spooler
 // whole. Ending the painter afterwards only closes the engine's side; its page and document
@@ -29,3 +31,5 @@ void AbandonSpooledJob(QPrinter& printer, QPainter& painter)
     }
     painter.end();
 }
+
+} // namespace report

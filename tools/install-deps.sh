@@ -68,6 +68,8 @@ if $windows; then
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build googletest
     # the Windows programs and tests run under Wine
     wine wine64
+    # the Windows installer (CPack's NSIS generator runs makensis); the portable zip is CPack's own
+    nsis
     # the window's test under Wine, as in --tests: a real X server with a window manager and
     # real input, the print spooler with its PDF queue, and PDF and job readers
     xvfb xauth openbox xdotool x11-utils x11-apps xclip

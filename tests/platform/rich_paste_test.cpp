@@ -3,7 +3,7 @@
 // around an image stay, in reading order; tables, lists, frames, images and block formats
 // (indents, margins, line heights) do not. The saved RTF is read back by LibreOffice.
 
-#include "rtf_readers.h"
+#include "tests/support/rtf_readers.h"
 
 #include "platform/rich_edit.h"
 #include "report/file_replace.h"
@@ -57,7 +57,7 @@ private slots:
     void pastedRichTextBecomesPlainParagraphs()
     {
         QFETCH(bool, drop);
-        TRichEdit pane;
+        platform::TRichEdit pane;
         pane.resize(434, 258);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
@@ -99,11 +99,11 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("pasted.rtf"));
-        pane.SaveToFile(FileSystemPath(path));
-        const ReadBack read = ReadWithLibreOffice(path, dir.path());
+        pane.SaveToFile(report::FileSystemPath(path));
+        const test_support::ReadBack read = test_support::ReadWithLibreOffice(path, dir.path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QStringList saved;
-        for (const Paragraph& paragraph : read.paragraphs)
+        for (const test_support::Paragraph& paragraph : read.paragraphs)
             saved << paragraph.text;
         QCOMPARE(saved, Paragraphs);
     }

@@ -1,14 +1,14 @@
 // The RTF written for the pane, read back by real readers: unrtf, and LibreOffice, which
 // alone shows what unrtf blurs (\line against \par, empty paragraphs, tabs, runs of blanks,
 // non-BMP characters as one character, colours).
-#include "external_tool.h"
-#include "pane_fixture.h"
-#include "read_file.h"
 #include "report/byte_sink.h"
 #include "report/rtf_stream.h"
 #include "report/rtf_writer.h"
-#include "rtf_readers.h"
-#include "rtf_reference_writer.h"
+#include "tests/report/rtf_reference_writer.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/pane_fixture.h"
+#include "tests/support/read_file.h"
+#include "tests/support/rtf_readers.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +29,7 @@ namespace {
 
 struct Fixture {
     QString name;
-    QList<Insertion> insertions;
+    QList<test_support::Insertion> insertions;
 };
 
 const QString ShiftEnter(QChar(0x2028));
@@ -105,9 +105,9 @@ QList<Fixture> Fixtures()
 }
 
 // A reader shows a surrogate without its partner as the replacement character.
-QList<Paragraph> AsReadersShowThem(QList<Paragraph> paragraphs)
+QList<test_support::Paragraph> AsReadersShowThem(QList<test_support::Paragraph> paragraphs)
 {
-    for (Paragraph& paragraph : paragraphs) {
+    for (test_support::Paragraph& paragraph : paragraphs) {
         QString& text = paragraph.text;
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
@@ -122,20 +122,20 @@ QList<Paragraph> AsReadersShowThem(QList<Paragraph> paragraphs)
 bool UsesColour(const Fixture& fixture)
 {
     return std::any_of(fixture.insertions.begin(), fixture.insertions.end(),
-        [](const Insertion& insertion) { return insertion.colour.isValid(); });
+        [](const test_support::Insertion& insertion) { return insertion.colour.isValid(); });
 }
 
 // unrtf writes \line as a line of its own and collapses blanks as HTML does.
-QList<Paragraph> AsUnrtfShowsThem(const QList<Paragraph>& paragraphs)
+QList<test_support::Paragraph> AsUnrtfShowsThem(const QList<test_support::Paragraph>& paragraphs)
 {
-    QList<Paragraph> lines;
-    for (const Paragraph& paragraph : paragraphs) {
-        lines.append(Paragraph {});
+    QList<test_support::Paragraph> lines;
+    for (const test_support::Paragraph& paragraph : paragraphs) {
+        lines.append(test_support::Paragraph {});
         bool blank = false;
         for (qsizetype i = 0; i < paragraph.text.size(); ++i) {
             const QChar ch = paragraph.text[i];
             if (ch == QChar(0x2028)) {
-                lines.append(Paragraph {});
+                lines.append(test_support::Paragraph {});
                 blank = false;
             } else if (ch == u' ' || ch == u'\t' || ch == QChar(0xa0)) {
                 if (!blank)
@@ -144,7 +144,8 @@ QList<Paragraph> AsUnrtfShowsThem(const QList<Paragraph>& paragraphs)
             } else {
                 lines.last().text += ch;
                 // unrtf reads no colours
-                lines.last().looks.append(CharLook {paragraph.looks[i].points, paragraph.looks[i].family, {}});
+                lines.last().looks.append(
+                    test_support::CharLook {paragraph.looks[i].points, paragraph.looks[i].family, {}});
                 blank = false;
             }
         }
@@ -152,7 +153,7 @@ QList<Paragraph> AsUnrtfShowsThem(const QList<Paragraph>& paragraphs)
     return lines;
 }
 
-QString FirstLookMismatch(const QList<Paragraph>& read, const QList<Paragraph>& expected)
+QString FirstLookMismatch(const QList<test_support::Paragraph>& read, const QList<test_support::Paragraph>& expected)
 {
     for (qsizetype p = 0; p < expected.size(); ++p) {
         for (qsizetype c = 0; c < expected[p].looks.size(); ++c) {
@@ -161,8 +162,9 @@ QString FirstLookMismatch(const QList<Paragraph>& read, const QList<Paragraph>& 
                     .arg(p + 1)
                     .arg(c + 1)
                     .arg(expected[p].text)
-                    .arg(c < read[p].looks.size() ? Describe(read[p].looks[c]) : QStringLiteral("nothing"))
-                    .arg(Describe(expected[p].looks[c]));
+                    .arg(
+                        c < read[p].looks.size() ? test_support::Describe(read[p].looks[c]) : QStringLiteral("nothing"))
+                    .arg(test_support::Describe(expected[p].looks[c]));
             }
         }
     }
@@ -181,14 +183,15 @@ private slots:
         QStringList files;
         const QList<Fixture> fixtures = Fixtures();
         for (qsizetype i = 0; i < fixtures.size(); ++i) {
-            const auto document = BuildPane(fixtures[i].insertions);
+            const auto document = test_support::BuildPane(fixtures[i].insertions);
             const QString path = dir_.filePath(QStringLiteral("pane%1.rtf").arg(i));
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(DocumentToRtf(*document));
+            file.write(report::DocumentToRtf(*document));
             files.append(path);
         }
-        const ToolRun run = ConvertToFlatOdt(files, dir_.filePath(QStringLiteral("fodt")), dir_.path());
+        const test_support::ToolRun run
+            = test_support::ConvertToFlatOdt(files, dir_.filePath(QStringLiteral("fodt")), dir_.path());
         libreOfficeError_ = run.error;
     }
 
@@ -208,7 +211,7 @@ private slots:
     void sameBytesAsTheWholeDocumentWriter()
     {
         QFETCH(int, index);
-        QList<Insertion> insertions;
+        QList<test_support::Insertion> insertions;
         if (index >= 0) {
             insertions = Fixtures()[index].insertions;
         } else if (index == -2) {
@@ -225,7 +228,7 @@ private slots:
         }
         if (index == -3)
             insertions = {{QStringLiteral("ab") + QChar(0xd83d) + QStringLiteral("cd"), 10}, {QStringLiteral("\r")}};
-        const auto document = BuildPane(insertions);
+        const auto document = test_support::BuildPane(insertions);
         if (index == -3) {
             QTextCursor cursor(document.get());
             cursor.setPosition(3);
@@ -233,18 +236,18 @@ private slots:
             QCOMPARE(document->firstBlock().text(), QStringLiteral("ab\U0001F600cd"));
         }
         const QByteArray expected = ReferenceDocumentToRtf(*document);
-        QCOMPARE(DocumentToRtf(*document), expected);
+        QCOMPARE(report::DocumentToRtf(*document), expected);
         for (const std::size_t capacity : {std::size_t(1), std::size_t(7)}) {
             QByteArray streamed;
             int handOvers = 0;
-            ByteSink sink(
+            report::ByteSink sink(
                 [&](std::string_view bytes) {
                     QVERIFY(bytes.size() <= capacity);
                     streamed.append(bytes.data(), qsizetype(bytes.size()));
                     ++handOvers;
                 },
                 capacity);
-            WriteDocumentRtf(*document, sink);
+            report::WriteDocumentRtf(*document, sink);
             QCOMPARE(streamed, expected);
             QCOMPARE(sink.BytesTaken(), std::uint64_t(expected.size()));
             if (index == -1 || index == -2) // the long lines
@@ -252,13 +255,13 @@ private slots:
             // Handing over whole buffers: each one given away stays as it was handed over,
             // and the sink goes on in the one it gets back.
             std::vector<std::pair<std::unique_ptr<char[]>, std::size_t>> handedOver;
-            ByteSink swapping(
+            report::ByteSink swapping(
                 [&](std::unique_ptr<char[]> full, std::size_t used) {
                     handedOver.emplace_back(std::move(full), used);
                     return std::make_unique<char[]>(capacity);
                 },
                 capacity);
-            WriteDocumentRtf(*document, swapping);
+            report::WriteDocumentRtf(*document, swapping);
             QByteArray swapped;
             for (const auto& [buffer, used] : handedOver)
                 swapped.append(buffer.get(), qsizetype(used));
@@ -269,16 +272,16 @@ private slots:
     // Cancel stops the writing at the next hand-over.
     void cancelStopsTheWriting()
     {
-        const auto document = BuildPane({{QString(200000, QLatin1Char('x')), 10}});
+        const auto document = test_support::BuildPane({{QString(200000, QLatin1Char('x')), 10}});
         std::atomic<bool> cancel = false;
         std::uint64_t written = 0;
-        ByteSink sink([&](std::string_view bytes) { written += bytes.size(); }, 4096);
+        report::ByteSink sink([&](std::string_view bytes) { written += bytes.size(); }, 4096);
         sink.SetCancelFlag(&cancel);
         sink.SetProgress([&](std::uint64_t bytes) {
             if (bytes >= 3 * 4096)
                 cancel = true;
         });
-        QVERIFY_THROWS_EXCEPTION(WriteCancelled, WriteDocumentRtf(*document, sink));
+        QVERIFY_THROWS_EXCEPTION(report::WriteCancelled, report::WriteDocumentRtf(*document, sink));
         QCOMPARE(written, std::uint64_t(3 * 4096));
     }
 
@@ -288,10 +291,10 @@ private slots:
     {
         QCOMPARE(Cp1252Fallback(u'é'), 0xe9);
         QByteArray rtf;
-        ByteSink sink([&](std::string_view bytes) { rtf.append(bytes.data(), qsizetype(bytes.size())); });
-        RtfStream stream(sink, {QStringLiteral("Tahoma")}, {});
+        report::ByteSink sink([&](std::string_view bytes) { rtf.append(bytes.data(), qsizetype(bytes.size())); });
+        report::RtfStream stream(sink, {QStringLiteral("Tahoma")}, {});
         stream.BeginParagraph();
-        const RtfRunFormat format {0, 20};
+        const report::RtfRunFormat format {0, 20};
         stream.Run(format, u"<");
         QByteArray expected;
         for (char16_t unit = 0x80; unit != 0; ++unit) {
@@ -330,10 +333,10 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("fallback.rtf"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(DocumentToRtf(*BuildPane({{text, 10}})));
+        file.write(report::DocumentToRtf(*test_support::BuildPane({{text, 10}})));
         file.close();
-        const ToolRun run
-            = RunTool(QStringLiteral("unrtf"), {QStringLiteral("--text"), QStringLiteral("--nopict"), path});
+        const test_support::ToolRun run = test_support::RunTool(
+            QStringLiteral("unrtf"), {QStringLiteral("--text"), QStringLiteral("--nopict"), path});
         QVERIFY2(run.ok, qPrintable(run.error));
         const QByteArray body = run.output.mid(run.output.indexOf("-----------------\n") + 18).trimmed();
         QCOMPARE(body, shown);
@@ -345,7 +348,7 @@ private slots:
         QFETCH(int, index);
         const Fixture fixture = Fixtures()[index];
         const QString path = dir_.filePath(QStringLiteral("pane%1.rtf").arg(index));
-        const QByteArray rtf = ReadFile(path);
+        const QByteArray rtf = test_support::ReadFile(path);
         QVERIFY2(!rtf.isEmpty(), "no RTF written");
         QVERIFY2(std::all_of(rtf.begin(), rtf.end(), [](char c) { return c > 0; }), "RTF must be plain ASCII");
         QCOMPARE(rtf.contains("\\colortbl"), UsesColour(fixture));
@@ -356,16 +359,18 @@ private slots:
             QVERIFY2(value >= -32768 && value <= 32767, qPrintable(QString::number(value)));
         }
 
-        const ToolRun run = RunTool(QStringLiteral("unrtf"), {QStringLiteral("--html"), path});
+        const test_support::ToolRun run
+            = test_support::RunTool(QStringLiteral("unrtf"), {QStringLiteral("--html"), path});
         QVERIFY2(run.ok, qPrintable(run.error));
-        const ReadBack read = ParseUnrtfHtml(run.output);
+        const test_support::ReadBack read = test_support::ParseUnrtfHtml(run.output);
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        const QList<Paragraph> expected = AsUnrtfShowsThem(AsReadersShowThem(ExpectedParagraphs(fixture.insertions)));
-        const QList<Paragraph> got = AsUnrtfShowsThem(read.paragraphs);
+        const QList<test_support::Paragraph> expected
+            = AsUnrtfShowsThem(AsReadersShowThem(test_support::ExpectedParagraphs(fixture.insertions)));
+        const QList<test_support::Paragraph> got = AsUnrtfShowsThem(read.paragraphs);
         QStringList gotLines, expectedLines;
-        for (const Paragraph& line : got)
+        for (const test_support::Paragraph& line : got)
             gotLines.append(line.text);
-        for (const Paragraph& line : expected)
+        for (const test_support::Paragraph& line : expected)
             expectedLines.append(line.text);
         QCOMPARE(gotLines, expectedLines);
         const QString mismatch = FirstLookMismatch(got, expected);
@@ -377,16 +382,17 @@ private slots:
     {
         QFETCH(int, index);
         QVERIFY2(libreOfficeError_.isEmpty(), qPrintable(libreOfficeError_));
-        const QByteArray fodt = ReadFile(dir_.filePath(QStringLiteral("fodt/pane%1.fodt").arg(index)));
+        const QByteArray fodt = test_support::ReadFile(dir_.filePath(QStringLiteral("fodt/pane%1.fodt").arg(index)));
         QVERIFY2(!fodt.isEmpty(), "LibreOffice wrote no fodt");
-        const ReadBack read = ParseFlatOdt(fodt);
+        const test_support::ReadBack read = test_support::ParseFlatOdt(fodt);
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
 
-        const QList<Paragraph> expected = AsReadersShowThem(ExpectedParagraphs(Fixtures()[index].insertions));
+        const QList<test_support::Paragraph> expected
+            = AsReadersShowThem(test_support::ExpectedParagraphs(Fixtures()[index].insertions));
         QStringList gotTexts, expectedTexts;
-        for (const Paragraph& paragraph : read.paragraphs)
+        for (const test_support::Paragraph& paragraph : read.paragraphs)
             gotTexts.append(paragraph.text);
-        for (const Paragraph& paragraph : expected)
+        for (const test_support::Paragraph& paragraph : expected)
             expectedTexts.append(paragraph.text);
         QCOMPARE(gotTexts, expectedTexts); // text, paragraphs, tabs, \line, blanks, Unicode
         const QString mismatch = FirstLookMismatch(read.paragraphs, expected);
@@ -399,7 +405,8 @@ private slots:
             QVERIFY2(read.paragraphs[p].mark == expected[p].mark,
                 qPrintable(QStringLiteral("empty line %1: read %2, expected %3")
                                .arg(p + 1)
-                               .arg(Describe(read.paragraphs[p].mark), Describe(expected[p].mark))));
+                               .arg(test_support::Describe(read.paragraphs[p].mark),
+                                   test_support::Describe(expected[p].mark))));
         }
     }
 
