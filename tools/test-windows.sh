@@ -3,8 +3,9 @@
 # build-windows/ (tools/build-windows.sh, which says which Qt it uses) and runs that build's
 # tests under Wine in a private Wine prefix: the GoogleTest programs of the engine, of file
 # replacement and of the executables' resources, tarvolin-cli.exe against the Linux build's
-# tarvolin-cli (built first in build/), tarvolin.exe in Xvfb with real input, and the installer
-# and the zip: installed, run and uninstalled.
+# tarvolin-cli (built first in build/), tarvolin.exe in Xvfb with real input (saving, and
+# printing to the CUPS queue of tools/start-print-spooler.sh), and the installer and the zip:
+# installed, run and uninstalled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh --windows
@@ -14,4 +15,6 @@ fi
 cmake --build build --target tarvolin_cli -j"$(nproc)" >/dev/null
 ./tools/build-windows.sh -DTARVOLIN_TESTS=ON "-DTARVOLIN_TEST_DIRS=engine;report;cli;pictures;e2e;packaging" \
   -DTARVOLIN_REFERENCE_CLI="$PWD/build/cli/tarvolin-cli"
+# The window test prints through Wine to the CUPS queue the Linux tests use.
+./tools/start-print-spooler.sh
 ctest --test-dir build-windows --output-on-failure -j2 --timeout 600
