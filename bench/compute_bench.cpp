@@ -6,7 +6,7 @@
 #include "bench/main_window_bench.h"
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
-#include "layout/null_document_layout.h"
+#include "layout/text_document.h"
 #include "platform/edit.h"
 #include "platform/fonts.h"
 #include "platform/long_work.h"
@@ -69,8 +69,9 @@ void EngineOnly(benchmark::State& state, bool freshMemory)
 void EngineIntoDocument(benchmark::State& state)
 {
     const auto length = static_cast<std::int32_t>(state.range(0));
-    QTextDocument document;
-    document.setDocumentLayout(new layout::NullDocumentLayout(&document));
+    // The pane's document, with the listener that lays nothing out.
+    layout::TextDocument contents;
+    QTextDocument& document = contents.Document();
     for (auto _ : state) {
         state.PauseTiming();
         document.clear();

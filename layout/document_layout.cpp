@@ -6,11 +6,11 @@
 
 #include "layout/document_text.h"
 #include "layout/line_breaker.h"
-#include "layout/null_document_layout.h"
 #include "layout/paragraph_lines.h"
+#include "layout/text_document.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -30,14 +30,9 @@ constexpr int LinesBetweenProgress = 1024;
 DocumentLayout::DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device, const Progress& progress)
     : document_(document), device_(device), width_(width), fonts_(std::make_unique<FontTable>(device))
 {
-    // The document reports its edits only while it has a layout: one that lays out nothing.
-    auto* listener = document_->findChild<NullDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly);
-    if (listener == nullptr) {
-        listener = new NullDocumentLayout(document_);
-        document_->setDocumentLayout(listener);
-    }
-    // Handled inside contentsChange, where the document keeps QTextCursor from laying out.
-    connect(document_, &QTextDocument::contentsChange, this, &DocumentLayout::OnContentsChange);
+    // Every change reaches the layout through the document's one TextDocument, which keeps Qt
+    // from laying the document out.
+    connect(&TextDocument::Of(*document_), &TextDocument::Changed, this, &DocumentLayout::OnTextChange);
     if (progress)
         progress_ = &progress;
     Relayout();
@@ -78,6 +73,8 @@ void DocumentLayout::EmitAllChanged(int oldLineCount, qreal oldHeight)
     change.removedLines = oldLineCount;
     change.addedLines = LineCount();
     change.heightChange = Height() - oldHeight;
+    if (edit_ != nullptr)
+        change.edit = *edit_;
     emit Changed(change);
 }
 
@@ -249,20 +246,14 @@ bool DocumentLayout::LayoutBlockIncrementally(
     return true;
 }
 
-DocumentLayout::InsertionHint::InsertionHint(DocumentLayout& layout, int position, QStringView text) : layout_(layout)
+void DocumentLayout::OnTextChange(const TextChange& edit)
 {
-    layout_.hintPosition_ = position;
-    layout_.hintText_ = text;
-}
-
-DocumentLayout::InsertionHint::~InsertionHint()
-{
-    layout_.hintPosition_ = -1;
-    layout_.hintText_ = {};
-}
-
-void DocumentLayout::OnContentsChange(int from, int removed, int added)
-{
+    // Every notice this change causes carries it, for whoever follows the text through the layout.
+    edit_ = &edit;
+    const auto done = qScopeGuard([this] { edit_ = nullptr; });
+    const int from = edit.from;
+    const int removed = edit.removed;
+    const int added = edit.added;
     const int oldCount = int(blocks_.size());
     const int newCount = document_->blockCount();
     const int end = document_->characterCount() - 1;
@@ -274,12 +265,12 @@ void DocumentLayout::OnContentsChange(int from, int removed, int added)
     }
     const int first = firstBlock.blockNumber();
     const int lastNew = lastBlock.blockNumber();
-    // What an InsertionHint announced, and only for the edit that is exactly that insertion.
-    // Inside one paragraph the inserted characters are stored as given: a line break in
-    // them would have made new paragraphs, and CR LF would have made the count shorter.
+    // The inserted characters as the edit gave them, trusted inside one paragraph only: there
+    // they are stored as given (a line break in them would have made new paragraphs, and
+    // CR LF would have made the count shorter).
     KnownText known;
-    if (hintPosition_ == from && hintText_.size() == added && first == lastNew)
-        known = {from, hintText_};
+    if (!edit.inserted.isEmpty() && edit.inserted.size() == added && first == lastNew)
+        known = {from, edit.inserted};
     const int lastOld = lastNew - (newCount - oldCount);
     if (lastOld < first - 1 || lastOld >= oldCount) {
         Relayout();
@@ -297,6 +288,7 @@ void DocumentLayout::OnContentsChange(int from, int removed, int added)
         change.firstLine += blockFirstLine;
         change.heightChange = FromUnits(heightChange);
         dirtyFrom_ = std::min(dirtyFrom_, std::size_t(first));
+        change.edit = edit;
         emit Changed(change);
     };
     if (first == lastNew && lastOld == first) {

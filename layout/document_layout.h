@@ -7,10 +7,13 @@
 #include <QStringView>
 #include <QTextLayout>
 
+#include "layout/text_document.h"
+
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,16 +39,17 @@ struct LayoutChange {
     int addedLines = 0; // new lines from firstLine on that replaced them
     qreal top = 0; // y of line firstLine's top edge (same before and after)
     qreal heightChange = 0; // Height() after minus Height() before
+    // The change of the text that caused the notice; none for SetWidth and Relayout.
+    std::optional<TextChange> edit;
 };
 
 // Line breaks and line heights of a whole QTextDocument at one available width, kept up to
 // date as the document is edited, without Qt's per-paragraph layout.
 //
-// The document stays the model and this class never writes to its text. It does take the
-// document's layout slot (QTextDocument::setDocumentLayout) for a small listener of its own,
-// shared by every DocumentLayout of that document: a document reports its edits only while
-// it has a layout, and Qt's own one would lay every paragraph out again, which is what this
-// avoids. So a document laid out here cannot also be shown by a QTextEdit.
+// The document stays the model and this class never writes to its text. It hears of edits
+// from the document's one layout::TextDocument (made on first use), which takes the document's
+// layout slot for a listener that lays out nothing: a document laid out here cannot also be
+// shown by a QTextEdit.
 //
 // Lines are broken as QTextLayout breaks them with QTextOption::WrapAtWordBoundaryOrAnywhere:
 // after blanks (which hang past the edge), a word wider than the line at the last character
@@ -68,9 +72,10 @@ struct LayoutChange {
 // edit added), keeping the old lines from there on.
 //
 // Text is read from the document's fragments (layout::TextReader), never through a
-// QTextCursor. Callers editing a long paragraph should edit inside an edit block: outside
-// one every QTextCursor move or insertion makes Qt itemize the whole paragraph to place the
-// caret (0.4 s for 10^7 characters).
+// QTextCursor. Edits of a long paragraph belong inside an edit block (TextDocument::Replace
+// makes them so): outside one every QTextCursor move or insertion makes Qt itemize the whole
+// paragraph to place the caret (0.4 s for 10^7 characters). An insertion that the edit still
+// holds (TextChange::inserted) is laid out from the edit's string.
 //
 // Coordinates: x and y are in the paint device's pixels, relative to the top left corner of
 // the first line; the caller adds its own margins and scroll offset. Positions are
@@ -100,22 +105,6 @@ public:
     // constructor, so no half-made layout remains.
     DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device = nullptr, const Progress& progress = {});
     ~DocumentLayout() override;
-
-    // Said by a caller about to insert text at position with one QTextCursor::insertText,
-    // while it still holds the text: the layout of that edit reads the new characters from
-    // the caller's string instead of out of the document's buffer (which costs a copy of a
-    // huge fragment). Holds until the object goes; ignored unless the edit is exactly that
-    // insertion inside one paragraph.
-    class InsertionHint {
-    public:
-        InsertionHint(DocumentLayout& layout, int position, QStringView text);
-        ~InsertionHint();
-        InsertionHint(const InsertionHint&) = delete;
-        InsertionHint& operator=(const InsertionHint&) = delete;
-
-    private:
-        DocumentLayout& layout_;
-    };
 
     // A new available width: one more pass of line breaking over every paragraph.
     void SetWidth(qreal width);
@@ -151,11 +140,12 @@ public:
         const QList<QTextLayout::FormatRange>& selections = {}) const;
 
 signals:
-    // After every edit of the document, SetWidth and Relayout: which lines were replaced.
+    // After every edit of the document (with the edit), SetWidth and Relayout: which lines were
+    // replaced.
     void Changed(const layout::LayoutChange& change);
 
 private:
-    void OnContentsChange(int from, int removed, int added);
+    void OnTextChange(const TextChange& edit);
     void LayoutBlockFully(int block, const KnownText& known);
     // Lays out the lines from a few before changeStart on, keeping the old lines from where
     // a new line starts where an old one did. On success firstLine is the paragraph's first
@@ -179,9 +169,8 @@ private:
     mutable std::vector<std::int64_t> blockTop64_;
     mutable std::vector<int> blockFirstLine_;
     mutable std::size_t dirtyFrom_ = 0;
-    // The insertion announced by an InsertionHint (-1 when none).
-    int hintPosition_ = -1;
-    QStringView hintText_;
+    // The change being laid out, while it is.
+    const TextChange* edit_ = nullptr;
     // The constructor's progress report while it lays out (null otherwise), and the lines
     // made since its last call.
     const Progress* progress_ = nullptr;

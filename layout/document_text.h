@@ -7,6 +7,7 @@
 
 class QTextDocument;
 
+// Implemented in text_document.cpp, the one place that knows how Qt stores the text.
 namespace layout {
 
 // The text between two document positions, paragraph breaks as U+2029, read from the

@@ -8,13 +8,14 @@
 #include "report/page_printer.h"
 #include "report/rtf_writer.h"
 
+#include "layout/text_document.h"
+
 #include "engine/memory_budget.h"
 
 #include <QFileDevice>
 #include <QLocale>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -53,18 +54,6 @@ QString ToParagraphBreaks(const QString& text)
     return out;
 }
 
-// Report insertions are not the user's edits, so they stay out of the undo history.
-class UndoPause {
-public:
-    explicit UndoPause(QTextDocument* document) : document_(document) { document_->setUndoRedoEnabled(false); }
-    ~UndoPause() { document_->setUndoRedoEnabled(true); }
-    UndoPause(const UndoPause&) = delete;
-    UndoPause& operator=(const UndoPause&) = delete;
-
-private:
-    QTextDocument* document_;
-};
-
 } // namespace
 
 TRichEdit::TRichEdit(QWidget* parent) : textview::RichTextView(parent)
@@ -80,7 +69,7 @@ QString TRichEdit::PlainText() const
 
 void TRichEdit::setPlainText(const QString& text)
 {
-    Document()->setPlainText(text);
+    Contents().SetPlainText(text);
     SetPosition(0);
 }
 
@@ -112,7 +101,8 @@ void TRichEdit::InsertAtSelection(QString text)
     if (currentSize_)
         format.setFontPointSize(*currentSize_);
     if (!reportInsertion_) {
-        UndoPause pause(Document());
+        // Report insertions are not the user's edits, so they stay out of the undo history.
+        const layout::TextDocument::UndoPause pause(Contents());
         InsertText(text, format);
         return;
     }
@@ -148,8 +138,7 @@ void TRichEdit::AppendEmptyLine()
 
 void TRichEdit::LinesClear()
 {
-    UndoPause pause(Document());
-    Document()->clear();
+    Contents().Clear();
     currentSize_.reset();
 }
 
@@ -218,8 +207,8 @@ TRichEdit::ReportInsertion::ReportInsertion(TRichEdit& pane, std::function<void(
       anchorBefore_(pane.Anchor()),
       positionBefore_(pane.Position()),
       sizeBefore_(pane.currentSize_),
-      undoStepsBefore_(pane.Document()->availableUndoSteps()),
-      historyBefore_(pane.Document()->isUndoAvailable() || pane.Document()->isRedoAvailable()),
+      undoStepsBefore_(pane.Contents().UndoSteps()),
+      historyBefore_(pane.Contents().CanUndo() || pane.Contents().CanRedo()),
       scrollXBefore_(pane.horizontalScrollBar()->value()),
       scrollYBefore_(pane.verticalScrollBar()->value())
 {
@@ -232,7 +221,7 @@ TRichEdit::ReportInsertion::~ReportInsertion()
     pane_.reportInsertion_ = nullptr;
     if (!takenBack_) {
         // The block stays: like every report insertion, it leaves no undo history.
-        UndoPause pause(pane_.Document());
+        const layout::TextDocument::UndoPause pause(pane_.Contents());
     }
 }
 
@@ -242,19 +231,19 @@ void TRichEdit::ReportInsertion::TakeBack()
         return;
     takenBack_ = true;
     pane_.reportInsertion_ = nullptr;
-    QTextDocument& document = *pane_.Document();
+    layout::TextDocument& document = pane_.Contents();
     // Each piece was an undo step of its own, on top of the user's.
-    while (document.isUndoRedoEnabled() && document.availableUndoSteps() > undoStepsBefore_)
+    while (document.UndoEnabled() && document.UndoSteps() > undoStepsBefore_)
         pane_.Undo();
-    document.clearUndoRedoStacks(QTextDocument::RedoStack);
+    document.ClearRedo();
     if (pane_.TextLength() != lengthBefore_) {
         // A document that kept no undo history: the block is removed directly.
-        UndoPause pause(&document);
+        const layout::TextDocument::UndoPause pause(document);
         pane_.SetSelection(lengthBefore_, pane_.TextLength());
         pane_.RemoveSelectedText();
     } else if (!historyBefore_) {
         // No history to keep: the document may drop the removed text from its store.
-        UndoPause pause(&document);
+        const layout::TextDocument::UndoPause pause(document);
     }
     pane_.currentSize_ = sizeBefore_;
     pane_.SetSelection(anchorBefore_, positionBefore_);

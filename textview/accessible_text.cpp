@@ -2,10 +2,9 @@
 
 #include "textview/accessible_text.h"
 
-#include "layout/document_text.h"
+#include "layout/text_document.h"
 
 #include <QAccessible>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -17,13 +16,13 @@ QString ReadableText(QString text)
     return text;
 }
 
-void NotifyAccessibleTextChange(QObject* view, const QTextDocument& document, int from, int removed, int added)
+void NotifyAccessibleTextChange(QObject* view, const layout::TextDocument& document, int from, int removed, int added)
 {
     // The removed text is gone already; its length in blanks, as the stock pane reports it.
     const QString oldText(std::min(removed, AccessibleTextLimit), QLatin1Char(' '));
-    const int length = document.characterCount() - 1;
+    const int length = document.Length();
     const int to = std::clamp(from + std::min(added, AccessibleTextLimit), 0, length);
-    const QString newText = ReadableText(layout::ReadText(document, std::clamp(from, 0, length), to));
+    const QString newText = ReadableText(document.Text(from, to));
     if (removed == 0) {
         QAccessibleTextInsertEvent event(view, from, newText);
         QAccessible::updateAccessibility(&event);

@@ -3,7 +3,10 @@
 #include <QString>
 
 class QObject;
-class QTextDocument;
+
+namespace layout {
+class TextDocument;
+} // namespace layout
 
 namespace textview {
 
@@ -23,6 +26,6 @@ QString ReadableText(QString text);
 
 // Tells assistive technology about a change of view's text (positions as in document, which
 // already holds the new text).
-void NotifyAccessibleTextChange(QObject* view, const QTextDocument& document, int from, int removed, int added);
+void NotifyAccessibleTextChange(QObject* view, const layout::TextDocument& document, int from, int removed, int added);
 
 } // namespace textview

@@ -1,19 +1,22 @@
 // The view widget: geometry and scrolling, painting and repainting what an edit changed, the
-// caret and the selection, the mouse, drag and drop, and input methods. Keys are
-// key_handling.cpp's, edits editing.cpp's, caret moves text_moves.cpp's.
+// caret's blink, the mouse, drag and drop, input methods and the context menu. Keys, edits,
+// undo and the clipboard are the editing controller's (editing_controller.cpp).
 
 #include "textview/rich_text_view.h"
 
 #include "layout/document_layout.h"
-#include "layout/document_text.h"
+#include "layout/text_document.h"
 #include "textview/accessible_text.h"
 #include "textview/text_moves.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -27,13 +30,15 @@
 
 namespace textview {
 
-RichTextView::RichTextView(QWidget* parent) : QAbstractScrollArea(parent), document_(new QTextDocument(this))
+RichTextView::RichTextView(QWidget* parent)
+    : QAbstractScrollArea(parent), ownContents_(std::make_unique<layout::TextDocument>()), contents_(ownContents_.get())
 {
-    document_->setDefaultFont(font());
+    Document()->setDefaultFont(font());
     Init();
 }
 
-RichTextView::RichTextView(QTextDocument* document, QWidget* parent) : QAbstractScrollArea(parent), document_(document)
+RichTextView::RichTextView(QTextDocument* document, QWidget* parent)
+    : QAbstractScrollArea(parent), contents_(&layout::TextDocument::Of(*document))
 {
     Init();
 }
@@ -55,23 +60,39 @@ void RichTextView::Init()
     // Paragraphs run in the view's direction unless their own format says otherwise. Left to
     // Auto, Qt would find each paragraph's direction by scanning it for its first strong
     // character, and a result line of digits has none: every query would read all of it.
-    QTextOption option = document_->defaultTextOption();
+    QTextDocument* document = Document();
+    QTextOption option = document->defaultTextOption();
     if (option.textDirection() == Qt::LayoutDirectionAuto) {
         option.setTextDirection(layoutDirection());
-        document_->setDefaultTextOption(option);
+        document->setDefaultTextOption(option);
     }
     layout_ = std::make_unique<layout::DocumentLayout>(
-        document_, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
-    // The caret and the undo records follow the document's changes; what to repaint follows
-    // the layout's, whichever of the two hears of an edit first.
-    connect(document_, &QTextDocument::contentsChange, this, &RichTextView::OnContentsChange);
-    connect(layout_.get(), &layout::DocumentLayout::Changed, this, &RichTextView::OnLayoutChanged);
+        document, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
+    controller_ = std::make_unique<EditingController>(*contents_, *layout_);
+    controller_->SetPageHeight(viewport()->height());
+    // One chain: the document tells the layout, the layout the controller, the controller this.
+    connect(controller_.get(), &EditingController::LayoutChanged, this, &RichTextView::OnLayoutChanged);
+    connect(controller_.get(), &EditingController::CaretMoved, this, &RichTextView::OnCaretMoved);
+    connect(controller_.get(), &EditingController::CaretFollowedEdit, this, [this] {
+        emit CursorPositionChanged();
+        emit SelectionChanged();
+    });
+    connect(controller_.get(), &EditingController::RevealCaret, this, &RichTextView::EnsureCaretVisible);
+    connect(controller_.get(), &EditingController::ScrollBy, this,
+        [this](int dy) { verticalScrollBar()->setValue(verticalScrollBar()->value() + dy); });
+    connect(controller_.get(), &EditingController::EditStarting, this, &RichTextView::OnEditStarting);
+    connect(controller_.get(), &EditingController::EditFinished, this, &RichTextView::OnEditFinished);
     UpdateScrollRange();
+}
+
+QTextDocument* RichTextView::Document() const
+{
+    return &contents_->Document();
 }
 
 qreal RichTextView::Margin() const
 {
-    return document_->documentMargin();
+    return Document()->documentMargin();
 }
 
 QPointF RichTextView::Origin() const
@@ -81,45 +102,135 @@ QPointF RichTextView::Origin() const
 
 int RichTextView::TextLength() const
 {
-    return document_->characterCount() - 1;
+    return contents_->Length();
 }
 
 QString RichTextView::Text(int from, int to) const
 {
-    return layout::ReadText(*document_, std::clamp(from, 0, TextLength()), std::clamp(to, 0, TextLength()));
+    return contents_->Text(from, to);
 }
 
 QTextCharFormat RichTextView::CharFormatAt(int position) const
 {
-    const QTextBlock block = document_->findBlock(position);
-    // As the stock cursor: the format of the character before, or of the first one at the
-    // start of a paragraph; an empty paragraph's own character format.
-    const int at = position == block.position() ? position : position - 1;
-    if (block.length() > 1) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.contains(at))
-                return fragment.charFormat();
-        }
-    }
-    return block.charFormat();
+    return contents_->CharFormatAt(position);
 }
 
 void RichTextView::SetSelection(int anchor, int position)
 {
-    const int oldPosition = position_;
-    const int oldAnchor = anchor_;
-    position_ = std::clamp(position, 0, TextLength());
-    anchor_ = std::clamp(anchor, 0, TextLength());
-    // A caret placed anew forgets the column a run of Up and Down keeps, as the stock pane's does.
-    columnX_ = -1;
-    NotifyCaretAndSelection(oldPosition, oldAnchor);
+    controller_->SetSelection(anchor, position);
 }
 
-void RichTextView::NotifyCaretAndSelection(int oldPosition, int oldAnchor)
+void RichTextView::InsertText(const QString& text, const QTextCharFormat& format)
 {
-    if (oldPosition == position_ && oldAnchor == anchor_)
+    controller_->InsertText(text, format);
+}
+
+void RichTextView::InsertFragment(const QTextDocumentFragment& fragment)
+{
+    controller_->InsertFragment(fragment);
+}
+
+void RichTextView::RemoveSelectedText()
+{
+    controller_->RemoveSelectedText();
+}
+
+void RichTextView::Undo()
+{
+    controller_->Undo();
+}
+
+void RichTextView::Redo()
+{
+    controller_->Redo();
+}
+
+void RichTextView::Cut()
+{
+    controller_->Cut();
+}
+
+void RichTextView::Copy()
+{
+    controller_->Copy();
+}
+
+void RichTextView::Paste()
+{
+    controller_->Paste();
+}
+
+void RichTextView::DeleteSelection()
+{
+    controller_->DeleteSelection();
+}
+
+void RichTextView::SelectAll()
+{
+    controller_->SelectAll();
+}
+
+QMimeData* RichTextView::CreateMimeDataFromSelection() const
+{
+    return controller_->CreateMimeData(SelectionStart(), SelectionEnd());
+}
+
+QTextDocumentFragment RichTextView::FragmentFromMimeData(const QMimeData* source) const
+{
+    return controller_->FragmentFromMimeData(source);
+}
+
+bool RichTextView::CanInsertFromMimeData(const QMimeData* source) const
+{
+    return EditingController::CanInsertFromMimeData(source);
+}
+
+void RichTextView::InsertFromMimeData(const QMimeData* source)
+{
+    controller_->InsertFromMimeData(source);
+}
+
+bool RichTextView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (EditingController::HandlesShortcut(*key)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void RichTextView::keyPressEvent(QKeyEvent* event)
+{
+    if (controller_->HandleKey(*event)) {
+        event->accept();
         return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void RichTextView::OnEditStarting(qsizetype inserted)
+{
+    // A text with more characters than the view has pixels cannot fit (a character is at
+    // least a pixel wide and a line a pixel high): the vertical scroll bar will appear. Shown
+    // first, the text is laid out once, at its final width, not a second time when the bar
+    // takes its room.
+    scrollBarAhead_ = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !verticalScrollBar()->isVisibleTo(this)
+                   && inserted > qsizetype(viewport()->width()) * viewport()->height();
+    if (scrollBarAhead_)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void RichTextView::OnEditFinished()
+{
+    if (std::exchange(scrollBarAhead_, false))
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void RichTextView::OnCaretMoved(int oldPosition, int oldAnchor)
+{
     const bool hadSelection = oldPosition != oldAnchor;
     if (hadSelection || HasSelection()) {
         UpdateSelectionArea(std::min(oldPosition, oldAnchor), std::max(oldPosition, oldAnchor));
@@ -134,7 +245,7 @@ void RichTextView::NotifyCaretAndSelection(int oldPosition, int oldAnchor)
     RestartCaretBlink();
     UpdateCaret();
     if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent caretEvent(this, position_);
+        QAccessibleTextCursorEvent caretEvent(this, Position());
         QAccessible::updateAccessibility(&caretEvent);
         if (hadSelection || HasSelection()) {
             QAccessibleTextSelectionEvent selectionEvent(this, SelectionStart(), SelectionEnd());
@@ -169,19 +280,9 @@ QRectF RichTextView::CharacterRect(int position) const
     return QRectF(Origin().x() + x, Origin().y() + line.top, right - x, line.height);
 }
 
-const QRectF& RichTextView::CaretBoxInText() const
-{
-    // Kept until the caret or the lines change: finding x shapes the caret's line.
-    if (caretBox_.position != position_ || caretBox_.layoutChanges != layoutChanges_) {
-        const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(position_));
-        caretBox_ = {position_, layoutChanges_, QRectF(layout_->XForPosition(position_), line.top, 1, line.height)};
-    }
-    return caretBox_.box;
-}
-
 QRect RichTextView::CaretRect() const
 {
-    return CaretBoxInText().translated(Origin()).toAlignedRect();
+    return controller_->CaretBox().translated(Origin()).toAlignedRect();
 }
 
 int RichTextView::PositionAtPoint(const QPoint& point) const
@@ -189,12 +290,12 @@ int RichTextView::PositionAtPoint(const QPoint& point) const
     const QPointF origin = Origin();
     const qreal height = layout_->Height();
     const qreal y = std::clamp<qreal>(point.y() - origin.y(), 0, std::max<qreal>(0, height - 0.5));
-    return textview::PositionOnLine(*document_, *layout_, layout_->LineIndexAtY(y), point.x() - origin.x());
+    return PositionOnLine(*contents_, *layout_, layout_->LineIndexAtY(y), point.x() - origin.x());
 }
 
 void RichTextView::EnsureCaretVisible()
 {
-    const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(position_));
+    const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(Position()));
     QScrollBar* bar = verticalScrollBar();
     const qreal top = line.top + Margin();
     const qreal bottom = top + line.height;
@@ -211,7 +312,7 @@ void RichTextView::UpdateScrollRange()
     const int contentHeight = int(std::ceil(layout_->Height() + 2 * Margin()));
     bar->setRange(0, std::max(0, contentHeight - viewport()->height()));
     bar->setPageStep(viewport()->height());
-    bar->setSingleStep(QFontMetrics(document_->defaultFont()).height());
+    bar->setSingleStep(QFontMetrics(Document()->defaultFont()).height());
 }
 
 void RichTextView::UpdateLayoutWidth()
@@ -224,55 +325,22 @@ void RichTextView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     UpdateLayoutWidth();
     UpdateScrollRange();
+    controller_->SetPageHeight(viewport()->height());
 }
 
 void RichTextView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        document_->setDefaultFont(font());
+        Document()->setDefaultFont(font());
         layout_->Relayout();
-    }
-}
-
-void RichTextView::OnContentsChange(int from, int removed, int added)
-{
-    ShiftOffer(from, removed, added);
-    NoteChangeForUndo(from, removed, added);
-    const auto adjust = [&](int p) {
-        if (p < from)
-            return p;
-        if (p >= from + removed)
-            return p + added - removed;
-        return removed == added ? p : from + added;
-    };
-    const int oldPosition = position_;
-    const int oldAnchor = anchor_;
-    position_ = std::clamp(adjust(position_), 0, TextLength());
-    anchor_ = std::clamp(adjust(anchor_), 0, TextLength());
-    if (caretFollowsChange_) {
-        position_ = anchor_ = std::clamp(from + added, 0, TextLength());
-        caretFollowsChange_ = false;
-    }
-    columnX_ = -1;
-
-    if (QAccessible::isActive())
-        textview::NotifyAccessibleTextChange(this, *document_, from, removed, added);
-    // Caret and selection signals wait until the layout knows the new lines.
-    if (oldPosition != position_ || oldAnchor != anchor_) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                emit CursorPositionChanged();
-                emit SelectionChanged();
-            },
-            Qt::QueuedConnection);
     }
 }
 
 void RichTextView::OnLayoutChanged(const layout::LayoutChange& change)
 {
-    ++layoutChanges_;
+    if (change.edit && QAccessible::isActive())
+        NotifyAccessibleTextChange(this, *contents_, change.edit->from, change.edit->removed, change.edit->added);
     UpdateScrollRange();
     // Repaint the lines the layout replaced; below them, the lines are the old ones, in the same
     // place unless the height changed, when everything down to the view's bottom moved.
@@ -324,7 +392,7 @@ void RichTextView::paintEvent(QPaintEvent* event)
         layout_->DrawLine(painter, line, QPointF(origin.x(), origin.y() + line.top), selections);
         // A selected paragraph end shows as a small selected box, as the stock pane shows it.
         if (!selections.isEmpty()) {
-            const QTextBlock block = document_->findBlockByNumber(line.block);
+            const QTextBlock block = Document()->findBlockByNumber(line.block);
             const int separator = block.position() + block.length() - 1;
             if (line.position + line.length == separator && separator >= SelectionStart() && separator < SelectionEnd()
                 && block.next().isValid()) {
@@ -338,7 +406,7 @@ void RichTextView::paintEvent(QPaintEvent* event)
     if (hasFocus() && (caretShown_ || !preedit_.isEmpty())) {
         const QRect caret = CaretRect();
         if (!preedit_.isEmpty()) {
-            QFont preeditFont = CharFormatAt(position_).font();
+            QFont preeditFont = CharFormatAt(Position()).font();
             preeditFont.setUnderline(true);
             const QFontMetrics metrics(preeditFont);
             const QRect box(caret.left(), caret.top(), metrics.horizontalAdvance(preedit_) + 1, caret.height());
@@ -398,44 +466,6 @@ void RichTextView::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
-std::optional<int> RichTextView::VerticalMove(int lines, qreal dy)
-{
-    // Up, Down and the page keys keep the x where a run of them started: the caret's, exactly
-    // (a whole pixel could be the far edge of the character).
-    const int index = layout_->LineIndexForPosition(position_);
-    if ((lines < 0 || dy < 0) && index == 0)
-        return std::nullopt;
-    if ((lines > 0 || dy > 0) && index == layout_->LineCount() - 1)
-        return std::nullopt;
-    const QRectF& caret = CaretBoxInText();
-    if (columnX_ < 0)
-        columnX_ = caret.left();
-    if (lines != 0)
-        return textview::PositionOnLine(
-            *document_, *layout_, std::clamp(index + lines, 0, layout_->LineCount() - 1), columnX_);
-    const qreal from = layout_->LineAt(index).top;
-    const int step = dy > 0 ? 1 : -1;
-    int target = index + step;
-    while (target + step >= 0 && target + step < layout_->LineCount()
-           && std::abs(layout_->LineAt(target).top - from) < std::abs(dy))
-        target += step;
-    return textview::PositionOnLine(*document_, *layout_, target, columnX_);
-}
-
-void RichTextView::MoveCaret(int position, bool keepAnchor, bool keepColumn)
-{
-    const qreal kept = keepColumn ? columnX_ : -1;
-    SetSelection(keepAnchor ? anchor_ : position, position);
-    columnX_ = kept;
-    EnsureCaretVisible();
-}
-
-void RichTextView::SelectWordAt(int position)
-{
-    const auto [start, end] = textview::WordAt(*document_, position);
-    SetSelection(start, end);
-}
-
 // ---- Mouse, drag and drop ------------------------------------------------------------
 
 void RichTextView::mousePressEvent(QMouseEvent* event)
@@ -445,14 +475,14 @@ void RichTextView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         const int position = PositionAtPoint(point);
         if (event->modifiers() & Qt::ShiftModifier) {
-            MoveCaret(position, true);
+            controller_->MoveCaret(position, true);
             selecting_ = true;
         } else if (HasSelection() && position >= SelectionStart() && position < SelectionEnd()) {
             // Perhaps the start of dragging the selection; a plain click places the caret on release.
             dragPending_ = true;
             dragStartPoint_ = point;
         } else {
-            MoveCaret(position, false);
+            controller_->MoveCaret(position, false);
             selecting_ = true;
         }
         event->accept();
@@ -485,7 +515,7 @@ void RichTextView::mouseMoveEvent(QMouseEvent* event)
     } else {
         autoScrollTimer_.stop();
     }
-    MoveCaret(PositionAtPoint(point), true);
+    controller_->MoveCaret(PositionAtPoint(point), true);
 }
 
 void RichTextView::AutoScroll()
@@ -501,7 +531,7 @@ void RichTextView::AutoScroll()
         autoScrollTimer_.stop();
         return;
     }
-    MoveCaret(PositionAtPoint(QPoint(lastMousePoint_.x(), std::clamp(y, 0, height - 1))), true);
+    controller_->MoveCaret(PositionAtPoint(QPoint(lastMousePoint_.x(), std::clamp(y, 0, height - 1))), true);
 }
 
 void RichTextView::mouseReleaseEvent(QMouseEvent* event)
@@ -509,10 +539,10 @@ void RichTextView::mouseReleaseEvent(QMouseEvent* event)
     autoScrollTimer_.stop();
     if (event->button() == Qt::LeftButton) {
         if (dragPending_)
-            MoveCaret(PositionAtPoint(event->position().toPoint()), false);
+            controller_->MoveCaret(PositionAtPoint(event->position().toPoint()), false);
         dragPending_ = false;
         selecting_ = false;
-        OfferSelection();
+        controller_->OfferSelection();
     }
     event->accept();
 }
@@ -523,7 +553,7 @@ void RichTextView::mouseDoubleClickEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    SelectWordAt(PositionAtPoint(event->position().toPoint()));
+    controller_->SelectWordAt(PositionAtPoint(event->position().toPoint()));
     dragPending_ = false;
     selecting_ = false;
     event->accept();
@@ -586,18 +616,53 @@ void RichTextView::dropEvent(QDropEvent* event)
     }
     const QTextDocumentFragment fragment = FragmentFromMimeData(data);
     const bool move = fromHere && event->dropAction() == Qt::MoveAction && HasSelection();
-    const auto [start, end] = *Replace({.from = position,
+    const auto [start, end] = *controller_->Replace({.from = position,
         .to = position,
         .text = QString(),
         .fragment = &fragment,
         .format = nullptr,
-        .kind = EditKind::Other,
-        .formatFrom = FormatFrom::Caret,
+        .kind = layout::MergeKind::Other,
+        .formatFrom = EditingController::FormatFrom::Caret,
         .movedFrom = move ? SelectionStart() : -1,
         .movedTo = move ? SelectionEnd() : -1});
     SetSelection(start, end);
     setFocus(Qt::MouseFocusReason);
     event->acceptProposedAction();
+}
+
+// ---- Context menu ------------------------------------------------------------------
+
+QMenu* RichTextView::CreateStandardContextMenu()
+{
+    auto* menu = new QMenu(this);
+    const auto add = [&](const QString& text, const char* name, QKeySequence::StandardKey key, bool enabled,
+                         void (RichTextView::*slot)()) {
+        QAction* action = menu->addAction(text, this, slot);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(key);
+        action->setEnabled(enabled);
+    };
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    add(tr("&Undo"), "edit-undo", QKeySequence::Undo, contents_->CanUndo(), &RichTextView::Undo);
+    add(tr("&Redo"), "edit-redo", QKeySequence::Redo, contents_->CanRedo(), &RichTextView::Redo);
+    menu->addSeparator();
+    add(tr("Cu&t"), "edit-cut", QKeySequence::Cut, HasSelection(), &RichTextView::Cut);
+    add(tr("&Copy"), "edit-copy", QKeySequence::Copy, HasSelection(), &RichTextView::Copy);
+    add(tr("&Paste"), "edit-paste", QKeySequence::Paste, CanInsertFromMimeData(clipboard), &RichTextView::Paste);
+    add(tr("Delete"), "edit-delete", QKeySequence::UnknownKey, HasSelection(), &RichTextView::DeleteSelection);
+    menu->addSeparator();
+    add(tr("Select All"), "select-all", QKeySequence::SelectAll, TextLength() > 0, &RichTextView::SelectAll);
+    return menu;
+}
+
+void RichTextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = CreateStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // From the keyboard, the menu opens at the caret.
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(CaretRect().bottomLeft())
+                                                                     : event->globalPos();
+    menu->popup(at);
 }
 
 // ---- Input methods -------------------------------------------------------------------
@@ -609,7 +674,12 @@ void RichTextView::inputMethodEvent(QInputMethodEvent* event)
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         const int from = std::max(0, SelectionStart() + event->replacementStart());
         const int to = std::max(from, HasSelection() ? SelectionEnd() : from + event->replacementLength());
-        Edit(from, to, event->commitString(), nullptr, EditKind::Insertion, FormatFrom::AfterRemoval);
+        controller_->Edit({.from = from,
+            .to = to,
+            .text = event->commitString(),
+            .format = nullptr,
+            .kind = layout::MergeKind::Insertion,
+            .formatFrom = EditingController::FormatFrom::AfterRemoval});
     }
     if (hadPreedit || !preedit_.isEmpty())
         viewport()->update(CaretRect().adjusted(-1, 0, viewport()->width(), 0));
@@ -620,30 +690,31 @@ QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // The surrounding text is a window around the caret: a paragraph may hold millions of characters.
     constexpr int Surrounding = 256;
-    const QTextBlock block = document_->findBlock(position_);
-    const int windowStart = std::max(block.position(), position_ - Surrounding);
-    const int windowEnd = std::min(block.position() + block.length() - 1, position_ + Surrounding);
+    const int position = Position();
+    const auto [paragraphStart, paragraphEnd] = contents_->ParagraphAt(position);
+    const int windowStart = std::max(paragraphStart, position - Surrounding);
+    const int windowEnd = std::min(paragraphEnd, position + Surrounding);
     switch (query) {
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorRectangle:
         return QRectF(CaretRect());
     case Qt::ImFont:
-        return CharFormatAt(position_).font();
+        return CharFormatAt(position).font();
     case Qt::ImCursorPosition:
-        return position_ - windowStart;
+        return position - windowStart;
     case Qt::ImAnchorPosition:
-        return std::clamp(anchor_, windowStart, windowEnd) - windowStart;
+        return std::clamp(Anchor(), windowStart, windowEnd) - windowStart;
     case Qt::ImSurroundingText:
         return Text(windowStart, windowEnd);
     case Qt::ImCurrentSelection:
         return SelectedText();
     case Qt::ImAbsolutePosition:
-        return position_;
+        return position;
     case Qt::ImTextBeforeCursor:
-        return Text(windowStart, position_);
+        return Text(windowStart, position);
     case Qt::ImTextAfterCursor:
-        return Text(position_, windowEnd);
+        return Text(position, windowEnd);
     case Qt::ImHints:
         return int(Qt::ImhMultiLine);
     case Qt::ImMaximumTextLength:

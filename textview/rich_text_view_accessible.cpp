@@ -160,7 +160,7 @@ public:
         if (type == QAccessible::WordBoundary) {
             // Words leave blanks out: the nearest one that ends at or before this one starts.
             for (int at = start - 1; at >= std::max(0, start - BoundaryWindow);) {
-                const auto [wordStart, wordEnd] = textview::WordAt(*View()->Document(), at);
+                const auto [wordStart, wordEnd] = textview::WordAt(View()->Contents(), at);
                 if (wordEnd <= start && wordStart < wordEnd) {
                     *startOffset = wordStart;
                     *endOffset = wordEnd;
@@ -184,7 +184,7 @@ public:
             // The nearest word that starts at or after this one ends.
             const int last = std::min(View()->TextLength(), end + BoundaryWindow);
             for (int at = end; at <= last;) {
-                const auto [wordStart, wordEnd] = textview::WordAt(*View()->Document(), at);
+                const auto [wordStart, wordEnd] = textview::WordAt(View()->Contents(), at);
                 if (wordStart >= end && wordStart < wordEnd) {
                     *startOffset = wordStart;
                     *endOffset = wordEnd;
@@ -257,7 +257,7 @@ private:
         }
         case QAccessible::WordBoundary:
             // As a double-click selects it.
-            std::tie(*start, *end) = textview::WordAt(*View()->Document(), offset);
+            std::tie(*start, *end) = textview::WordAt(View()->Contents(), offset);
             return;
         case QAccessible::CharBoundary:
         case QAccessible::SentenceBoundary:
@@ -289,7 +289,8 @@ private:
 
 QAccessibleInterface* CreateAccessible(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("RichTextView") && object != nullptr && object->isWidgetType())
+    if (className == QLatin1String(RichTextView::staticMetaObject.className()) && object != nullptr
+        && object->isWidgetType())
         return new RichTextViewAccessible(static_cast<RichTextView*>(object));
     return nullptr;
 }

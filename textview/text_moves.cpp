@@ -3,11 +3,9 @@
 #include "textview/text_moves.h"
 
 #include "layout/document_layout.h"
-#include "layout/document_text.h"
+#include "layout/text_document.h"
 
-#include <QTextBlock>
 #include <QTextBoundaryFinder>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <memory>
@@ -16,7 +14,7 @@ namespace textview {
 
 namespace {
 
-using layout::ReadText;
+using layout::TextDocument;
 
 // Around a position, this many characters decide a character's boundary.
 constexpr int BoundaryWindow = 64;
@@ -24,19 +22,19 @@ constexpr int BoundaryWindow = 64;
 // Reads a document's characters through a small window that follows the reader.
 class CharReader {
 public:
-    explicit CharReader(const QTextDocument& document) : document_(document), end_(document.characterCount()) {}
+    explicit CharReader(const TextDocument& document) : document_(document), end_(document.Length() + 1) {}
 
     QChar At(int position)
     {
         if (position < start_ || position >= start_ + int(text_.size())) {
             start_ = std::max(0, position - 256);
-            text_ = layout::ReadText(document_, start_, std::min(end_, position + 1024));
+            text_ = document_.Text(start_, std::min(end_, position + 1024));
         }
         return text_.at(position - start_);
     }
 
 private:
-    const QTextDocument& document_;
+    const TextDocument& document_;
     int end_;
     int start_ = 0;
     QString text_;
@@ -57,44 +55,42 @@ CharClass ClassOf(QChar c)
     return punctuation ? CharClass::Separator : CharClass::Word;
 }
 
-int TextLength(const QTextDocument& document)
+int TextLength(const TextDocument& document)
 {
-    return document.characterCount() - 1;
+    return document.Length();
 }
 
 } // namespace
 
-int NextCursorPosition(const QTextDocument& document, int position)
+int NextCursorPosition(const TextDocument& document, int position)
 {
-    const QTextBlock block = document.findBlock(position);
-    const int end = block.position() + block.length() - 1;
+    const int end = document.ParagraphAt(position).second;
     if (position >= end)
         return std::min(position + 1, TextLength(document));
     const int windowEnd = std::min(end, position + BoundaryWindow);
-    const QString text = layout::ReadText(document, position, windowEnd);
+    const QString text = document.Text(position, windowEnd);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.setPosition(0);
     const qsizetype next = finder.toNextBoundary();
     return next > 0 ? position + int(next) : windowEnd;
 }
 
-int PreviousCursorPosition(const QTextDocument& document, int position)
+int PreviousCursorPosition(const TextDocument& document, int position)
 {
-    const QTextBlock block = document.findBlock(position);
-    if (position <= block.position())
+    const int start = document.ParagraphAt(position).first;
+    if (position <= start)
         return std::max(position - 1, 0);
-    const int windowStart = std::max(block.position(), position - BoundaryWindow);
-    const QString text = layout::ReadText(document, windowStart, position);
+    const int windowStart = std::max(start, position - BoundaryWindow);
+    const QString text = document.Text(windowStart, position);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.setPosition(text.size());
     const qsizetype previous = finder.toPreviousBoundary();
     return previous >= 0 ? windowStart + int(previous) : windowStart;
 }
 
-int NextWordPosition(const QTextDocument& document, int position)
+int NextWordPosition(const TextDocument& document, int position)
 {
-    const QTextBlock block = document.findBlock(position);
-    const int end = block.position() + block.length() - 1;
+    const int end = document.ParagraphAt(position).second;
     if (position >= end)
         return std::min(position + 1, TextLength(document));
     CharReader reader(document);
@@ -108,10 +104,9 @@ int NextWordPosition(const QTextDocument& document, int position)
     return position;
 }
 
-int PreviousWordPosition(const QTextDocument& document, int position)
+int PreviousWordPosition(const TextDocument& document, int position)
 {
-    const QTextBlock block = document.findBlock(position);
-    const int start = block.position();
+    const int start = document.ParagraphAt(position).first;
     if (position <= start)
         return std::max(position - 1, 0);
     CharReader reader(document);
@@ -125,12 +120,10 @@ int PreviousWordPosition(const QTextDocument& document, int position)
     return position;
 }
 
-std::pair<int, int> WordAt(const QTextDocument& document, int position)
+std::pair<int, int> WordAt(const TextDocument& document, int position)
 {
     position = std::clamp(position, 0, TextLength(document));
-    const QTextBlock block = document.findBlock(position);
-    const int blockStart = block.position();
-    const int blockEnd = blockStart + block.length() - 1;
+    const auto [blockStart, blockEnd] = document.ParagraphAt(position);
     CharReader reader(document);
     // Back from after the character at position; at the paragraph's end, from position if a
     // word ends there; at its start, nowhere.
@@ -154,25 +147,25 @@ int LineStartPosition(const layout::DocumentLayout& layout, int position)
     return layout.LineAt(layout.LineIndexForPosition(position)).position;
 }
 
-int LineEndPosition(const QTextDocument& document, const layout::DocumentLayout& layout, int position)
+int LineEndPosition(const TextDocument& document, const layout::DocumentLayout& layout, int position)
 {
     const int index = layout.LineIndexForPosition(position);
     const layout::DocumentLayout::Line line = layout.LineAt(index);
     const int end = line.position + line.length;
     // A wrapped line ends before the blank it broke at; the next line starts after it.
     if (index + 1 < layout.LineCount() && layout.LineAt(index + 1).block == line.block && line.length > 0
-        && document.characterAt(end - 1).isSpace())
+        && document.CharacterAt(end - 1).isSpace())
         return end - 1;
     return end;
 }
 
-int PositionOnLine(const QTextDocument& document, const layout::DocumentLayout& layout, int index, qreal x)
+int PositionOnLine(const TextDocument& document, const layout::DocumentLayout& layout, int index, qreal x)
 {
     const layout::DocumentLayout::Line line = layout.LineAt(index);
     const int position = layout.PositionAt(QPointF(x, line.top));
     const int end = LineEndPosition(document, layout, line.position);
     // A line separator always keeps the caret before it.
-    if (position > end && document.characterAt(end) == QChar::LineSeparator)
+    if (position > end && document.CharacterAt(end) == QChar::LineSeparator)
         return end;
     // At or past the end of a wrapped line's text (its trailing blanks left out; x 0 is the
     // line's start even where the text has no width, a lone combining mark), the caret
@@ -182,7 +175,7 @@ int PositionOnLine(const QTextDocument& document, const layout::DocumentLayout& 
     const int lineEnd = line.position + line.length;
     if (index + 1 < layout.LineCount() && layout.LineAt(index + 1).block == line.block && line.length > 0) {
         int textEnd = lineEnd;
-        while (textEnd > line.position && document.characterAt(textEnd - 1) == QLatin1Char(' '))
+        while (textEnd > line.position && document.CharacterAt(textEnd - 1) == QLatin1Char(' '))
             --textEnd;
         const std::unique_ptr<QTextLayout> shaped = layout.ShapeLine(line);
         if (shaped->lineCount() > 0) {
@@ -198,8 +191,7 @@ int PositionOnLine(const QTextDocument& document, const layout::DocumentLayout& 
     }
     // At or past the right edge of a paragraph's last character, its end.
     // (A character without width, such as a lone combining mark, keeps what xToCursor found.)
-    const QTextBlock block = document.findBlockByNumber(line.block);
-    if (position < end && end == block.position() + block.length() - 1 && end > line.position) {
+    if (position < end && end == document.ParagraphAt(line.position).second && end > line.position) {
         const auto [left, right] = layout.CharacterEdges(end - 1);
         if (right > left && x >= right)
             return end;

@@ -1,6 +1,7 @@
 // The document layout: queries and painting against the lines and Qt's picture, a new width,
 // progress, edit by edit against a fresh layout, and the change notices of edits.
 
+#include "layout/text_document.h"
 #include "tests/support/pane_fixture.h"
 
 #include <gtest/gtest.h>
@@ -240,22 +241,14 @@ TEST_P(RandomEdits, MatchAFreshLayout)
             cursor.setPosition(at);
             cursor.insertText(snippets.at(test_support::Roll(random, int(snippets.size()))));
         } else if (kind < 4) {
-            // As the pane inserts: the layout told where the text goes, which it may trust
-            // only when the edit kept the text as given inside one paragraph.
-            // Over a selection now and then, as typing over one replaces it.
+            // As the pane inserts, through the text document: the layout is handed the
+            // inserted text, which it may trust only when the edit kept the text as given
+            // inside one paragraph. Over a selection now and then, as typing over one
+            // replaces it, the removal and the insertion reported as one change.
             const QString text = hinted.at(test_support::Roll(random, int(hinted.size())));
-            cursor.setPosition(at);
-            if (test_support::Roll(random, 2) == 0)
-                cursor.setPosition(std::min(length, at + test_support::Roll(random, 40)), QTextCursor::KeepAnchor);
-            // In an edit block, as the pane edits, the removal and the insertion are reported
-            // as one change; outside one, one after the other.
-            const bool block = test_support::Roll(random, 2) == 0;
-            const layout::DocumentLayout::InsertionHint hint(layout, at, text);
-            if (block)
-                cursor.beginEditBlock();
-            cursor.insertText(text);
-            if (block)
-                cursor.endEditBlock();
+            const int to
+                = test_support::Roll(random, 2) == 0 ? std::min(length, at + test_support::Roll(random, 40)) : at;
+            layout::TextDocument::Of(*document).Replace({.from = at, .to = to, .text = text});
         } else if (kind < 7 && length > 0) {
             cursor.setPosition(std::min(at, length - 1));
             cursor.setPosition(std::min(length, at + 1 + test_support::Roll(random, 30)), QTextCursor::KeepAnchor);

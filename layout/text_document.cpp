@@ -1,106 +1,74 @@
-// The view's edits: the one path that every edit takes (typing, key commands, paste, drop,
-// input-method commits and the program's own insertions), with the undo merging that makes
-// its undo steps those of a stock editor, and the clipboard and the context menu.
+// The pane's text: the document behind it with everything that depends on how Qt stores rich
+// text (the listener in the layout slot, edits inside edit blocks, reading in place, the model
+// of the undo store that decides which edits join one undo step, reducing rich text from
+// outside).
+// Reading in place, declared in document_text.h for the line breaker and the RTF writer, is
+// here too: it is the one code that uses Qt's private document class.
 //
 // Undo merging: the document merges an edit into the undo step before it only when the edit is
-// joined to that step's edit block, so the view decides, for each edit, what the stock editor's
-// document would have merged (see EditKind and UndoTail in rich_text_view.h), and keeps what it
-// needs to decide that: the last step's tail, one per undo step below it (found again by undo
-// and redo), and the seams where the document's store of characters is not continuous.
+// joined to that step's edit block, so each edit here decides what the stock editor's document
+// would have merged (see MergeKind and UndoTail), and keeps what it needs to decide that: the
+// last step's tail, one per undo step below it (found again by undo and redo), and the seams
+// where the document's store of characters is not continuous.
 
-#include "textview/rich_text_view.h"
+#include "layout/text_document.h"
 
-#include "layout/document_layout.h"
 #include "layout/document_text.h"
-#include "layout/null_document_layout.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QMenu>
-#include <QMimeData>
+#include <QAbstractTextDocumentLayout>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
+// The one use of Qt's internals: the document's text read straight from its buffer.
+#include <QtGui/private/qtextdocument_p.h>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
-#include <optional>
+#include <utility>
 
-namespace textview {
+namespace layout {
 
 namespace {
 
-using layout::ReadText;
-
-// The most seams (where edits left the document's store discontinuous) a view keeps.
+// The most seams (where edits left the document's store discontinuous) a document keeps.
 constexpr std::size_t MaxSeams = 4096;
 
-// The selection as offered for a middle-click paste: its data are made by the view when first
-// asked for (or when the view settles the offer before a change), or left empty when the text
-// it stood for changed before that.
-class OfferedSelection : public QMimeData {
+// Where a QTextDocument keeps its TextDocument.
+constexpr char OwnerProperty[] = "layout::TextDocument";
+
+// A document layout that lays out and paints nothing. A QTextDocument reports its edits
+// (contentsChange) only while it has a layout, and Qt's own would lay every paragraph out
+// again; this one sits in the layout slot so that editing stays cheap.
+class NullDocumentLayout : public QAbstractTextDocumentLayout {
 public:
-    OfferedSelection(std::function<QMimeData*(int, int)> make, int from, int to)
-        : make_(std::move(make)), from_(from), to_(to)
-    {
-    }
+    explicit NullDocumentLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
 
-    void Make()
-    {
-        if (!make_)
-            return;
-        const std::unique_ptr<QMimeData> made(make_(from_, to_));
-        make_ = nullptr;
-        for (const QString& format : made->formats())
-            setData(format, made->data(format));
-    }
-
-    // A change the view did not settle the offer before: text before the offered range moves
-    // it, text changed inside it leaves nothing to offer.
-    void TextChanged(int from, int removed, int added)
-    {
-        if (!make_ || from >= to_)
-            return;
-        if (from + removed <= from_) {
-            from_ += added - removed;
-            to_ += added - removed;
-            return;
-        }
-        make_ = nullptr;
-    }
-
-    QStringList formats() const override
-    {
-        if (make_)
-            return {QStringLiteral("text/html"), QStringLiteral("text/plain")};
-        return QMimeData::formats();
-    }
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
 
 protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
-    {
-        const_cast<OfferedSelection*>(this)->Make();
-        return QMimeData::retrieveData(mimeType, type);
-    }
-
-private:
-    std::function<QMimeData*(int, int)> make_;
-    int from_;
-    int to_;
+    void documentChanged(int, int, int) override {}
 };
+
+// An empty document of the reader's own, edited only here.
+void MakeScratch(QTextDocument& document)
+{
+    document.setUndoRedoEnabled(false);
+    document.setDocumentLayout(new NullDocumentLayout(&document));
+}
 
 // Copies a range of a document, with its character and paragraph formats, into an empty one.
 void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& target)
 {
     target.setDefaultFont(source.defaultFont());
-    target.setDocumentLayout(new layout::NullDocumentLayout(&target));
+    MakeScratch(target);
     QTextCursor cursor(&target);
     // Inside an edit block the cursor never lays out the paragraph it stands in.
     cursor.beginEditBlock();
@@ -118,7 +86,7 @@ void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& tar
             const int start = std::max(fragment.position(), from);
             const int end = std::min(fragment.position() + fragment.length(), to);
             if (start < end)
-                cursor.insertText(layout::ReadText(source, start, end), fragment.charFormat());
+                cursor.insertText(ReadText(source, start, end), fragment.charFormat());
         }
         if (block.position() + block.length() - 1 >= to)
             break;
@@ -189,13 +157,94 @@ void AppendPlainParagraphs(QTextFrame::iterator it, QTextCursor& cursor, bool& f
 
 } // namespace
 
-QTextDocumentFragment PlainParagraphs(const QTextDocumentFragment& rich)
+TextDocument::TextDocument(QObject* parent)
+    : QObject(parent), owned_(std::make_unique<QTextDocument>()), document_(owned_.get())
+{
+    Init();
+}
+
+TextDocument::TextDocument(QTextDocument& document, Attach) : QObject(&document), document_(&document)
+{
+    Init();
+}
+
+TextDocument::~TextDocument()
+{
+    // The document goes first, telling no one.
+    disconnect(document_, nullptr, this, nullptr);
+    owned_.reset();
+}
+
+void TextDocument::Init()
+{
+    document_->setProperty(OwnerProperty, QVariant::fromValue<QObject*>(this));
+    document_->setDocumentLayout(new NullDocumentLayout(document_));
+    connect(document_, &QTextDocument::contentsChange, this, &TextDocument::OnContentsChange);
+}
+
+TextDocument& TextDocument::Of(QTextDocument& document)
+{
+    // (A copy made by QTextDocument::clone has no properties; the check is for any other copy.)
+    auto* found = qobject_cast<TextDocument*>(document.property(OwnerProperty).value<QObject*>());
+    if (found != nullptr && found->document_ == &document)
+        return *found;
+    return *new TextDocument(document, Attach {});
+}
+
+int TextDocument::Length() const
+{
+    return document_->characterCount() - 1;
+}
+
+QString TextDocument::Text(int from, int to) const
+{
+    return ReadText(*document_, std::clamp(from, 0, Length()), std::clamp(to, 0, Length()));
+}
+
+void TextDocument::VisitText(int from, int to, const std::function<void(QStringView)>& visit) const
+{
+    layout::VisitText(*document_, from, to, visit);
+}
+
+QChar TextDocument::CharacterAt(int position) const
+{
+    return document_->characterAt(position);
+}
+
+std::pair<int, int> TextDocument::ParagraphAt(int position) const
+{
+    const QTextBlock block = document_->findBlock(position);
+    return {block.position(), block.position() + block.length() - 1};
+}
+
+QTextCharFormat TextDocument::CharFormatAt(int position) const
+{
+    const QTextBlock block = document_->findBlock(position);
+    const int at = position == block.position() ? position : position - 1;
+    if (block.length() > 1) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.contains(at))
+                return fragment.charFormat();
+        }
+    }
+    return block.charFormat();
+}
+
+QTextDocumentFragment TextDocument::Copy(int from, int to) const
+{
+    QTextDocument copy;
+    CopyRange(*document_, from, to, copy);
+    return QTextDocumentFragment(&copy);
+}
+
+QTextDocumentFragment TextDocument::PlainParagraphs(const QTextDocumentFragment& rich)
 {
     QTextDocument source;
-    source.setDocumentLayout(new layout::NullDocumentLayout(&source));
+    MakeScratch(source);
     QTextCursor(&source).insertFragment(rich);
     QTextDocument plain;
-    plain.setDocumentLayout(new layout::NullDocumentLayout(&plain));
+    MakeScratch(plain);
     QTextCursor cursor(&plain);
     cursor.beginEditBlock();
     bool first = true;
@@ -204,36 +253,33 @@ QTextDocumentFragment PlainParagraphs(const QTextDocumentFragment& rich)
     return QTextDocumentFragment(&plain);
 }
 
-std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& request)
+std::optional<std::pair<int, int>> TextDocument::Replace(const Edit& edit)
 {
-    SettleOffer();
-    int from = std::clamp(request.from, 0, TextLength());
-    int to = std::clamp(request.to, 0, TextLength());
+    int from = std::clamp(edit.from, 0, Length());
+    int to = std::clamp(edit.to, 0, Length());
     if (from > to)
         std::swap(from, to);
-    const QString& text = request.text;
-    const QTextDocumentFragment* fragment = request.fragment;
+    const QString& text = edit.text;
+    const QTextDocumentFragment* fragment = edit.fragment;
     // Nothing to remove and nothing to insert (a word deletion at the text's end) changes
     // nothing: typing on still joins the insertion before it.
     if (from == to && fragment == nullptr && text.isEmpty())
         return std::nullopt;
-    EditKind kind = request.kind;
-    if (kind == EditKind::Typing && from != to)
-        kind = EditKind::Insertion;
-    // As the stock editor: typed text takes the format at the caret (either end of the selection).
-    QTextCharFormat insertFormat
-        = request.format != nullptr ? *request.format : CharFormatAt(std::clamp(position_, from, to));
+    MergeKind kind = edit.kind;
+    if (kind == MergeKind::Typing && from != to)
+        kind = MergeKind::Insertion;
+    QTextCharFormat insertFormat = edit.format;
     // One undo step takes what the stock editor's document would merge into one: typing
     // after an insertion that ends where it starts (and nothing stored in between), a
     // removal beside a removal of text stored next to it.
     const bool tailHolds = undoTail_.undoSteps == document_->availableUndoSteps() && undoTail_.changes == changesSeen_;
     UndoTail tail;
     bool join = false;
-    if (kind == EditKind::Typing || kind == EditKind::Insertion || kind == EditKind::Paste) {
-        join = kind == EditKind::Typing && tailHolds && undoTail_.kind == UndoTail::Kind::Insertion
+    if (kind == MergeKind::Typing || kind == MergeKind::Insertion || kind == MergeKind::Paste) {
+        join = kind == MergeKind::Typing && tailHolds && undoTail_.kind == UndoTail::Kind::Insertion
             && undoTail_.position == from && undoTail_.appended == appended_ && undoTail_.format == insertFormat;
         tail.kind = UndoTail::Kind::Insertion;
-    } else if ((kind == EditKind::Backspace || kind == EditKind::Delete) && text.isEmpty() && fragment == nullptr
+    } else if ((kind == MergeKind::Backspace || kind == MergeKind::Delete) && text.isEmpty() && fragment == nullptr
                && from < to && document_->findBlock(from) == document_->findBlock(to)) {
         tail.kind = UndoTail::Kind::Removal;
         tail.position = from;
@@ -249,23 +295,14 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
             }
         }
     }
-    // A text with more characters than the view has pixels cannot fit (a character is at
-    // least a pixel wide and a line a pixel high): the vertical scroll bar will appear. Shown
-    // first, the text is laid out once, at its final width, not a second time when the bar
-    // takes its room.
-    const bool scrollBarAhead = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded
-                             && !verticalScrollBar()->isVisibleTo(this)
-                             && text.size() > qsizetype(viewport()->width()) * viewport()->height();
-    if (scrollBarAhead)
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // A Compute's result line is laid out from this string, not copied back out of the
     // document. The document reports the edit when the edit block ends.
-    const std::optional<layout::DocumentLayout::InsertionHint> hint
-        = text.isEmpty() || fragment != nullptr
-            ? std::nullopt
-            : std::make_optional<layout::DocumentLayout::InsertionHint>(*layout_, from, text);
+    if (!text.isEmpty() && fragment == nullptr) {
+        insertingAt_ = from;
+        inserting_ = text;
+    }
     ownChange_ = true;
-    continuesInsertion_ = join && kind == EditKind::Typing;
+    continuesInsertion_ = join && kind == MergeKind::Typing;
     const long appendedBefore = appended_;
     QTextCursor cursor(document_);
     if (join)
@@ -276,13 +313,12 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
     // document reports what did change and takes later edits and undo as before.
     bool blockOpen = true;
     const auto closeOnFailure = qScopeGuard([&] {
-        if (!blockOpen)
-            return;
-        cursor.endEditBlock();
+        if (blockOpen)
+            cursor.endEditBlock();
         ownChange_ = false;
         continuesInsertion_ = false;
-        if (scrollBarAhead)
-            setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        insertingAt_ = -1;
+        inserting_ = {};
     });
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
@@ -291,7 +327,7 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
     } else if (text.isEmpty()) {
         cursor.removeSelectedText();
     } else {
-        if (request.format == nullptr && request.formatFrom == FormatFrom::AfterRemoval && from != to) {
+        if (edit.formatAfterRemoval && from != to) {
             cursor.removeSelectedText();
             insertFormat = CharFormatAt(from);
         }
@@ -300,10 +336,10 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
     int start = from;
     int end = cursor.position();
     const int inserted = fragment != nullptr ? end - start : int(text.size());
-    if (request.movedFrom < request.movedTo) {
+    if (edit.movedFrom < edit.movedTo) {
         // The moved text goes away from its old place, one undo step with its insertion.
-        int movedFrom = request.movedFrom;
-        int movedTo = request.movedTo;
+        int movedFrom = edit.movedFrom;
+        int movedTo = edit.movedTo;
         if (start < movedFrom) {
             movedFrom += inserted;
             movedTo += inserted;
@@ -323,8 +359,6 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
     // the document's store all the same: nothing typed before it may join what follows.
     if (inserted > 0 && appended_ == appendedBefore)
         appended_ += inserted;
-    if (scrollBarAhead)
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // An insertion that ends a paragraph ends with a new paragraph, which typing never joins;
     // nor does it join one that breaks a paragraph anywhere: the document stores a second
     // character for each break, so that what follows is no longer stored next to the text.
@@ -336,7 +370,7 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
             [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator; });
     };
     const bool endsParagraph = document_->findBlock(end).position() == end;
-    const bool pasted = fragment != nullptr || kind == EditKind::Paste;
+    const bool pasted = fragment != nullptr || kind == MergeKind::Paste;
     if (tail.kind == UndoTail::Kind::Insertion && !endsParagraph && (pasted ? end > start : !breaks())) {
         tail.position = end;
         tail.format = fragment != nullptr ? CharFormatAt(end) : insertFormat;
@@ -348,56 +382,40 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
     return std::make_pair(start, end);
 }
 
-void RichTextView::Edit(const EditRequest& request)
+void TextDocument::SetPlainText(const QString& text)
 {
-    columnX_ = -1;
-    const std::optional<std::pair<int, int>> done = Replace(request);
-    if (!done)
-        return;
-    SetSelection(done->second, done->second);
-    EnsureCaretVisible();
+    document_->setPlainText(text);
 }
 
-void RichTextView::Edit(
-    int from, int to, const QString& text, const QTextCharFormat* format, EditKind kind, FormatFrom formatFrom)
+void TextDocument::Clear()
 {
-    Edit({.from = from, .to = to, .text = text, .format = format, .kind = kind, .formatFrom = formatFrom});
+    const UndoPause pause(*this);
+    document_->clear();
 }
 
-void RichTextView::NoteChangeForUndo(int from, int removed, int added)
+void TextDocument::OnContentsChange(int from, int removed, int added)
+{
+    const bool fromHistory = std::exchange(historyChange_, false);
+    NoteChangeForUndo(from, removed, added, fromHistory);
+    TextChange change {.from = from, .removed = removed, .added = added, .inserted = {}, .fromHistory = fromHistory};
+    if (insertingAt_ == from && inserting_.size() == added)
+        change.inserted = inserting_;
+    emit Changed(change);
+}
+
+void TextDocument::NoteChangeForUndo(int from, int removed, int added, bool fromHistory)
 {
     ++changesSeen_;
     if (!ownChange_) {
         undoTail_ = {};
         undoTails_.clear();
     }
-    if (!caretFollowsChange_ && removed != added)
+    if (!fromHistory && removed != added)
         appended_ += added;
-    UpdateSeams(from, removed, added);
+    UpdateSeams(from, removed, added, fromHistory);
 }
 
-void RichTextView::InsertText(const QString& text, const QTextCharFormat& format)
-{
-    Edit(SelectionStart(), SelectionEnd(), text, &format, EditKind::Other);
-}
-
-void RichTextView::InsertFragment(const QTextDocumentFragment& fragment)
-{
-    Edit({.from = SelectionStart(),
-        .to = SelectionEnd(),
-        .text = QString(),
-        .fragment = &fragment,
-        .format = nullptr,
-        .kind = EditKind::Insertion});
-}
-
-void RichTextView::RemoveSelectedText()
-{
-    if (HasSelection())
-        Edit(SelectionStart(), SelectionEnd(), QString(), nullptr, EditKind::Other);
-}
-
-void RichTextView::SetUndoTail(UndoTail tail)
+void TextDocument::SetUndoTail(UndoTail tail)
 {
     tail.undoSteps = document_->availableUndoSteps();
     tail.changes = changesSeen_;
@@ -406,7 +424,7 @@ void RichTextView::SetUndoTail(UndoTail tail)
     undoTails_.back() = tail;
 }
 
-void RichTextView::UpdateSeams(int from, int removed, int added)
+void TextDocument::UpdateSeams(int from, int removed, int added, bool fromHistory)
 {
     std::vector<int> seams;
     seams.reserve(seams_.size() + 2);
@@ -416,8 +434,8 @@ void RichTextView::UpdateSeams(int from, int removed, int added)
     };
     // An insertion (other than typing on from the last one) and the join a removal leaves
     // are seams; undo and redo put back what was stored before.
-    const bool seamAtFrom = !caretFollowsChange_ && !continuesInsertion_ && (removed > 0 || added > 0);
-    const bool seamAfter = !caretFollowsChange_ && added > 0;
+    const bool seamAtFrom = !fromHistory && !continuesInsertion_ && (removed > 0 || added > 0);
+    const bool seamAfter = !fromHistory && added > 0;
     bool placed = false;
     for (int seam : seams_) {
         if (seam >= from && !placed) {
@@ -446,7 +464,7 @@ void RichTextView::UpdateSeams(int from, int removed, int added)
     seams_ = std::move(seams);
 }
 
-bool RichTextView::StoredTogether(int position) const
+bool TextDocument::StoredTogether(int position) const
 {
     if (std::binary_search(seams_.begin(), seams_.end(), position + 1))
         return false;
@@ -461,170 +479,126 @@ bool RichTextView::StoredTogether(int position) const
     return false;
 }
 
-void RichTextView::Undo()
+void TextDocument::Undo()
 {
     StepHistory(false);
 }
 
-void RichTextView::Redo()
+void TextDocument::Redo()
 {
     StepHistory(true);
 }
 
-void RichTextView::StepHistory(bool forward)
+void TextDocument::StepHistory(bool forward)
 {
-    SettleOffer();
-    caretFollowsChange_ = true;
+    historyChange_ = true;
     ownChange_ = true;
+    const auto done = qScopeGuard([this] {
+        ownChange_ = false;
+        historyChange_ = false;
+    });
     if (forward)
         document_->redo();
     else
         document_->undo();
-    ownChange_ = false;
-    caretFollowsChange_ = false;
     RecallUndoTail();
-    EnsureCaretVisible();
 }
 
-void RichTextView::RecallUndoTail()
+void TextDocument::RecallUndoTail()
 {
-    // Back at an undo step this view made: later typing may join it as before.
+    // Back at an undo step made here: later typing may join it as before.
     const int steps = document_->availableUndoSteps();
     undoTail_ = std::size_t(steps) < undoTails_.size() ? undoTails_[std::size_t(steps)] : UndoTail {};
     undoTail_.undoSteps = steps;
     undoTail_.changes = changesSeen_;
 }
 
-void RichTextView::Copy()
+bool TextDocument::CanUndo() const
 {
-    if (HasSelection())
-        QGuiApplication::clipboard()->setMimeData(CreateMimeDataFromSelection());
+    return document_->isUndoAvailable();
 }
 
-void RichTextView::Cut()
+bool TextDocument::CanRedo() const
 {
-    if (!HasSelection())
-        return;
-    Copy();
-    RemoveSelectedText();
+    return document_->isRedoAvailable();
 }
 
-void RichTextView::Paste()
+int TextDocument::UndoSteps() const
 {
-    InsertFromMimeData(QGuiApplication::clipboard()->mimeData());
+    return document_->availableUndoSteps();
 }
 
-void RichTextView::DeleteSelection()
+bool TextDocument::UndoEnabled() const
 {
-    RemoveSelectedText();
+    return document_->isUndoRedoEnabled();
 }
 
-void RichTextView::SelectAll()
+void TextDocument::ClearRedo()
 {
-    SetSelection(0, TextLength());
+    document_->clearUndoRedoStacks(QTextDocument::RedoStack);
 }
 
-QMimeData* RichTextView::CreateMimeDataFromSelection() const
+TextDocument::UndoPause::UndoPause(TextDocument& document) : document_(document)
 {
-    return CreateMimeData(SelectionStart(), SelectionEnd());
+    document_.document_->setUndoRedoEnabled(false);
 }
 
-QMimeData* RichTextView::CreateMimeData(int from, int to) const
+TextDocument::UndoPause::~UndoPause()
 {
-    auto* data = new QMimeData;
-    QTextDocument copy;
-    CopyRange(*document_, from, to, copy);
-    // Rich text keeps its sizes through html, as the stock pane copies it: as a fragment, whose
-    // html names no document font, so that pasted text takes no family, weight or slant that
-    // its own format leaves to the document.
-    data->setHtml(QTextDocumentFragment(&copy).toHtml());
-    QString plain = Text(from, to);
-    plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    data->setText(plain);
-    return data;
+    document_.document_->setUndoRedoEnabled(true);
 }
 
-QTextDocumentFragment RichTextView::FragmentFromMimeData(const QMimeData* source) const
+// ---- Reading in place (document_text.h) ----------------------------------------------
+
+QString ReadText(const QTextDocument& document, int from, int to)
 {
-    if (!source->hasHtml())
-        return QTextDocumentFragment::fromPlainText(source->text());
-    return textview::PlainParagraphs(QTextDocumentFragment::fromHtml(source->html(), document_));
+    return TextReader(document).Read(from, to);
 }
 
-bool RichTextView::CanInsertFromMimeData(const QMimeData* source) const
+QString TextReader::Read(int from, int to)
 {
-    return source != nullptr && (source->hasHtml() || source->hasText());
+    if (knownPosition_ >= 0 && from >= knownPosition_ && to <= knownPosition_ + knownText_.size())
+        return knownText_.mid(from - knownPosition_, to - from).toString();
+    QString out;
+    if (to <= from)
+        return out;
+    out.reserve(to - from);
+    for (QTextBlock block = document_.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() >= to)
+                break;
+            const int start = std::max(fragment.position(), from);
+            const int end = std::min(fragment.position() + fragment.length(), to);
+            if (start < end)
+                ReadPiece(out, start, end);
+        }
+        const int separator = block.position() + block.length() - 1;
+        if (separator >= from && separator < to)
+            out += QChar::ParagraphSeparator;
+    }
+    return out;
 }
 
-void RichTextView::InsertFromMimeData(const QMimeData* source)
+void VisitText(const QTextDocument& document, int from, int to, const std::function<void(QStringView)>& visit)
 {
-    if (!CanInsertFromMimeData(source))
-        return;
-    if (source->hasHtml()) {
-        InsertFragment(FragmentFromMimeData(source));
-    } else {
-        Edit(SelectionStart(), SelectionEnd(), source->text(), nullptr, EditKind::Paste, FormatFrom::AfterRemoval);
+    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(&document);
+    const QString buffer = d->buffer();
+    for (int p = from; p < to;) {
+        const QTextDocumentPrivate::FragmentIterator piece = d->find(p);
+        const int offset = p - piece.position();
+        const int take = std::min(to - p, piece.size() - offset);
+        visit(QStringView(buffer).mid(piece.value()->stringPosition + offset, take));
+        p += take;
     }
 }
 
-QMenu* RichTextView::CreateStandardContextMenu()
+void TextReader::ReadPiece(QString& out, int start, int end)
 {
-    auto* menu = new QMenu(this);
-    const auto add = [&](const QString& text, const char* name, QKeySequence::StandardKey key, bool enabled,
-                         void (RichTextView::*slot)()) {
-        QAction* action = menu->addAction(text, this, slot);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(key);
-        action->setEnabled(enabled);
-    };
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    add(tr("&Undo"), "edit-undo", QKeySequence::Undo, document_->isUndoAvailable(), &RichTextView::Undo);
-    add(tr("&Redo"), "edit-redo", QKeySequence::Redo, document_->isRedoAvailable(), &RichTextView::Redo);
-    menu->addSeparator();
-    add(tr("Cu&t"), "edit-cut", QKeySequence::Cut, HasSelection(), &RichTextView::Cut);
-    add(tr("&Copy"), "edit-copy", QKeySequence::Copy, HasSelection(), &RichTextView::Copy);
-    add(tr("&Paste"), "edit-paste", QKeySequence::Paste, CanInsertFromMimeData(clipboard), &RichTextView::Paste);
-    add(tr("Delete"), "edit-delete", QKeySequence::UnknownKey, HasSelection(), &RichTextView::DeleteSelection);
-    menu->addSeparator();
-    add(tr("Select All"), "select-all", QKeySequence::SelectAll, TextLength() > 0, &RichTextView::SelectAll);
-    return menu;
+    // Straight out of the document's text buffer (shared, not copied): a read costs the
+    // range it reads, whatever the size of the fragment around it. A fragment as the public
+    // API gives it may join pieces of the buffer that lie apart: VisitText walks them.
+    VisitText(document_, start, end, [&out](QStringView piece) { out += piece; });
 }
 
-void RichTextView::OfferSelection()
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!HasSelection() || !clipboard->supportsSelection())
-        return;
-    const QPointer<RichTextView> view(this);
-    auto* offer = new OfferedSelection(
-        [view](int from, int to) { return view ? view->CreateMimeData(from, to) : new QMimeData; }, SelectionStart(),
-        SelectionEnd());
-    clipboard->setMimeData(offer, QClipboard::Selection);
-    offered_ = offer;
-}
-
-void RichTextView::SettleOffer()
-{
-    if (offered_)
-        static_cast<OfferedSelection*>(offered_.data())->Make();
-    offered_ = nullptr;
-}
-
-void RichTextView::ShiftOffer(int from, int removed, int added)
-{
-    if (offered_)
-        static_cast<OfferedSelection*>(offered_.data())->TextChanged(from, removed, added);
-}
-
-void RichTextView::contextMenuEvent(QContextMenuEvent* event)
-{
-    QMenu* menu = CreateStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // From the keyboard, the menu opens at the caret.
-    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(CaretRect().bottomLeft())
-                                                                     : event->globalPos();
-    menu->popup(at);
-}
-
-} // namespace textview
+} // namespace layout
