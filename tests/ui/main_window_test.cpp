@@ -3,6 +3,7 @@
 
 #include "event_loop_watch.h"
 #include "main_form_fixture.h"
+#include "skip_reasons.h"
 
 #include "platform/edit.h"
 #include "platform/radio_group.h"
@@ -307,6 +308,8 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(QString, effect);
+        if (const QString why = WhyNoPrinting(); effect == "print dialog" && !why.isEmpty())
+            QSKIP(qPrintable(why));
         aboutBox_ = new TAboutBox(form_.get());
         AboutBox = aboutBox_;
         form_->Button1Click(); // one block in the pane

@@ -5,26 +5,23 @@
 // Its own program: whether a decoder is loaded is a fact about the whole process, which any
 // earlier test that draws a picture would settle.
 
+#include "loaded_library.h"
 #include "platform/image.h"
 #include "resources/picture_paths.h"
 #include "ui/about_box.h"
 #include "ui/main_form.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTest>
 
 #include <memory>
 
 namespace {
 
-// Whether Qt's JPEG decoder (an image format plugin) is mapped into this process.
+// Whether Qt's JPEG decoder (an image format plugin) is loaded into this process.
 bool JpegDecoderLoaded()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        qFatal("cannot read /proc/self/maps");
-    return maps.readAll().contains("imageformats/libqjpeg");
+    return LibraryLoaded(QStringLiteral("qjpeg"));
 }
 
 } // namespace
