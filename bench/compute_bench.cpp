@@ -28,16 +28,16 @@
 
 namespace {
 
-std::unique_ptr<TForm1> gForm;
+std::unique_ptr<ui::TForm1> gForm;
 
 // The result text as the Compute makes it: counted, then written into the string shown.
 QString EngineResult(std::int32_t length)
 {
-    const std::vector<std::int32_t> terms = GenerateTerms(1, 2, length);
-    const std::uint64_t size = ResultTextLength(terms, DisplayOption::All);
+    const std::vector<std::int32_t> terms = engine::GenerateTerms(1, 2, length);
+    const std::uint64_t size = engine::ResultTextLength(terms, engine::DisplayOption::All);
     QString text(qsizetype(size), Qt::Uninitialized);
-    WriteResultText(
-        terms, DisplayOption::All, std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), std::size_t(size)));
+    engine::WriteResultText(terms, engine::DisplayOption::All,
+        std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), std::size_t(size)));
     return text;
 }
 
@@ -90,8 +90,8 @@ void EngineIntoDocument(benchmark::State& state)
 // dialog comes up at once and shows the Compute throughout; without, it never comes up.
 void WholeCompute(benchmark::State& state, bool dialog)
 {
-    const std::chrono::milliseconds showDelay = LongWork::ShowDelay;
-    LongWork::ShowDelay = dialog ? std::chrono::milliseconds(0) : std::chrono::hours(1);
+    const std::chrono::milliseconds showDelay = platform::LongWork::ShowDelay;
+    platform::LongWork::ShowDelay = dialog ? std::chrono::milliseconds(0) : std::chrono::hours(1);
     gForm->Edit3->setText(QString::number(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
@@ -108,7 +108,7 @@ void WholeCompute(benchmark::State& state, bool dialog)
     state.counters["chars/s"]
         = benchmark::Counter(double(gForm->RESolution->GetTextLen()), benchmark::Counter::kIsIterationInvariantRate);
     gForm->RESolution->LinesClear();
-    LongWork::ShowDelay = showDelay;
+    platform::LongWork::ShowDelay = showDelay;
 }
 
 // The same block given to a stock QTextEdit of the pane's size and font, then painted.
@@ -116,7 +116,7 @@ void StockTextEditCompute(benchmark::State& state)
 {
     const auto length = static_cast<std::int32_t>(state.range(0));
     QTextEdit edit;
-    edit.setFont(ResultPaneFont());
+    edit.setFont(platform::ResultPaneFont());
     edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit.resize(gForm->RESolution->size());
     edit.show();

@@ -50,9 +50,9 @@ int main(int argc, char** argv)
     int appArgc = 1;
     QApplication app(appArgc, argv);
     // As the program's application object does: screen readers see the pane.
-    InstallRichTextViewAccessibleFactory();
-    SetApplicationTitle(QStringLiteral("Tarvolin"));
-    auto form = std::make_unique<TForm1>();
+    textview::InstallRichTextViewAccessibleFactory();
+    platform::SetApplicationTitle(QStringLiteral("Tarvolin"));
+    auto form = std::make_unique<ui::TForm1>();
     form->show();
     form->repaint();
     QApplication::processEvents();
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     const long long peak = StatusBytes("VmHWM");
 
     const auto chars = double(form->RESolution->GetTextLen());
-    const auto termList = double(TermListBytes(static_cast<std::int32_t>(length)));
+    const auto termList = double(engine::TermListBytes(static_cast<std::int32_t>(length)));
     std::printf("length %lld: %.0f characters in the pane, peak %.1f MB (%.1f MB before the Compute)\n", length, chars,
         double(peak) / 1e6, double(before) / 1e6);
     std::printf("bytes per result character: %.2f of the whole growth, %.2f without the term list\n",

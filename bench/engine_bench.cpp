@@ -8,9 +8,9 @@
 // So that every case meets the same conditions, each large case first touches and frees as
 // much memory as it will use; --cold skips that, to see the worst case.
 
-#include "generate_terms.h"
-#include "memory_budget.h"
-#include "result_text.h"
+#include "engine/generate_terms.h"
+#include "engine/memory_budget.h"
+#include "engine/result_text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +49,7 @@ const std::vector<std::int32_t>& TermsFor(std::int32_t length)
     auto found = cache.find(length);
     if (found == cache.end()) {
         cache.clear(); // keep at most one big list alive
-        found = cache.emplace(length, GenerateTerms(FirstSeed, SecondSeed, length)).first;
+        found = cache.emplace(length, engine::GenerateTerms(FirstSeed, SecondSeed, length)).first;
     }
     return found->second;
 }
@@ -73,17 +73,17 @@ int OptionOf(const benchmark::State& state)
 // Text size without building it: what the warm-up and the fill need.
 std::uint64_t TextBytes(std::int32_t length, int option)
 {
-    return ResultTextLength(TermsFor(length), DisplayOptionFromItemIndex(option)) * sizeof(char16_t);
+    return engine::ResultTextLength(TermsFor(length), engine::DisplayOptionFromItemIndex(option)) * sizeof(char16_t);
 }
 
 // The result text as the program makes it: counted, then written into storage that is not
 // zero-filled first (the pane's own string, in the program).
 std::uint64_t ProgramResultText(const std::vector<std::int32_t>& terms, int option)
 {
-    const DisplayOption displayOption = DisplayOptionFromItemIndex(option);
-    const auto length = static_cast<std::size_t>(ResultTextLength(terms, displayOption));
+    const engine::DisplayOption displayOption = engine::DisplayOptionFromItemIndex(option);
+    const auto length = static_cast<std::size_t>(engine::ResultTextLength(terms, displayOption));
     const std::unique_ptr<char16_t[]> text(new char16_t[length]);
-    WriteResultText(terms, displayOption, std::span<char16_t>(text.get(), length));
+    engine::WriteResultText(terms, displayOption, std::span<char16_t>(text.get(), length));
     benchmark::DoNotOptimize(text.get());
     return length;
 }
@@ -91,10 +91,10 @@ std::uint64_t ProgramResultText(const std::vector<std::int32_t>& terms, int opti
 // What a Compute does: the term list, then the text.
 void BM_Compute(benchmark::State& state)
 {
-    WarmUp(TermListBytes(LengthOf(state)) + TextBytes(LengthOf(state), OptionOf(state)));
+    WarmUp(engine::TermListBytes(LengthOf(state)) + TextBytes(LengthOf(state), OptionOf(state)));
     std::uint64_t characters = 0;
     for (auto _ : state) {
-        const std::vector<std::int32_t> terms = GenerateTerms(FirstSeed, SecondSeed, LengthOf(state));
+        const std::vector<std::int32_t> terms = engine::GenerateTerms(FirstSeed, SecondSeed, LengthOf(state));
         characters = ProgramResultText(terms, OptionOf(state));
     }
     ReportCharacters(state, characters);
@@ -102,9 +102,9 @@ void BM_Compute(benchmark::State& state)
 
 void BM_GenerateTerms(benchmark::State& state)
 {
-    WarmUp(TermListBytes(LengthOf(state)));
+    WarmUp(engine::TermListBytes(LengthOf(state)));
     for (auto _ : state) {
-        const std::vector<std::int32_t> terms = GenerateTerms(FirstSeed, SecondSeed, LengthOf(state));
+        const std::vector<std::int32_t> terms = engine::GenerateTerms(FirstSeed, SecondSeed, LengthOf(state));
         benchmark::DoNotOptimize(terms.data());
     }
     state.counters["terms_per_second"]
@@ -173,7 +173,7 @@ void AdviseHugePages(void* begin, std::uint64_t bytes)
 void FillFresh(benchmark::State& state, bool hugePages)
 {
     const std::uint64_t characters
-        = ResultTextLength(TermsFor(LengthOf(state)), DisplayOptionFromItemIndex(OptionOf(state)));
+        = engine::ResultTextLength(TermsFor(LengthOf(state)), engine::DisplayOptionFromItemIndex(OptionOf(state)));
     WarmUp(characters * sizeof(char16_t));
     for (auto _ : state) {
         std::unique_ptr<char16_t[]> buffer(new char16_t[characters]);

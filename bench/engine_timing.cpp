@@ -4,9 +4,9 @@
 // median of RUNS runs per case; bench/windows_bench.sh runs it beside the Linux build's.
 // Usage: tarvolin_engine_timing [RUNS]   (default 7)
 
-#include "display_option.h"
-#include "generate_terms.h"
-#include "result_text.h"
+#include "engine/display_option.h"
+#include "engine/generate_terms.h"
+#include "engine/result_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,11 +42,12 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     std::printf("%-14s %10s %12s\n", "case", "L", "median ms");
     for (const std::int32_t length : {1000000, 10000000}) {
-        const std::uint64_t characters = ResultTextLength(GenerateTerms(1, 2, length), DisplayOption::All);
+        const std::uint64_t characters
+            = engine::ResultTextLength(engine::GenerateTerms(1, 2, length), engine::DisplayOption::All);
         const double compute = MedianMilliseconds(runs, [&] {
-            const std::vector<std::int32_t> terms = GenerateTerms(1, 2, length);
+            const std::vector<std::int32_t> terms = engine::GenerateTerms(1, 2, length);
             const std::unique_ptr<char16_t[]> text(new char16_t[characters]);
-            WriteResultText(terms, DisplayOption::All, std::span<char16_t>(text.get(), characters));
+            engine::WriteResultText(terms, engine::DisplayOption::All, std::span<char16_t>(text.get(), characters));
             gSink = text[characters - 1];
         });
         const double fill = MedianMilliseconds(runs, [&] {

@@ -35,7 +35,7 @@ QString ResultLine(qsizetype length)
 {
     // Every term takes at least three characters, a digit and ", ": this many are enough.
     const auto lastTerm = static_cast<std::int32_t>(length / 3);
-    const std::u16string line = BuildResultText(GenerateTerms(1, 2, lastTerm), 0);
+    const std::u16string line = engine::BuildResultText(engine::GenerateTerms(1, 2, lastTerm), 0);
     QString text = QStringView(line).first(length - 1).toString();
     text += QLatin1Char('.');
     return text;

@@ -14,15 +14,15 @@
 #include <memory>
 
 // Shows a main window in `form`, runs the benchmarks given on the command line, and closes it.
-inline int RunBenchmarksOnMainWindow(int argc, char** argv, std::unique_ptr<TForm1>& form)
+inline int RunBenchmarksOnMainWindow(int argc, char** argv, std::unique_ptr<ui::TForm1>& form)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SetApplicationTitle(QStringLiteral("Tarvolin"));
+    platform::SetApplicationTitle(QStringLiteral("Tarvolin"));
     // As the program's application object does: screen readers see the pane.
-    InstallRichTextViewAccessibleFactory();
-    form = std::make_unique<TForm1>();
+    textview::InstallRichTextViewAccessibleFactory();
+    form = std::make_unique<ui::TForm1>();
     form->show();
     QApplication::processEvents();
 

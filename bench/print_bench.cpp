@@ -59,7 +59,7 @@ std::unique_ptr<QTextDocument> ReportPane(std::int32_t terms)
     cursor.insertBlock();
     cursor.insertText(QStringLiteral("First: 1, second: 2, length: %1").arg(terms), body);
     cursor.insertBlock();
-    const std::u16string text = BuildResultText(GenerateTerms(1, 2, terms), 0);
+    const std::u16string text = engine::BuildResultText(engine::GenerateTerms(1, 2, terms), 0);
     cursor.insertText(QString::fromUtf16(text.data(), qsizetype(text.size())), body);
     cursor.insertBlock();
     cursor.insertBlock();
@@ -130,7 +130,7 @@ void PageVsQt(benchmark::State& state, bool layoutLibrary)
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
         SetUpPdfJob(printer, dir);
-        pages = layoutLibrary ? PrintDocumentPages(*pane, printer, [] {}) : PrintWithQtLayout(*pane, printer);
+        pages = layoutLibrary ? report::PrintDocumentPages(*pane, printer, [] {}) : PrintWithQtLayout(*pane, printer);
     }
     const double characters = double(pane->characterCount());
     state.counters["chars"] = characters;
@@ -171,7 +171,7 @@ void PagesOfAJob(benchmark::State& state, bool fromCopy)
             copy.reset(pane->clone());
             copy->setUndoRedoEnabled(false);
         }
-        PagePrinter job(fromCopy ? *copy : *pane, printer);
+        report::PagePrinter job(fromCopy ? *copy : *pane, printer);
         job.Paginate();
         layoutSeconds = double(timer.nsecsElapsed()) / 1e9;
         pages = job.PageCount();

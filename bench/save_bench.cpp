@@ -31,7 +31,7 @@
 
 namespace {
 
-std::unique_ptr<TForm1> gForm;
+std::unique_ptr<ui::TForm1> gForm;
 int gLength = 0;
 
 // The pane holds one report block of `length` terms.
@@ -64,7 +64,7 @@ void StreamingSave(benchmark::State& state)
     const double before = StatusMegabytes("VmRSS");
     ResetPeak();
     for (auto _ : state)
-        gForm->RESolution->SaveToFile(FileSystemPath(SavePath));
+        gForm->RESolution->SaveToFile(report::FileSystemPath(SavePath));
     Finish(state, before, QFile(SavePath).size());
 }
 
@@ -76,7 +76,7 @@ void WholeRtfThenWrite(benchmark::State& state)
     const double before = StatusMegabytes("VmRSS");
     ResetPeak();
     for (auto _ : state)
-        ReplaceFile(FileSystemPath(SavePath), DocumentToRtf(*gForm->RESolution->document()));
+        report::ReplaceFile(report::FileSystemPath(SavePath), report::DocumentToRtf(*gForm->RESolution->document()));
     Finish(state, before, QFile(SavePath).size());
 }
 
@@ -84,7 +84,7 @@ void WholeRtfThenWrite(benchmark::State& state)
 void PlainWriteAndSync(benchmark::State& state)
 {
     FillPane(int(state.range(0)));
-    const QByteArray bytes = DocumentToRtf(*gForm->RESolution->document());
+    const QByteArray bytes = report::DocumentToRtf(*gForm->RESolution->document());
     malloc_trim(0);
     const double before = StatusMegabytes("VmRSS");
     ResetPeak();

@@ -27,14 +27,14 @@ namespace {
 // The engine's result line of the given number of terms for seeds 1 and 2: "1, 2, 3, 5, ...".
 QString ResultLine(std::int32_t terms)
 {
-    const std::u16string text = BuildResultText(GenerateTerms(1, 2, terms - 1), 0);
+    const std::u16string text = engine::BuildResultText(engine::GenerateTerms(1, 2, terms - 1), 0);
     return QString::fromStdU16String(text);
 }
 
-std::unique_ptr<RichTextView> MakeView(const QString& text)
+std::unique_ptr<textview::RichTextView> MakeView(const QString& text)
 {
-    auto view = std::make_unique<RichTextView>();
-    view->setFont(ResultPaneFont());
+    auto view = std::make_unique<textview::RichTextView>();
+    view->setFont(platform::ResultPaneFont());
     view->resize(600, 400);
     QTextCursor cursor(view->Document());
     cursor.beginEditBlock();
@@ -51,7 +51,7 @@ std::unique_ptr<RichTextView> MakeView(const QString& text)
 // Types a character at the middle of the text and waits for the repaint.
 void Keystroke(benchmark::State& state, const QString& text)
 {
-    const std::unique_ptr<RichTextView> view = MakeView(text);
+    const std::unique_ptr<textview::RichTextView> view = MakeView(text);
     view->SetPosition(view->TextLength() / 2);
     view->EnsureCaretVisible();
     QApplication::processEvents();
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // As the program's application object does: screen readers see the view.
-    InstallRichTextViewAccessibleFactory();
+    textview::InstallRichTextViewAccessibleFactory();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+namespace cli {
+
 namespace {
 
 // Lone surrogates that stand for the bytes 0x80 to 0xFF outside valid UTF-8.
@@ -236,3 +238,5 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     }
     return parsed;
 }
+
+} // namespace cli

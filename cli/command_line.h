@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace cli {
+
 // What the command line asks for.
 enum class OutputKind { Result, Lines, TextBlock, RtfBlock };
 
@@ -45,3 +47,5 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 
 // The one-line hint printed after a usage error.
 QString UsageHint();
+
+} // namespace cli

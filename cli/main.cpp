@@ -40,7 +40,7 @@ constexpr int Failure = 1;
 constexpr int UsageFailure = 2;
 
 // Descriptors 0 to 2 that were closed at the start and now hold /dev/null.
-ClosedStandardStreams closedStreams;
+cli::ClosedStandardStreams closedStreams;
 
 // Writes text to standard output, or says why it could not: status 0 or 1.
 int WriteTextToStandardOutput(std::string_view text)
@@ -48,9 +48,9 @@ int WriteTextToStandardOutput(std::string_view text)
     try {
         if (closedStreams.output)
             throw std::runtime_error(std::strerror(EBADF));
-        WriteToDescriptor(STDOUT_FILENO, text);
+        cli::WriteToDescriptor(STDOUT_FILENO, text);
     } catch (const std::runtime_error& error) {
-        PrintError(QStringLiteral("write error on standard output: ") + QString::fromUtf8(error.what()));
+        cli::PrintError(QStringLiteral("write error on standard output: ") + QString::fromUtf8(error.what()));
         return Failure;
     }
     return 0;
@@ -67,7 +67,7 @@ std::atomic<bool> stopRequested = false;
 // Where the output goes: the report block's lines through sink; the entries of a result line
 // or of --lines straight to the descriptor behind it, by WriteEntriesInParallel.
 struct OutputTarget {
-    ByteSink& sink;
+    report::ByteSink& sink;
     int fd;
     const std::atomic<bool>* cancel = nullptr;
     std::function<void(std::uint64_t termsDone, std::uint64_t bytes)> progress;
@@ -75,8 +75,8 @@ struct OutputTarget {
 
 // Writes the output the request asks for, generating the terms as it goes; returns the bytes
 // written.
-std::uint64_t WriteOutput(
-    const OutputTarget& target, const CliRequest& request, const ComputeRequest& compute, std::uint64_t& termsDone)
+std::uint64_t WriteOutput(const OutputTarget& target, const cli::CliRequest& request,
+    const engine::ComputeRequest& compute, std::uint64_t& termsDone)
 {
     std::uint64_t bytes = 0;
     const auto progress = [&](std::uint64_t done, std::uint64_t written) {
@@ -85,84 +85,86 @@ std::uint64_t WriteOutput(
             target.progress(done, written);
     };
     switch (request.output) {
-    case OutputKind::Result:
+    case cli::OutputKind::Result:
         // The result text as it is defined: "." alone when no term is selected.
-        WriteEntriesInParallel(target.fd, compute, EntryLayout::CommaSeparated, bytes, target.cancel, progress);
-        WriteToDescriptor(target.fd, ".\n");
+        cli::WriteEntriesInParallel(
+            target.fd, compute, engine::EntryLayout::CommaSeparated, bytes, target.cancel, progress);
+        cli::WriteToDescriptor(target.fd, ".\n");
         return bytes + 2;
-    case OutputKind::Lines:
-        WriteEntriesInParallel(target.fd, compute, EntryLayout::OnePerLine, bytes, target.cancel, progress);
+    case cli::OutputKind::Lines:
+        cli::WriteEntriesInParallel(
+            target.fd, compute, engine::EntryLayout::OnePerLine, bytes, target.cancel, progress);
         return bytes;
-    case OutputKind::TextBlock:
-    case OutputKind::RtfBlock:
+    case cli::OutputKind::TextBlock:
+    case cli::OutputKind::RtfBlock:
         break;
     }
-    const ResultEntryWriter writeEntries = [&](const std::function<void(std::string_view)>& put) {
-        return StreamResultEntries(compute.first, compute.second, compute.length, compute.displayOption,
+    const report::ResultEntryWriter writeEntries = [&](const std::function<void(std::string_view)>& put) {
+        return engine::StreamResultEntries(compute.first, compute.second, compute.length, compute.displayOption,
             [&](std::string_view piece, std::uint64_t done) {
                 termsDone = done;
                 put(piece);
             });
     };
-    const QList<ReportLine> lines
-        = ReportBlockLines(request.firstText, request.secondText, request.lengthText, compute.displayOption);
-    if (request.output == OutputKind::TextBlock)
-        WriteReportBlockText(target.sink, lines, writeEntries);
+    const QList<report::ReportLine> lines
+        = report::ReportBlockLines(request.firstText, request.secondText, request.lengthText, compute.displayOption);
+    if (request.output == cli::OutputKind::TextBlock)
+        report::WriteReportBlockText(target.sink, lines, writeEntries);
     else
-        WriteReportBlockRtf(target.sink, lines, writeEntries);
+        report::WriteReportBlockRtf(target.sink, lines, writeEntries);
     return target.sink.BytesTaken();
 }
 
 // A sink whose full buffers writer writes while the next is filled.
-ByteSink OverlappedSink(OverlappedWriter& writer)
+report::ByteSink OverlappedSink(cli::OverlappedWriter& writer)
 {
-    return ByteSink(
+    return report::ByteSink(
         [&writer](std::unique_ptr<char[]> full, std::size_t used) { return writer.Swap(std::move(full), used); },
-        ByteSink::DefaultCapacity);
+        report::ByteSink::DefaultCapacity);
 }
 
-int WriteToStandardOutput(const CliRequest& request, const ComputeRequest& compute)
+int WriteToStandardOutput(const cli::CliRequest& request, const engine::ComputeRequest& compute)
 {
     if (closedStreams.output)
         return WriteTextToStandardOutput({});
-    WidenPipe(STDOUT_FILENO);
+    cli::WidenPipe(STDOUT_FILENO);
     std::uint64_t termsDone = 0;
     try {
-        OverlappedWriter writer(
-            [](std::string_view bytes) { WriteToDescriptor(STDOUT_FILENO, bytes); }, ByteSink::DefaultCapacity);
-        ByteSink sink = OverlappedSink(writer);
+        cli::OverlappedWriter writer([](std::string_view bytes) { cli::WriteToDescriptor(STDOUT_FILENO, bytes); },
+            report::ByteSink::DefaultCapacity);
+        report::ByteSink sink = OverlappedSink(writer);
         WriteOutput({sink, STDOUT_FILENO, nullptr, {}}, request, compute, termsDone);
         writer.Finish();
     } catch (const std::runtime_error& error) {
-        PrintError(QStringLiteral("write error on standard output: ") + QString::fromUtf8(error.what()));
+        cli::PrintError(QStringLiteral("write error on standard output: ") + QString::fromUtf8(error.what()));
         return Failure;
     }
     return 0;
 }
 
-int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
+int WriteToFile(const cli::CliRequest& request, const engine::ComputeRequest& compute)
 {
     // Such a folder takes no new file, and the plain cause ("No such file") would mislead.
-    if (const std::string kernel = KernelFileSystemOf(request.outputFile); !kernel.empty()) {
-        PrintError(QStringLiteral("Cannot replace \"%1\": it is in the kernel's %2 file system")
-                       .arg(ArgumentFromBytes(request.outputFile), QString::fromStdString(kernel)));
+    if (const std::string kernel = cli::KernelFileSystemOf(request.outputFile); !kernel.empty()) {
+        cli::PrintError(QStringLiteral("Cannot replace \"%1\": it is in the kernel's %2 file system")
+                            .arg(cli::ArgumentFromBytes(request.outputFile), QString::fromStdString(kernel)));
         return Failure;
     }
-    CatchStopRequests(stopRequested);
+    cli::CatchStopRequests(stopRequested);
     std::uint64_t termsDone = 0;
-    std::optional<ProgressLine> progress;
+    std::optional<cli::ProgressLine> progress;
     if (::isatty(STDERR_FILENO))
         progress.emplace(compute.length < 0 ? 0 : std::uint64_t(compute.length) + 1);
     std::uint64_t bytes = 0;
     try {
         // The name's bytes as given: a path holds them as they are.
-        ReplaceFile(OutputPath(request.outputFile), [&](QFileDevice& file) {
+        report::ReplaceFile(cli::OutputPath(request.outputFile), [&](QFileDevice& file) {
             // Straight to the temporary file's descriptor (nothing goes through Qt's buffer),
             // so that a failure says why: Qt's message for a full disk is "Unknown error".
             const int fd = file.handle();
-            OverlappedWriter writer(
-                [fd](std::string_view part) { WriteToDescriptor(fd, part); }, ByteSink::DefaultCapacity);
-            ByteSink sink = OverlappedSink(writer);
+            cli::OverlappedWriter writer(
+                [fd](std::string_view part) { cli::WriteToDescriptor(fd, part); }, report::ByteSink::DefaultCapacity);
+            report::ByteSink sink = OverlappedSink(writer);
             sink.SetCancelFlag(&stopRequested);
             OutputTarget target {sink, fd, &stopRequested, {}};
             if (progress) {
@@ -172,12 +174,12 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
             bytes = WriteOutput(target, request, compute, termsDone);
             writer.Finish();
         });
-    } catch (const WriteCancelled&) {
+    } catch (const report::WriteCancelled&) {
         progress.reset();
-        return EndAfterStop();
+        return cli::EndAfterStop();
     } catch (const std::runtime_error& error) {
         progress.reset();
-        PrintError(QString::fromUtf8(error.what()));
+        cli::PrintError(QString::fromUtf8(error.what()));
         return Failure;
     }
     if (progress)
@@ -189,47 +191,48 @@ int WriteToFile(const CliRequest& request, const ComputeRequest& compute)
 
 int main(int argc, char** argv)
 {
-    closedStreams = OpenClosedStandardStreams();
+    closedStreams = cli::OpenClosedStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVOLIN_VERSION));
 
-    const ParsedCommandLine parsed = ParseCommandLine(ProgramArguments(argc, argv));
+    const cli::ParsedCommandLine parsed = cli::ParseCommandLine(cli::ProgramArguments(argc, argv));
     switch (parsed.action) {
-    case ParsedCommandLine::Action::ShowHelp:
+    case cli::ParsedCommandLine::Action::ShowHelp:
         return WriteTextToStandardOutput(parsed.text.toStdString());
-    case ParsedCommandLine::Action::ShowVersion:
+    case cli::ParsedCommandLine::Action::ShowVersion:
         return WriteTextToStandardOutput(std::string(ProgramName) + " " + TARVOLIN_VERSION + "\n");
-    case ParsedCommandLine::Action::UsageError:
-        std::fprintf(stderr, "%s: %s; %s\n", ProgramName, OneLine(parsed.text).toUtf8().constData(),
-            UsageHint().toUtf8().constData());
+    case cli::ParsedCommandLine::Action::UsageError:
+        std::fprintf(stderr, "%s: %s; %s\n", ProgramName, cli::OneLine(parsed.text).toUtf8().constData(),
+            cli::UsageHint().toUtf8().constData());
         return UsageFailure;
-    case ParsedCommandLine::Action::Run:
+    case cli::ParsedCommandLine::Action::Run:
         break;
     }
 
-    const CliRequest& request = parsed.request;
-    ComputeCheckResult check;
+    const cli::CliRequest& request = parsed.request;
+    engine::ComputeCheckResult check;
     try {
         // The window's checks, in its order and with its messages. No memory check: the
         // output streams, so any length runs in the same small memory.
-        check = CheckComputeRequest(
+        check = engine::CheckComputeRequest(
             View(request.firstText), View(request.secondText), View(request.lengthText), request.displayItemIndex);
-    } catch (const ConversionError& error) {
+    } catch (const engine::ConversionError& error) {
         const std::u16string_view message = error.Utf16Message();
-        PrintError(WithFullStop(QString(reinterpret_cast<const QChar*>(message.data()), qsizetype(message.size()))));
+        cli::PrintError(
+            cli::WithFullStop(QString(reinterpret_cast<const QChar*>(message.data()), qsizetype(message.size()))));
         return Failure;
     }
-    if (check.stop != ComputeStop::None) {
+    if (check.stop != engine::ComputeStop::None) {
         // As the window's information box shows it: the text as it is.
-        PrintError(QString::fromStdU16String(check.message));
+        cli::PrintError(QString::fromStdU16String(check.message));
         return Failure;
     }
     try {
         return request.outputFile.empty() ? WriteToStandardOutput(request, check.request)
                                           : WriteToFile(request, check.request);
     } catch (const std::bad_alloc&) {
-        PrintError(QStringLiteral("out of memory"));
+        cli::PrintError(QStringLiteral("out of memory"));
         return Failure;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace cli {
+
 namespace {
 
 QString Escape(const char* prefix, uint value, int digits)
@@ -77,3 +79,5 @@ void PrintError(const QString& message)
 {
     std::fprintf(stderr, "tarvolin-cli: %s\n", OneLine(message).toUtf8().constData());
 }
+
+} // namespace cli

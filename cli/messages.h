@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace cli {
+
 // How tarvolin-cli shows its messages on standard error: one line, which may repeat an
 // argument as given.
 
@@ -20,3 +22,5 @@ QString WithFullStop(QString message);
 
 // "tarvolin-cli: " and the message through OneLine on standard error.
 void PrintError(const QString& message);
+
+} // namespace cli

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+namespace cli {
+
 namespace {
 
 // Progress shows only once work has lasted this long, and is redrawn at most this often.
@@ -51,3 +53,5 @@ void ProgressLine::Print(std::uint64_t termsDone, std::uint64_t bytes)
     std::fflush(stderr);
     shown_ = true;
 }
+
+} // namespace cli

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace cli {
+
 // Writes all of bytes to a file descriptor, as they are (no text-mode translation), retrying
 // after interruptions. A reader that went away ends the program quietly: by SIGPIPE on POSIX,
 // as seq does, and with status 141 on Windows. Any other failure throws std::runtime_error
@@ -34,3 +36,5 @@ private:
     std::int64_t lastNs_; // the first line comes after the same wait: none for short work
     bool shown_ = false;
 };
+
+} // namespace cli

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace cli {
+
 void WriteToDescriptor(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -41,3 +43,5 @@ void WidenPipe(int fd)
     (void)fd;
 #endif
 }
+
+} // namespace cli

@@ -12,6 +12,8 @@
 #include <io.h>
 #include <windows.h>
 
+namespace cli {
+
 namespace {
 
 // The status a shell sees on POSIX when a closed pipe ends the program (128 + SIGPIPE):
@@ -58,3 +60,5 @@ void WidenPipe(int fd)
     // A Windows pipe's buffer is set by whoever creates it.
     (void)fd;
 }
+
+} // namespace cli

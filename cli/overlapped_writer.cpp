@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+namespace cli {
+
 OverlappedWriter::OverlappedWriter(std::function<void(std::string_view bytes)> write, std::size_t capacity)
     : write_(std::move(write)), spare_(std::make_unique_for_overwrite<char[]>(capacity))
 {
@@ -74,3 +76,5 @@ void OverlappedWriter::Run()
         changed_.notify_all();
     }
 }
+
+} // namespace cli

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <thread>
 
+namespace cli {
+
 // Writes full buffers on a thread of its own while the next one is filled (ByteSink's
 // BufferSwap): generating and writing go on side by side, on two cores, with two buffers
 // of memory. A failure of write comes out of the next Swap or of Finish. Where no thread can
@@ -39,3 +41,5 @@ private:
     std::exception_ptr failure_;
     std::thread thread_; // last: starts once the rest is ready; not joinable when none could
 };
+
+} // namespace cli

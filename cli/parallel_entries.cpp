@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+namespace cli {
+
 namespace {
 
 // Terms in a piece: about 800 kB of text, less than the pipe holds (WidenPipe).
@@ -21,8 +23,9 @@ constexpr std::size_t LongestEntry = 13; // "-2147483648, "
 
 } // namespace
 
-bool WriteEntriesInParallel(int fd, const ComputeRequest& request, EntryLayout layout, std::uint64_t& bytes,
-    const std::atomic<bool>* cancel, const std::function<void(std::uint64_t, std::uint64_t)>& progress)
+bool WriteEntriesInParallel(int fd, const engine::ComputeRequest& request, engine::EntryLayout layout,
+    std::uint64_t& bytes, const std::atomic<bool>* cancel,
+    const std::function<void(std::uint64_t, std::uint64_t)>& progress)
 {
     if (request.length < 0)
         return false;
@@ -45,19 +48,19 @@ bool WriteEntriesInParallel(int fd, const ComputeRequest& request, EntryLayout l
                 const std::uint64_t size = std::min(PieceTerms, count - from);
                 // Room for the ", " that joins the piece to what came before.
                 text.assign(2, ' ');
-                const TermPair start = TermsAt(request.first, request.second, from);
-                const bool any = StreamResultEntries(
+                const engine::TermPair start = engine::TermsAt(request.first, request.second, from);
+                const bool any = engine::StreamResultEntries(
                     start.term, start.next, static_cast<std::int32_t>(size - 1), request.displayOption,
                     [&](std::string_view part, std::uint64_t) { text.append(part); }, layout);
                 std::unique_lock lock(mutex);
                 turnChanged.wait(lock, [&] { return turn == piece || stop; });
                 if (stop)
                     return;
-                const bool joined = any && anyWritten && layout == EntryLayout::CommaSeparated;
+                const bool joined = any && anyWritten && layout == engine::EntryLayout::CommaSeparated;
                 lock.unlock();
                 // The turn is this thread's until it passes it on: nothing else writes now.
                 if (cancel && cancel->load())
-                    throw WriteCancelled();
+                    throw report::WriteCancelled();
                 if (any) {
                     if (joined)
                         text[0] = ',';
@@ -93,3 +96,5 @@ bool WriteEntriesInParallel(int fd, const ComputeRequest& request, EntryLayout l
         std::rethrow_exception(failure);
     return anyWritten;
 }
+
+} // namespace cli

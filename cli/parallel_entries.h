@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace cli {
+
 // The entries of the result text (StreamResultEntries' layout, from the first term to the
 // last) written to descriptor fd by two threads: each makes every other piece of the
 // sequence, starting from the piece's first terms (TermsAt), and writes it when its turn
@@ -15,6 +17,8 @@
 // `bytes`. A set `cancel` is seen between pieces (WriteCancelled); progress, if given, hears
 // the terms done and the bytes written after each piece, from the thread that wrote it but
 // never from two at once. Throws what writing threw (see WriteToDescriptor).
-bool WriteEntriesInParallel(int fd, const ComputeRequest& request, EntryLayout layout, std::uint64_t& bytes,
-    const std::atomic<bool>* cancel = nullptr,
+bool WriteEntriesInParallel(int fd, const engine::ComputeRequest& request, engine::EntryLayout layout,
+    std::uint64_t& bytes, const std::atomic<bool>* cancel = nullptr,
     const std::function<void(std::uint64_t termsDone, std::uint64_t bytes)>& progress = {});
+
+} // namespace cli

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace cli {
+
 // Ctrl+C or a termination while a file is written: the writing stops at the next buffer, the
 // temporary file goes and the old file stays; then the program ends as a stopped program
 // does on its system. One implementation per system (stop_request_posix.cpp,
@@ -15,3 +17,5 @@ void CatchStopRequests(std::atomic<bool>& flag);
 // have (by the same signal on POSIX; with STATUS_CONTROL_C_EXIT on Windows), or returns the
 // status to end with where that cannot be done.
 int EndAfterStop();
+
+} // namespace cli

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+namespace cli {
+
 namespace {
 
 std::atomic<bool>* stopFlag = nullptr;
@@ -29,3 +31,5 @@ int EndAfterStop()
     std::raise(stopSignal);
     return 128 + stopSignal;
 }
+
+} // namespace cli

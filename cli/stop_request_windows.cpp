@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace cli {
+
 namespace {
 
 std::atomic<bool>* stopFlag = nullptr;
@@ -39,3 +41,5 @@ int EndAfterStop()
     // What Windows reports for a console program that Ctrl+C ended.
     return int(STATUS_CONTROL_C_EXIT);
 }
+
+} // namespace cli

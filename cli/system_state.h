@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+namespace cli {
+
 // Which of standard input, output and error were closed when the program started.
 struct ClosedStandardStreams {
     bool input = false;
@@ -32,3 +34,5 @@ QStringList ProgramArguments(int argc, char** argv);
 // The file an --output argument names (its bytes, as BytesFromArgument gives them), as the
 // system names files: the same bytes on POSIX, the wide characters they decode to on Windows.
 std::filesystem::path OutputPath(const std::string& argumentBytes);
+
+} // namespace cli

@@ -12,6 +12,8 @@
 #include <sys/vfs.h>
 #endif
 
+namespace cli {
+
 ClosedStandardStreams OpenClosedStandardStreams()
 {
     ClosedStandardStreams closed;
@@ -72,3 +74,5 @@ std::filesystem::path OutputPath(const std::string& argumentBytes)
 {
     return argumentBytes;
 }
+
+} // namespace cli

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+namespace cli {
+
 ClosedStandardStreams OpenClosedStandardStreams()
 {
     ClosedStandardStreams closed;
@@ -40,3 +42,5 @@ std::filesystem::path OutputPath(const std::string& argumentBytes)
 {
     return ArgumentFromBytes(argumentBytes).toStdWString();
 }
+
+} // namespace cli

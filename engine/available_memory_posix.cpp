@@ -1,10 +1,10 @@
 // AvailableMemoryBytes on POSIX systems: what this process can still get, read from Linux's /proc
 // and /sys (cgroups, resource limits).
 
-#include "memory_budget.h"
+#include "engine/memory_budget.h"
 
-#include "cgroup_memory.h"
-#include "proc_text.h"
+#include "engine/cgroup_memory.h"
+#include "engine/proc_text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -17,9 +17,9 @@
 #include <unistd.h>
 #endif
 
-namespace {
+namespace engine {
 
-using engine_internal::UnlimitedBytes;
+namespace {
 
 // When nothing can be read, a modest figure: it still lets ordinary sequences through.
 constexpr std::uint64_t FallbackBytes = 256ull << 20;
@@ -38,7 +38,7 @@ std::optional<std::uint64_t> MemAvailableBytes()
     while (std::getline(meminfo, line)) {
         if (line.rfind("MemAvailable:", 0) != 0)
             continue;
-        const auto kib = engine_internal::ParseLeadingNumber(line.substr(13));
+        const auto kib = ParseLeadingNumber(line.substr(13));
         if (!kib)
             return std::nullopt;
         return *kib > UnlimitedBytes / 1024 ? UnlimitedBytes : *kib * 1024;
@@ -82,7 +82,7 @@ std::uint64_t AvailableMemoryBytes()
         if (pages > 0 && pageSize > 0)
             available = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
     }
-    available = std::min(available, engine_internal::CgroupRemainingBytes());
+    available = std::min(available, CgroupRemainingBytes());
     return std::min(available, AddressSpaceRemainingBytes());
 #else
     return FallbackBytes;
@@ -98,3 +98,5 @@ std::uint64_t AddressSpaceRemainingBytes()
     return UnlimitedBytes;
 #endif
 }
+
+} // namespace engine

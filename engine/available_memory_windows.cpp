@@ -2,8 +2,8 @@
 // commit limit and the address space, and the room left under the limits of a job object the
 // process runs in.
 
-#include "memory_budget.h"
-#include "proc_text.h"
+#include "engine/memory_budget.h"
+#include "engine/proc_text.h"
 
 #include <algorithm>
 
@@ -11,9 +11,9 @@
 
 #include <psapi.h>
 
-namespace {
+namespace engine {
 
-using engine_internal::UnlimitedBytes;
+namespace {
 
 // When nothing can be read, a modest figure: it still lets ordinary sequences through.
 constexpr std::uint64_t FallbackBytes = 256ull << 20;
@@ -79,3 +79,5 @@ std::uint64_t AddressSpaceRemainingBytes()
     // against the commit limit, the address space and a job's limits alike.
     return RoomLeft(UnlimitedBytes, &MEMORYSTATUSEX::ullAvailPageFile, &MEMORYSTATUSEX::ullAvailVirtual);
 }
+
+} // namespace engine

@@ -1,6 +1,6 @@
-#include "cgroup_memory.h"
+#include "engine/cgroup_memory.h"
 
-#include "proc_text.h"
+#include "engine/proc_text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-namespace engine_internal {
+namespace engine {
 
 namespace {
 
@@ -140,4 +140,4 @@ std::uint64_t CgroupRemainingBytes(const CgroupSources& sources)
     return least;
 }
 
-} // namespace engine_internal
+} // namespace engine

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace engine_internal {
+namespace engine {
 
 // Where the process's cgroup membership and the mounts are read from; `root` is put in
 // front of every mount point, so that a test can lay out a cgroup tree of its own.
@@ -19,4 +19,4 @@ struct CgroupSources {
 // memory.usage_in_bytes). UnlimitedBytes when no limit applies or nothing can be read.
 std::uint64_t CgroupRemainingBytes(const CgroupSources& sources = {});
 
-} // namespace engine_internal
+} // namespace engine

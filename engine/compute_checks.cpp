@@ -1,6 +1,8 @@
-#include "compute_checks.h"
+#include "engine/compute_checks.h"
 
-#include "text_to_integer.h"
+#include "engine/text_to_integer.h"
+
+namespace engine {
 
 namespace {
 
@@ -38,3 +40,5 @@ ComputeCheckResult CheckComputeRequest(
     }
     return result;
 }
+
+} // namespace engine

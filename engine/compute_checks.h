@@ -1,10 +1,12 @@
 #pragma once
 
-#include "display_option.h"
+#include "engine/display_option.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace engine {
 
 // Why a Compute ends early with an information box; None when it may go on.
 enum class ComputeStop { None, FirstNumberEmpty, SecondNumberEmpty, LengthEmpty, LengthBelowMinimum };
@@ -27,3 +29,5 @@ struct ComputeCheckResult {
 // ones are not looked at), then the minimum length of 4.
 ComputeCheckResult CheckComputeRequest(std::u16string_view firstText, std::u16string_view secondText,
     std::u16string_view lengthText, int displayItemIndex);
+
+} // namespace engine

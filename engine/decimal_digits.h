@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace engine_internal {
+namespace engine {
 
 // 1 to 10: the number of decimal digits of `value` (zero has one). Written as a sum of
 // comparisons so that the counting loop over all terms vectorises.
@@ -156,4 +156,4 @@ inline Unit* WriteDigitsBefore(Unit* end, std::uint32_t value) noexcept
     return end - DecimalDigitCount(value);
 }
 
-} // namespace engine_internal
+} // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace engine {
+
 // Which terms a result text lists: the item index of the display options radio group.
 // NoneSelected stands for any other index (no item selected): it lists no term, so the text is
 // the empty-result marker "." and an impossible index never invents a selection.
@@ -19,3 +21,5 @@ constexpr DisplayOption DisplayOptionFromItemIndex(int itemIndex)
         return DisplayOption::NoneSelected;
     }
 }
+
+} // namespace engine

@@ -1,6 +1,8 @@
-#include "generate_terms.h"
+#include "engine/generate_terms.h"
 
 #include <cstddef>
+
+namespace engine {
 
 static_assert(sizeof(std::size_t) >= 8, "2^31 terms need a 64-bit size type");
 
@@ -55,3 +57,5 @@ TermPair TermsAt(std::int32_t first, std::int32_t second, std::uint64_t index)
     const auto b = static_cast<std::uint32_t>(second);
     return {static_cast<std::int32_t>(power.a * a + power.b * b), static_cast<std::int32_t>(power.c * a + power.d * b)};
 }
+
+} // namespace engine

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "work_progress.h"
+#include "engine/work_progress.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace engine {
 
 // The L + 1 terms of the two-seed additive sequence: term 0 is `first`, term 1 is `second`
 // and every later term the sum of the two before it, wrapped modulo 2^32.
@@ -21,3 +23,5 @@ struct TermPair {
     std::int32_t next = 0;
 };
 TermPair TermsAt(std::int32_t first, std::int32_t second, std::uint64_t index);
+
+} // namespace engine

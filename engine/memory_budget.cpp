@@ -1,6 +1,8 @@
-#include "memory_budget.h"
+#include "engine/memory_budget.h"
 
 #include <array>
+
+namespace engine {
 
 namespace {
 
@@ -60,3 +62,5 @@ void RequireMemory(std::uint64_t neededBytes, std::uint64_t availableBytes)
     if (neededBytes > availableBytes)
         throw OutOfMemoryError(neededBytes, availableBytes);
 }
+
+} // namespace engine

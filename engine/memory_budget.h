@@ -1,10 +1,12 @@
 #pragma once
 
-#include "display_option.h"
+#include "engine/display_option.h"
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+
+namespace engine {
 
 // A Compute is refused before it allocates what the machine cannot give: with Linux
 // overcommit a huge allocation may seem to succeed and the kernel kills the process
@@ -35,3 +37,5 @@ std::uint64_t AddressSpaceRemainingBytes();
 
 // Throws OutOfMemoryError when neededBytes exceeds availableBytes.
 void RequireMemory(std::uint64_t neededBytes, std::uint64_t availableBytes);
+
+} // namespace engine

@@ -1,8 +1,8 @@
-#include "proc_text.h"
+#include "engine/proc_text.h"
 
 #include <fstream>
 
-namespace engine_internal {
+namespace engine {
 
 std::optional<std::uint64_t> ParseLeadingNumber(const std::string& text)
 {
@@ -30,4 +30,4 @@ std::optional<std::string> ReadFirstLine(const std::string& path)
     return line;
 }
 
-} // namespace engine_internal
+} // namespace engine

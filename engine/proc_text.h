@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace engine_internal {
+namespace engine {
 
 inline constexpr std::uint64_t UnlimitedBytes = std::numeric_limits<std::uint64_t>::max();
 
@@ -16,4 +16,4 @@ std::optional<std::uint64_t> ParseLeadingNumber(const std::string& text);
 
 std::optional<std::string> ReadFirstLine(const std::string& path);
 
-} // namespace engine_internal
+} // namespace engine

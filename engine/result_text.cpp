@@ -1,6 +1,6 @@
-#include "result_text.h"
+#include "engine/result_text.h"
 
-#include "decimal_digits.h"
+#include "engine/decimal_digits.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,9 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
-using engine_internal::DecimalDigitCount;
-using engine_internal::Magnitude;
-using engine_internal::WriteDigitsBefore;
+namespace engine {
 
 namespace {
 
@@ -252,3 +250,5 @@ std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayO
     WriteResultText(terms, option, text);
     return text;
 }
+
+} // namespace engine

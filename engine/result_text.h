@@ -1,13 +1,15 @@
 #pragma once
 
-#include "display_option.h"
-#include "work_progress.h"
+#include "engine/display_option.h"
+#include "engine/work_progress.h"
 
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+
+namespace engine {
 
 // The result text: the selected terms in index order, decimal with "-" for negatives,
 // separated by ", " and ended by "."; "." alone when none is selected.
@@ -43,3 +45,5 @@ bool StreamResultEntries(std::int32_t first, std::int32_t second, std::int32_t l
 // for callers that have no storage of their own. Throws std::bad_alloc when the text cannot
 // be allocated; no partial text is returned.
 std::u16string BuildResultText(std::span<const std::int32_t> terms, int displayOption);
+
+} // namespace engine

@@ -1,4 +1,6 @@
-#include "text_to_integer.h"
+#include "engine/text_to_integer.h"
+
+namespace engine {
 
 namespace {
 
@@ -86,3 +88,5 @@ std::int32_t TextToInteger(std::u16string_view text)
     const auto bits = static_cast<std::uint32_t>(magnitude);
     return static_cast<std::int32_t>(negative ? 0u - bits : bits);
 }
+
+} // namespace engine

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "utf16_error.h"
+#include "engine/utf16_error.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace engine {
 
 // A field text that is not a valid integer. The message is
 // "'<text>' is not a valid integer value" with the whole text exactly as it was given
@@ -19,3 +21,5 @@ public:
 // "X", "0x" or "0X" (leading zeros, then at most 8 digits, taken as two's complement and
 // negated modulo 2^32 by "-"), and nothing after. Throws ConversionError otherwise.
 std::int32_t TextToInteger(std::u16string_view text);
+
+} // namespace engine

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+
 // An error whose message is UTF-16 text, such as a field's text quoted whole. what() gives
 // the message as UTF-8 for code that knows only std::exception, but a C string ends at the
 // first NUL a pasted text may hold: Utf16Message() keeps every character.
@@ -18,3 +20,5 @@ private:
     // Shared, since copying an exception must not throw.
     std::shared_ptr<const std::u16string> message_;
 };
+
+} // namespace engine

@@ -1,8 +1,8 @@
-#include "utf8_from_utf16.h"
+#include "engine/utf8_from_utf16.h"
 
 #include <cstdint>
 
-namespace engine_internal {
+namespace engine {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::string Utf8FromUtf16(std::u16string_view text)
     return out;
 }
 
-} // namespace engine_internal
+} // namespace engine

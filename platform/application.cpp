@@ -1,13 +1,15 @@
-#include "application.h"
+#include "platform/application.h"
 
-#include "application_title.h"
-#include "fonts.h"
-#include "handler_guard.h"
+#include "platform/application_title.h"
+#include "platform/fonts.h"
+#include "platform/handler_guard.h"
 #include "textview/rich_text_view_accessible.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace platform {
 
 TApplication* Application = nullptr;
 
@@ -19,7 +21,7 @@ TApplication::TApplication(int& argc, char** argv)
     // Closing the main window ends the program, whatever other windows are open.
     QApplication::setQuitOnLastWindowClosed(false);
     // Screen readers see the result pane as an editable text.
-    InstallRichTextViewAccessibleFactory();
+    textview::InstallRichTextViewAccessibleFactory();
     Application = this;
 }
 
@@ -85,3 +87,5 @@ int RunApplication(int& argc, char** argv, const std::function<void()>& startUp)
     }
     return application.Run();
 }
+
+} // namespace platform

@@ -9,6 +9,8 @@
 class QApplication;
 class QWidget;
 
+namespace platform {
+
 // The application object: owns the windows for the whole run and runs the message loop.
 class TApplication {
 public:
@@ -54,3 +56,5 @@ extern TApplication* Application;
 // windows) and runs the message loop. An error during start-up is shown in a fatal
 // "Application Error" box and the result is 1, without the main window ever showing.
 int RunApplication(int& argc, char** argv, const std::function<void()>& startUp);
+
+} // namespace platform

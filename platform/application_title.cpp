@@ -1,4 +1,6 @@
-#include "application_title.h"
+#include "platform/application_title.h"
+
+namespace platform {
 
 namespace {
 QString& TitleStorage()
@@ -17,3 +19,5 @@ void SetApplicationTitle(const QString& title)
 {
     TitleStorage() = title;
 }
+
+} // namespace platform

@@ -1,11 +1,13 @@
-#include "edit.h"
+#include "platform/edit.h"
 
-#include "handler_guard.h"
+#include "platform/handler_guard.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include <limits>
+
+namespace platform {
 
 namespace {
 
@@ -91,3 +93,5 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
     QLineEdit::inputMethodEvent(&rest);
     event->accept();
 }
+
+} // namespace platform

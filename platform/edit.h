@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace platform {
+
 // A single-line edit whose key-press handler judges every typed character (one UTF-16
 // code unit) before the field receives it; setting the character to 0 swallows it.
 // Characters an input method commits (a dead key's accented letter) are judged the same
@@ -32,3 +34,5 @@ private:
     // Runs the handler on one character; false when it was swallowed.
     bool Passes(char16_t character);
 };
+
+} // namespace platform

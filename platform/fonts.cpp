@@ -1,10 +1,12 @@
-#include "fonts.h"
+#include "platform/fonts.h"
 
 #include "report/report_block.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QString>
+
+namespace platform {
 
 namespace {
 
@@ -69,10 +71,12 @@ QFont ResultPaneFont()
 {
     LoadProgramFaces();
     // The report block's RTF names the same face, so it is written in one place.
-    QFont font(QString::fromLatin1(ResultPaneFontFamily));
-    font.setPointSize(ResultPaneFontPoints);
+    QFont font(QString::fromLatin1(report::ResultPaneFontFamily));
+    font.setPointSize(report::ResultPaneFontPoints);
     // Laying out a long result line is the slowest part of a large Compute; the report's
     // Latin text needs no shaping, and skipping it halves that time.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+namespace platform {
+
 // The program's fonts, in one place.
 
 // Makes the program's faces (Tahoma, MS Sans Serif) known to this program where the system
@@ -18,3 +20,5 @@ QFont AboutBoxFont();
 
 // The result pane's own font, which does not follow the window's: Tahoma, 8 points.
 QFont ResultPaneFont();
+
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "form.h"
+#include "platform/form.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <utility>
+
+namespace platform {
 
 namespace {
 
@@ -149,3 +151,5 @@ bool TForm::PressFocusedButton(const QKeyEvent& event)
     button->click();
     return true;
 }
+
+} // namespace platform

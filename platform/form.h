@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace platform {
+
 // Base of the program's windows: the button-face background, placement on first
 // showing, and children that follow the bottom edge.
 //
@@ -43,3 +45,5 @@ private:
 
     bool shown_ = false;
 };
+
+} // namespace platform

@@ -1,10 +1,12 @@
-#include "handler_guard.h"
+#include "platform/handler_guard.h"
 
-#include "message_boxes.h"
+#include "platform/message_boxes.h"
 
 #include "engine/utf16_error.h"
 
 #include <new>
+
+namespace platform {
 
 namespace {
 QString OutOfMemoryMessage()
@@ -25,7 +27,7 @@ QString InnermostErrorMessage(const std::exception& error)
     if (dynamic_cast<const std::bad_alloc*>(&error))
         return OutOfMemoryMessage();
     // Preferred to what(), which ends at the first NUL of a quoted text.
-    if (const auto* utf16 = dynamic_cast<const Utf16Error*>(&error)) {
+    if (const auto* utf16 = dynamic_cast<const engine::Utf16Error*>(&error)) {
         const std::u16string_view message = utf16->Utf16Message();
         return QString(reinterpret_cast<const QChar*>(message.data()), qsizetype(message.size()));
     }
@@ -48,3 +50,5 @@ void ReportCurrentException()
         // The report itself failed (memory, most likely): nothing more can be shown.
     }
 }
+
+} // namespace platform

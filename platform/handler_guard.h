@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+namespace platform {
+
 // Qt does not let an exception pass through its event loop, so every event handler runs
 // its body through RunGuarded: an error that escapes the body ends the handler and is
 // shown by the general error report, after which the program goes on.
@@ -24,3 +26,5 @@ void RunGuarded(Body&& body) noexcept
         ReportCurrentException();
     }
 }
+
+} // namespace platform

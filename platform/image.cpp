@@ -1,6 +1,8 @@
-#include "image.h"
+#include "platform/image.h"
 
 #include <QPainter>
+
+namespace platform {
 
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
@@ -59,3 +61,5 @@ void TImage::paintEvent(QPaintEvent*)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, picture);
 }
+
+} // namespace platform

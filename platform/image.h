@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+namespace platform {
+
 // A picture box: shows one picture from its top-left corner, either at the picture's own
 // size (cut off by the box) or stretched to the box, optionally keeping its proportions.
 // It paints no background of its own, so transparent pixels show whatever lies beneath.
@@ -45,3 +47,5 @@ private:
     bool stretch_ = false;
     bool proportional_ = false;
 };
+
+} // namespace platform

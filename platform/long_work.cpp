@@ -15,6 +15,8 @@
 #include <exception>
 #include <thread>
 
+namespace platform {
+
 namespace {
 // The bar's steps; the work's own counts are scaled to them.
 constexpr int BarSteps = 1000;
@@ -131,7 +133,7 @@ void LongWork::SetTotal(std::uint64_t total)
     UpdateDialog();
 }
 
-WorkProgress LongWork::Progress(std::uint64_t offset)
+engine::WorkProgress LongWork::Progress(std::uint64_t offset)
 {
     return [this, offset](std::uint64_t done) {
         SetDone(offset + done);
@@ -143,7 +145,7 @@ WorkProgress LongWork::Progress(std::uint64_t offset)
 void LongWork::Check() const
 {
     if (Cancelled())
-        throw WorkCancelled();
+        throw engine::WorkCancelled();
 }
 
 void LongWork::DisallowCancel()
@@ -249,3 +251,5 @@ void LongWork::Hold()
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+} // namespace platform

@@ -16,6 +16,8 @@ class QProgressBar;
 class QProgressDialog;
 class QWidget;
 
+namespace platform {
+
 // A command's work that may run long (Compute, Save, Print at large sizes). While it lives,
 // the window takes no input; once the work has run for ShowDelay, a progress dialog over the
 // window shows what is being done, a bar and Cancel, and alone takes input. Work that ends
@@ -51,7 +53,7 @@ public:
     void SetDone(std::uint64_t done) { done_.store(done, std::memory_order_relaxed); }
     std::uint64_t Done() const { return done_.load(std::memory_order_relaxed); }
     // A progress report for the engine: adds offset to what it reports and checks for Cancel.
-    WorkProgress Progress(std::uint64_t offset = 0);
+    engine::WorkProgress Progress(std::uint64_t offset = 0);
 
     bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
     // The flag Cancel sets, for work that checks it itself (a ByteSink).
@@ -98,3 +100,5 @@ private:
     bool busyCursor_ = false;
     bool cancelAllowed_ = true;
 };
+
+} // namespace platform

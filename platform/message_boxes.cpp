@@ -1,10 +1,12 @@
-#include "message_boxes.h"
+#include "platform/message_boxes.h"
 
-#include "application_title.h"
+#include "platform/application_title.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace platform {
 
 namespace {
 
@@ -37,3 +39,5 @@ void ShowGeneralError(const QString& message)
 {
     ShowBox(QMessageBox::Critical, GeneralErrorText(message));
 }
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace platform {
+
 // The two modal boxes every command reports through. Both are captioned with the
 // application's title, have a single OK button that Enter presses, and return when closed.
 
@@ -14,3 +16,5 @@ void ShowGeneralError(const QString& message);
 
 // The text ShowGeneralError shows for a message.
 QString GeneralErrorText(const QString& message);
+
+} // namespace platform

@@ -1,6 +1,8 @@
-#include "panel.h"
+#include "platform/panel.h"
 
 #include <QPainter>
+
+namespace platform {
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent)
 {
@@ -50,3 +52,5 @@ void TPanel::paintEvent(QPaintEvent*)
         r.adjust(1, 1, -1, -1);
     DrawBevel(painter, r, inner_, palette());
 }
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace platform {
+
 // A panel in the window's colour with up to two bevels, each one pixel wide: the outer
 // one along the panel's edge, the inner one just inside it. Children lie over it.
 class TPanel : public QWidget {
@@ -28,3 +30,5 @@ private:
     Bevel outer_ = Raised;
     Bevel inner_ = None;
 };
+
+} // namespace platform

@@ -1,8 +1,10 @@
-#include "print_dialog.h"
+#include "platform/print_dialog.h"
 
-#include "printer.h"
+#include "platform/printer.h"
 
 #include <QPrintDialog>
+
+namespace platform {
 
 bool TPrintDialog::Execute(QWidget* parent)
 {
@@ -11,3 +13,5 @@ bool TPrintDialog::Execute(QWidget* parent)
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     return dialog.exec() == QDialog::Accepted;
 }
+
+} // namespace platform

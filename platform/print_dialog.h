@@ -2,6 +2,8 @@
 
 class QWidget;
 
+namespace platform {
+
 // The print dialog over the run's printer selection: all pages only (no page range, no
 // selection), no print-to-file choice.
 class TPrintDialog {
@@ -10,3 +12,5 @@ public:
     // the selection then holds the chosen printer and settings.
     bool Execute(QWidget* parent);
 };
+
+} // namespace platform

@@ -1,10 +1,12 @@
-#include "printer.h"
+#include "platform/printer.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <memory>
 #include <stdexcept>
+
+namespace platform {
 
 namespace {
 std::unique_ptr<QPrinter>& Selection()
@@ -28,3 +30,5 @@ QPrinter& Printer()
     }
     return *printer;
 }
+
+} // namespace platform

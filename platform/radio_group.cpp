@@ -1,9 +1,11 @@
-#include "radio_group.h"
+#include "platform/radio_group.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QRadioButton>
+
+namespace platform {
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), group_(new QButtonGroup(this)) {}
 
@@ -95,3 +97,5 @@ void TRadioGroup::TakeItemsIntoTabChain()
         previous = button;
     }
 }
+
+} // namespace platform

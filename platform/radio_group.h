@@ -6,6 +6,8 @@
 class QButtonGroup;
 class QRadioButton;
 
+namespace platform {
+
 // A group box of radio buttons in one column, one of which is selected; the selection is
 // read as an item index.
 class TRadioGroup : public QGroupBox {
@@ -40,3 +42,5 @@ private:
     QButtonGroup* group_;
     int pendingIndex_ = -1;
 };
+
+} // namespace platform

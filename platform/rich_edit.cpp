@@ -1,8 +1,8 @@
-#include "rich_edit.h"
+#include "platform/rich_edit.h"
 
-#include "fonts.h"
-#include "long_work.h"
-#include "printer.h"
+#include "platform/fonts.h"
+#include "platform/long_work.h"
+#include "platform/printer.h"
 #include "report/byte_sink.h"
 #include "report/file_replace.h"
 #include "report/page_printer.h"
@@ -23,6 +23,8 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+namespace platform {
 
 namespace {
 
@@ -65,7 +67,7 @@ private:
 
 } // namespace
 
-TRichEdit::TRichEdit(QWidget* parent) : RichTextView(parent)
+TRichEdit::TRichEdit(QWidget* parent) : textview::RichTextView(parent)
 {
     // The view gives the document the widget's font and lays it out again.
     setFont(ResultPaneFont());
@@ -160,16 +162,16 @@ void TRichEdit::SaveToFile(const std::filesystem::path& path) const
     // Progress in bytes against characters: about one byte each for the report's text.
     work.SetTotal(std::uint64_t(std::max(1, Document()->characterCount())));
     work.RunInBackground([&] {
-        ReplaceFile(
+        report::ReplaceFile(
             path,
             [&](QFileDevice& file) {
-                ByteSink sink([&](std::string_view bytes) { WriteThrough(file, bytes); });
+                report::ByteSink sink([&](std::string_view bytes) { report::WriteThrough(file, bytes); });
                 sink.SetCancelFlag(&work.CancelFlag());
                 sink.SetProgress([&](std::uint64_t bytes) {
                     work.SetDone(bytes);
                     work.Step();
                 });
-                WriteDocumentRtf(*Document(), sink);
+                report::WriteDocumentRtf(*Document(), sink);
             },
             &work.CancelFlag());
     });
@@ -181,9 +183,10 @@ void TRichEdit::Print(const QString& title)
     // A job still being sent keeps its title; the page printer refuses the second job.
     if (!printer.paintingActive())
         printer.setDocName(title);
-    PagePrinter job(*Document(), printer);
+    report::PagePrinter job(*Document(), printer);
     // The job's lines are checked for before they are made, as a Compute's memory is.
-    RequireMemory(PagePrinter::MemoryBytes(std::uint64_t(Document()->characterCount())), AvailableMemoryBytes());
+    engine::RequireMemory(
+        report::PagePrinter::MemoryBytes(std::uint64_t(Document()->characterCount())), engine::AvailableMemoryBytes());
 
     // Pages go out one per slice, from the pane's own document: the window holds its input
     // (only the progress dialog takes input), so the pane cannot change meanwhile.
@@ -283,3 +286,5 @@ std::uint64_t TRichEdit::AddressSpaceForLine(std::uint64_t characters) const
     const std::uint64_t stored = 2 * (std::uint64_t(Document()->characterCount()) + characters) + 64;
     return std::bit_ceil(stored) + (BytesPerCharacter - 2) * characters;
 }
+
+} // namespace platform

@@ -9,9 +9,11 @@
 #include <functional>
 #include <optional>
 
+namespace platform {
+
 // The result pane: a rich-text editor that the program appends formatted text to, and
 // that the user may edit freely. Positions count each line break as one character.
-class TRichEdit : public RichTextView {
+class TRichEdit : public textview::RichTextView {
     Q_OBJECT
     // The text the window's layout data gives the pane (uic names the setter after it).
     Q_PROPERTY(QString plainText READ PlainText WRITE setPlainText)
@@ -110,3 +112,5 @@ private:
     ReportInsertion* reportInsertion_ = nullptr;
     std::uint64_t reportInserted_ = 0;
 };
+
+} // namespace platform

@@ -1,8 +1,10 @@
-#include "save_dialog.h"
+#include "platform/save_dialog.h"
 
 #include "report/file_replace.h"
 
 #include <QFileDialog>
+
+namespace platform {
 
 QStringList TSaveDialog::NameFilters(const QString& filter)
 {
@@ -31,5 +33,7 @@ bool TSaveDialog::Execute(QWidget* parent)
 
 std::filesystem::path TSaveDialog::FilePath() const
 {
-    return FileSystemPath(FileName);
+    return report::FileSystemPath(FileName);
 }
+
+} // namespace platform

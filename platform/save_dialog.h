@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace platform {
+
 // The save-file dialog with its settings; FileName keeps the path last confirmed, for the
 // whole run, and pre-fills the next showing.
 class TSaveDialog {
@@ -26,3 +28,5 @@ public:
     // FileName as the system names the file, for writing it.
     std::filesystem::path FilePath() const;
 };
+
+} // namespace platform

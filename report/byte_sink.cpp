@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace report {
+
 ByteSink::ByteSink(Writer writer, std::size_t capacity)
     : writer_(std::move(writer)),
       capacity_(std::max<std::size_t>(capacity, 1)),
@@ -50,3 +52,5 @@ void ByteSink::PutLong(std::string_view bytes)
         bytes.remove_prefix(part);
     }
 }
+
+} // namespace report

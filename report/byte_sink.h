@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string_view>
 
+namespace report {
+
 // Thrown by ByteSink when its cancel flag is set: the writing stopped on request.
 class WriteCancelled : public std::runtime_error {
 public:
@@ -76,3 +78,5 @@ private:
     const std::atomic<bool>* cancel_ = nullptr;
     std::function<void(std::uint64_t)> progress_;
 };
+
+} // namespace report

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #endif
 
+namespace report {
+
 void FailReplacing(const std::filesystem::path& path, const char* what, const QString& cause)
 {
     throw std::runtime_error(
@@ -78,3 +80,5 @@ void ReplaceFile(const std::filesystem::path& path, const QByteArray& contents)
 {
     ReplaceFile(path, [&](QFileDevice& file) { WriteOrThrow(file, contents.constData(), contents.size()); });
 }
+
+} // namespace report

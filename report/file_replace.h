@@ -11,6 +11,8 @@
 class QFileDevice;
 class QIODevice;
 
+namespace report {
+
 // Puts new contents at `path` as a whole or not at all: the bytes go to a temporary file in
 // the same folder, which is synced and renamed over `path` only once everything is written.
 // A file already at `path` stays untouched until then, and no part-written file is left
@@ -47,3 +49,5 @@ void WriteOrThrow(QIODevice& device, const char* data, qint64 size);
 // finds at most those few megabytes to write, so it is short and a cancel during it waits
 // for little.
 void WriteThrough(QFileDevice& file, std::string_view bytes);
+
+} // namespace report

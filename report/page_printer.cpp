@@ -13,6 +13,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace report {
+
 namespace {
 
 [[noreturn]] void Fail(const QString& message)
@@ -116,7 +118,7 @@ std::uint64_t PagePrinter::MemoryBytes(std::uint64_t characters)
 // page's bottom begins the next page, unless it is the page's first (a line taller than a
 // page gets a page of its own). Pages run up to the last line holding text: empty lines
 // after it make no sheet.
-void PagePrinter::Paginate(const WorkProgress& progress)
+void PagePrinter::Paginate(const engine::WorkProgress& progress)
 {
     // Broken into lines for the printer itself, so point sizes come out as points on paper,
     // by the rule the pane uses on screen: a paragraph of any length costs a few bytes per
@@ -219,3 +221,5 @@ int PrintDocumentPages(QTextDocument& document, QPrinter& printer, const std::fu
     job.Finish();
     return job.PageCount();
 }
+
+} // namespace report

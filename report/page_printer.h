@@ -16,6 +16,8 @@ namespace layout {
 class DocumentLayout;
 }
 
+namespace report {
+
 // One print job of a document on a printer, under the printer's docName, laid out and sent
 // page by page from the document itself: no copy is taken, so the extra memory is the
 // document's lines at the page width (a few bytes a line) and a page list.
@@ -41,7 +43,7 @@ public:
     // and the printer's metrics, so it may run on a worker thread while the document's own
     // thread leaves both alone. progress hears the characters laid out so far (of the
     // document's characterCount()); what it throws leaves the job with no pages laid out.
-    void Paginate(const WorkProgress& progress = {});
+    void Paginate(const engine::WorkProgress& progress = {});
     int PageCount() const { return pages_; }
     // Sends the next page, starting the job with the first one.
     void PrintNextPage();
@@ -75,3 +77,5 @@ private:
 // Prints `document` as one job with PagePrinter on the calling thread. `betweenPages` runs
 // between two pages. Returns the number of pages.
 int PrintDocumentPages(QTextDocument& document, QPrinter& printer, const std::function<void()>& betweenPages);
+
+} // namespace report

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace report {
+
 // What replacing a file asks of the system, for ReplaceFile: one implementation per system
 // (replaced_file_posix.cpp, replaced_file_windows.cpp). Paths are the system's own (bytes on
 // POSIX, UTF-16 on Windows), never re-encoded. Every failure throws std::runtime_error through
@@ -50,3 +52,5 @@ private:
     unsigned mode_ = 0;
     bool committed_ = false;
 };
+
+} // namespace report

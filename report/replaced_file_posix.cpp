@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace report {
+
 namespace {
 
 // The length of the UTF-8 sequence at i, or 0 where the bytes are none (stray or missing
@@ -188,3 +190,5 @@ void ReplacedFile::Commit()
         ::close(descriptor);
     }
 }
+
+} // namespace report

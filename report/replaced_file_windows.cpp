@@ -13,6 +13,8 @@
 #include <io.h>
 #include <windows.h>
 
+namespace report {
+
 namespace {
 
 // The system's own words for the last error ("There is not enough space on the disk.").
@@ -214,3 +216,5 @@ void ReplacedFile::Commit()
         FailReplacing(path_, "write", LastErrorText());
     committed_ = true;
 }
+
+} // namespace report

@@ -3,6 +3,8 @@
 #include "report/byte_sink.h"
 #include "report/rtf_stream.h"
 
+namespace report {
+
 namespace {
 
 void PutUtf8(ByteSink& sink, const QString& text)
@@ -14,7 +16,7 @@ void PutUtf8(ByteSink& sink, const QString& text)
 } // namespace
 
 QList<ReportLine> ReportBlockLines(
-    const QString& firstText, const QString& secondText, const QString& lengthText, DisplayOption option)
+    const QString& firstText, const QString& secondText, const QString& lengthText, engine::DisplayOption option)
 {
     QList<ReportLine> lines {
         {QStringLiteral("Start of Fibonacci Sequence."), HeadingSize},
@@ -25,16 +27,16 @@ QList<ReportLine> ReportBlockLines(
         {QStringLiteral("Sequence Length : ") + lengthText, BodySize},
     };
     switch (option) {
-    case DisplayOption::All:
+    case engine::DisplayOption::All:
         lines.append({QStringLiteral("Standard Sequence"), BodySize});
         break;
-    case DisplayOption::OddOnly:
+    case engine::DisplayOption::OddOnly:
         lines.append({QStringLiteral("Odd result in Sequence only"), BodySize});
         break;
-    case DisplayOption::EvenOnly:
+    case engine::DisplayOption::EvenOnly:
         lines.append({QStringLiteral("Even result in Sequence only"), BodySize});
         break;
-    case DisplayOption::NoneSelected:
+    case engine::DisplayOption::NoneSelected:
         break;
     }
     lines.append({QString(), BodySize});
@@ -91,3 +93,5 @@ void WriteReportBlockRtf(ByteSink& sink, const QList<ReportLine>& lines, const R
     rtf.End();
     sink.Flush();
 }
+
+} // namespace report

@@ -11,6 +11,8 @@ class ByteSink;
 #include <functional>
 #include <string_view>
 
+namespace report {
+
 // The report block that a Compute writes: the window appends it to the result pane, the
 // command-line program writes it as plain text or RTF. One description, so they agree.
 
@@ -37,7 +39,7 @@ struct ReportLine {
 // After the result line come the closing breaks, three at the body size, so the last line
 // is the empty one where the next block starts. The three field texts are as typed.
 QList<ReportLine> ReportBlockLines(
-    const QString& firstText, const QString& secondText, const QString& lengthText, DisplayOption option);
+    const QString& firstText, const QString& secondText, const QString& lengthText, engine::DisplayOption option);
 
 // The text the result line shows for a result text.
 QString ShownResult(const QString& resultText);
@@ -53,3 +55,5 @@ void WriteReportBlockText(ByteSink& sink, const QList<ReportLine>& lines, const 
 // The block as RTF, byte for byte what Save writes for a pane that holds just this block
 // after one Compute into an empty pane: the pane's font, each line a paragraph in its size.
 void WriteReportBlockRtf(ByteSink& sink, const QList<ReportLine>& lines, const ResultEntryWriter& writeEntries);
+
+} // namespace report

@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 
+namespace report {
+
 namespace {
 
 // Code page 1252 at 0x80 to 0x9f; 0 where it has no character. From 0xa0 on it is Latin-1.
@@ -193,3 +195,5 @@ void RtfStream::Literal(char ch)
     pendingDelimiter_ = false;
     out_.Put(ch);
 }
+
+} // namespace report

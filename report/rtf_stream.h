@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace report {
+
 // A run's character properties as RTF states them; font and colour are table indexes.
 struct RtfRunFormat {
     qsizetype font = 0;
@@ -70,3 +72,5 @@ private:
     bool wroteFormat_ = false;
     RtfRunFormat current_;
 };
+
+} // namespace report

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+namespace report {
+
 namespace {
 
 int HalfPoints(const QFont& font)
@@ -206,3 +208,5 @@ QByteArray DocumentToRtf(const QTextDocument& document)
     WriteDocumentRtf(document, sink);
     return rtf;
 }
+
+} // namespace report

@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 
-class ByteSink;
 class QTextDocument;
+
+namespace report {
+
+class ByteSink;
 
 // Writes the whole document as one RTF document (see RtfStream) into sink: a font table of
 // the families used, a colour table when a run has a colour, one paragraph per block with
@@ -13,3 +16,5 @@ void WriteDocumentRtf(const QTextDocument& document, ByteSink& sink);
 
 // The same, gathered into one array.
 QByteArray DocumentToRtf(const QTextDocument& document);
+
+} // namespace report

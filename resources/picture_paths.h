@@ -1,7 +1,8 @@
 #pragma once
 
+namespace resources {
+
 // Where the compiled-in pictures are found; link tarvolin_resources to have them.
-namespace picture_paths {
 
 // 48 x 48, 24-bit: the application's icon.
 inline constexpr char MainIcon[] = ":/pictures/mainicon.png";
@@ -12,4 +13,4 @@ inline constexpr char AboutPortrait[] = ":/pictures/about_portrait.jpg";
 // 48 x 48 RGBA: the tile laid over the About box's background.
 inline constexpr char AboutTile[] = ":/pictures/about_tile.png";
 
-} // namespace picture_paths
+} // namespace resources

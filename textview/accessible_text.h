@@ -5,10 +5,11 @@
 class QObject;
 class QTextDocument;
 
+namespace textview {
+
 // What the view tells assistive technology about its text, shared by the view (change events)
 // and its accessibility interface (rich_text_view_accessible.cpp), so that neither includes the
 // other's file for it.
-namespace textview {
 
 // Change events and the text's value carry at most this many characters: a Compute inserts
 // millions at once, and the accessibility bus would copy every one of them to every listening

@@ -33,6 +33,8 @@
 #include <memory>
 #include <optional>
 
+namespace textview {
+
 namespace {
 
 using layout::ReadText;
@@ -116,7 +118,7 @@ void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& tar
             const int start = std::max(fragment.position(), from);
             const int end = std::min(fragment.position() + fragment.length(), to);
             if (start < end)
-                cursor.insertText(ReadText(source, start, end), fragment.charFormat());
+                cursor.insertText(layout::ReadText(source, start, end), fragment.charFormat());
         }
         if (block.position() + block.length() - 1 >= to)
             break;
@@ -187,7 +189,7 @@ void AppendPlainParagraphs(QTextFrame::iterator it, QTextCursor& cursor, bool& f
 
 } // namespace
 
-QTextDocumentFragment textview::PlainParagraphs(const QTextDocumentFragment& rich)
+QTextDocumentFragment PlainParagraphs(const QTextDocumentFragment& rich)
 {
     QTextDocument source;
     source.setDocumentLayout(new layout::NullDocumentLayout(&source));
@@ -227,7 +229,7 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
     const bool tailHolds = undoTail_.undoSteps == document_->availableUndoSteps() && undoTail_.changes == changesSeen_;
     UndoTail tail;
     bool join = false;
-    if (kind == EditKind::Typing || kind == EditKind::Insertion) {
+    if (kind == EditKind::Typing || kind == EditKind::Insertion || kind == EditKind::Paste) {
         join = kind == EditKind::Typing && tailHolds && undoTail_.kind == UndoTail::Kind::Insertion
             && undoTail_.position == from && undoTail_.appended == appended_ && undoTail_.format == insertFormat;
         tail.kind = UndoTail::Kind::Insertion;
@@ -326,14 +328,16 @@ std::optional<std::pair<int, int>> RichTextView::Replace(const EditRequest& requ
     // An insertion that ends a paragraph ends with a new paragraph, which typing never joins;
     // nor does it join one that breaks a paragraph anywhere: the document stores a second
     // character for each break, so that what follows is no longer stored next to the text.
-    // (Only typed and inserted text is read: a Compute's long text is not read again. Typing
-    // on from pasted formatted text joins it unless the paste ended a paragraph.)
+    // (Only typed and inserted text is read: a Compute's long text is not read again.) A
+    // paste, plain or formatted, is stored a paragraph at a time, its last paragraph's text
+    // last: typing on from it joins it unless the paste ended a paragraph.
     const auto breaks = [&text] {
         return std::any_of(text.begin(), text.end(),
             [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator; });
     };
     const bool endsParagraph = document_->findBlock(end).position() == end;
-    if (tail.kind == UndoTail::Kind::Insertion && !endsParagraph && (fragment != nullptr ? end > start : !breaks())) {
+    const bool pasted = fragment != nullptr || kind == EditKind::Paste;
+    if (tail.kind == UndoTail::Kind::Insertion && !endsParagraph && (pasted ? end > start : !breaks())) {
         tail.position = end;
         tail.format = fragment != nullptr ? CharFormatAt(end) : insertFormat;
         tail.appended = appended_;
@@ -560,7 +564,7 @@ void RichTextView::InsertFromMimeData(const QMimeData* source)
     if (source->hasHtml()) {
         InsertFragment(FragmentFromMimeData(source));
     } else {
-        Edit(SelectionStart(), SelectionEnd(), source->text(), nullptr, EditKind::Insertion, FormatFrom::AfterRemoval);
+        Edit(SelectionStart(), SelectionEnd(), source->text(), nullptr, EditKind::Paste, FormatFrom::AfterRemoval);
     }
 }
 
@@ -622,3 +626,5 @@ void RichTextView::contextMenuEvent(QContextMenuEvent* event)
                                                                      : event->globalPos();
     menu->popup(at);
 }
+
+} // namespace textview

@@ -18,6 +18,8 @@
 #include <optional>
 #include <span>
 
+namespace textview {
+
 namespace {
 
 bool IsPrintable(const QString& text)
@@ -285,7 +287,8 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
         }
         case Move::NextPage:
         case Move::PreviousPage: {
-            // A page is the view's height: the caret moves by it and the view scrolls by it.
+            // A page is the view's height: the caret moves at least that far, to a whole line,
+            // and the view scrolls by a page, unless the caret reached the first or last line.
             const qreal page = viewport()->height() * (entry.move == Move::NextPage ? 1 : -1);
             keepColumn = true;
             const std::optional<int> moved = VerticalMove(0, page);
@@ -297,7 +300,9 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
                 return;
             }
             target = *moved;
-            verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(page)));
+            const int line = layout_->LineIndexForPosition(target);
+            if (line > 0 && line < layout_->LineCount() - 1)
+                verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::lround(page)));
             break;
         }
         case Move::LineStart:
@@ -343,3 +348,5 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
     }
     QAbstractScrollArea::keyPressEvent(event);
 }
+
+} // namespace textview

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <optional>
 
+namespace textview {
+
 RichTextView::RichTextView(QWidget* parent) : QAbstractScrollArea(parent), document_(new QTextDocument(this))
 {
     document_->setDefaultFont(font());
@@ -411,8 +413,13 @@ std::optional<int> RichTextView::VerticalMove(int lines, qreal dy)
     if (lines != 0)
         return textview::PositionOnLine(
             *document_, *layout_, std::clamp(index + lines, 0, layout_->LineCount() - 1), columnX_);
-    const qreal y = std::clamp<qreal>(caret.center().y() + dy, 0, std::max<qreal>(0, layout_->Height() - 0.5));
-    return textview::PositionOnLine(*document_, *layout_, layout_->LineIndexAtY(y), columnX_);
+    const qreal from = layout_->LineAt(index).top;
+    const int step = dy > 0 ? 1 : -1;
+    int target = index + step;
+    while (target + step >= 0 && target + step < layout_->LineCount()
+           && std::abs(layout_->LineAt(target).top - from) < std::abs(dy))
+        target += step;
+    return textview::PositionOnLine(*document_, *layout_, target, columnX_);
 }
 
 void RichTextView::MoveCaret(int position, bool keepAnchor, bool keepColumn)
@@ -645,3 +652,5 @@ QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const
         return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
+
+} // namespace textview

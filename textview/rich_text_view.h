@@ -26,14 +26,14 @@ class DocumentLayout;
 struct LayoutChange;
 } // namespace layout
 
+namespace textview {
+
 // Rich text from outside (a paste, a drop) as the pane can show it and Save and Print write
 // it: plain paragraphs whose characters keep font, size, bold, italic, underline, strike-out
 // and colour. The text of tables (cell by cell, row by row), lists and frames is kept in
 // reading order; images, bullets, block formats (margins, indents, line heights, alignment)
 // and other character properties are dropped.
-namespace textview {
 QTextDocumentFragment PlainParagraphs(const QTextDocumentFragment& rich);
-} // namespace textview
 
 // An editable rich-text view over a QTextDocument that lays the document out with
 // layout::DocumentLayout at the viewport's width and shapes and paints only the lines in
@@ -146,10 +146,12 @@ private:
     // How an edit's undo step may join the one before, as the document merges the commands of
     // a stock editor: Typing is text typed at the caret without a selection, which joins an
     // insertion that ends where it starts; Insertion (typing over a selection, an
-    // input-method commit) starts a step of its own that typing may join; Backspace and
-    // Delete remove the character at the caret and join a removal beside it; Other neither
-    // joins nor is joined.
-    enum class EditKind { Other, Typing, Insertion, Backspace, Delete };
+    // input-method commit) starts a step of its own that typing may join; Paste is plain text
+    // from the clipboard, stored as the stock editor stores a pasted fragment (paragraph by
+    // paragraph, the last one's text last), so that typing may join it even when it breaks
+    // paragraphs; Backspace and Delete remove the character at the caret and join a removal
+    // beside it; Other neither joins nor is joined.
+    enum class EditKind { Other, Typing, Insertion, Paste, Backspace, Delete };
     // The last command on the undo stack as the stock editor's document would hold it.
     struct UndoTail {
         enum class Kind { None, Insertion, Removal };
@@ -176,8 +178,10 @@ private:
     qreal Margin() const;
 
     void MoveCaret(int position, bool keepAnchor, bool keepColumn = false);
-    // Where Up or Down (lines away) or a page key (dy away) takes the caret, at the x a run
-    // of them keeps; none on the first line going up or the last going down.
+    // Where Up or Down (lines away) or a page key (a page of dy) takes the caret, at the x a
+    // run of them keeps; none on the first line going up or the last going down. A page goes
+    // line by line to the first line whose top is at least |dy| from the caret's line's, or
+    // to the first or last line where there is none, as the stock editor's page keys do.
     std::optional<int> VerticalMove(int lines, qreal dy);
     // The caret's box in text coordinates (before the scroll), kept until it or the lines change.
     const QRectF& CaretBoxInText() const;
@@ -296,3 +300,5 @@ private:
     // Where the caret goes after an undo or redo: the end of the change it made.
     bool caretFollowsChange_ = false;
 };
+
+} // namespace textview

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <tuple>
 
+namespace textview {
+
 namespace {
 
 // Around an offset, this many characters decide a sentence's boundaries, and the nearest word
@@ -302,3 +304,5 @@ void InstallRichTextViewAccessibleFactory()
     }();
     (void)installed;
 }
+
+} // namespace textview

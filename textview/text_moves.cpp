@@ -30,7 +30,7 @@ public:
     {
         if (position < start_ || position >= start_ + int(text_.size())) {
             start_ = std::max(0, position - 256);
-            text_ = ReadText(document_, start_, std::min(end_, position + 1024));
+            text_ = layout::ReadText(document_, start_, std::min(end_, position + 1024));
         }
         return text_.at(position - start_);
     }
@@ -71,7 +71,7 @@ int NextCursorPosition(const QTextDocument& document, int position)
     if (position >= end)
         return std::min(position + 1, TextLength(document));
     const int windowEnd = std::min(end, position + BoundaryWindow);
-    const QString text = ReadText(document, position, windowEnd);
+    const QString text = layout::ReadText(document, position, windowEnd);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.setPosition(0);
     const qsizetype next = finder.toNextBoundary();
@@ -84,7 +84,7 @@ int PreviousCursorPosition(const QTextDocument& document, int position)
     if (position <= block.position())
         return std::max(position - 1, 0);
     const int windowStart = std::max(block.position(), position - BoundaryWindow);
-    const QString text = ReadText(document, windowStart, position);
+    const QString text = layout::ReadText(document, windowStart, position);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.setPosition(text.size());
     const qsizetype previous = finder.toPreviousBoundary();

@@ -10,12 +10,13 @@ namespace layout {
 class DocumentLayout;
 }
 
+namespace textview {
+
 // Where the caret goes for each kind of move, and the word at a position: free functions over
 // a document and its layout, with no widget, so that the view's keys and mouse and the screen
 // readers' words go by one rule. Positions are document positions (each paragraph break counts
 // one). Each reads a small window of the text around the position, never the whole paragraph:
 // a paragraph may hold millions of characters.
-namespace textview {
 
 // One character on or back, by grapheme clusters within a paragraph; a paragraph break is one.
 int NextCursorPosition(const QTextDocument& document, int position);

@@ -68,6 +68,8 @@ if $windows; then
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build googletest
     # the Windows programs and tests run under Wine
     wine wine64
+    # the Windows installer (CPack's NSIS generator runs makensis); the portable zip is CPack's own
+    nsis
   )
 fi
 

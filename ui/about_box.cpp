@@ -1,4 +1,4 @@
-#include "about_box.h"
+#include "ui/about_box.h"
 
 #include "platform/fonts.h"
 
@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
+
+namespace ui {
 
 TAboutBox* AboutBox = nullptr;
 
@@ -19,10 +21,10 @@ constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Q
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* owner) : TForm(owner, DialogFrame)
+TAboutBox::TAboutBox(QWidget* owner) : platform::TForm(owner, DialogFrame)
 {
     // Every control takes the window's font.
-    setFont(AboutBoxFont());
+    setFont(platform::AboutBoxFont());
 
     setupUi(this);
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
@@ -84,7 +86,7 @@ void TAboutBox::PlaceOnFirstShow()
 
 void TAboutBox::showEvent(QShowEvent* event)
 {
-    TForm::showEvent(event);
+    platform::TForm::showEvent(event);
     OKButton->setFocus(Qt::ActiveWindowFocusReason);
 }
 
@@ -103,7 +105,7 @@ void TAboutBox::keyPressEvent(QKeyEvent* event)
         OKButton->click();
         return;
     }
-    TForm::keyPressEvent(event);
+    platform::TForm::keyPressEvent(event);
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
@@ -119,5 +121,7 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
             show();
         }
     }
-    return TForm::eventFilter(watched, event);
+    return platform::TForm::eventFilter(watched, event);
 }
+
+} // namespace ui

@@ -8,10 +8,12 @@
 
 class QScreen;
 
+namespace ui {
+
 // The About box: product name, version, copyright and three pictures. Created once,
 // hidden, and shown without blocking the main window, which owns it. Its controls come
 // from about_box.ui as members of the generated base; OK is bound in the constructor.
-class TAboutBox : public TForm, public Ui_TAboutBox {
+class TAboutBox : public platform::TForm, public Ui_TAboutBox {
     Q_OBJECT
 
 public:
@@ -39,3 +41,5 @@ private:
 
 // The About box of the running program.
 extern TAboutBox* AboutBox;
+
+} // namespace ui

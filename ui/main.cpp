@@ -1,4 +1,4 @@
-#include "start_up.h"
+#include "ui/start_up.h"
 
 #include "platform/application.h"
 
@@ -39,5 +39,5 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
             return Flushed(std::printf("%s %s\n", ProgramName, TARVOLIN_VERSION));
     }
-    return RunApplication(argc, argv, StartUp);
+    return platform::RunApplication(argc, argv, ui::StartUp);
 }

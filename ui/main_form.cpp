@@ -1,6 +1,6 @@
-#include "main_form.h"
+#include "ui/main_form.h"
 
-#include "about_box.h"
+#include "ui/about_box.h"
 
 #include "engine/compute_checks.h"
 #include "engine/display_option.h"
@@ -22,6 +22,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+namespace ui {
 
 TForm1* Form1 = nullptr;
 
@@ -51,10 +53,10 @@ bool IsDigit(char16_t key)
 
 } // namespace
 
-TForm1::TForm1(QWidget* owner) : TForm(owner, owner ? Qt::Window : Qt::WindowFlags())
+TForm1::TForm1(QWidget* owner) : platform::TForm(owner, owner ? Qt::Window : Qt::WindowFlags())
 {
     // Every control but the result pane takes the window's font.
-    setFont(MainWindowFont());
+    setFont(platform::MainWindowFont());
 
     setupUi(this);
     RadioGroup1->TakeItemsIntoTabChain();
@@ -95,7 +97,7 @@ void TForm1::FormCreate()
 
 void TForm1::showEvent(QShowEvent* event)
 {
-    TForm::showEvent(event);
+    platform::TForm::showEvent(event);
     if (!focusedAtStart_) {
         focusedAtStart_ = true;
         Edit1->setFocus(Qt::TabFocusReason);
@@ -108,7 +110,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     // Closing the main window, by any route, ends the program with no question asked. Work
     // still running is cancelled: it takes back what it did, and the program ends once the
     // command that runs it has returned.
-    LongWork::CancelAll();
+    platform::LongWork::CancelAll();
     event->accept();
     QApplication::quit();
 }
@@ -118,22 +120,22 @@ void TForm1::Button1Click()
 {
     QObject* Sender = sender();
     // While a command's work runs, the window takes no input; nothing else may change the pane.
-    if (LongWork::Running())
+    if (platform::LongWork::Running())
         return;
-    RunGuarded([&] {
+    platform::RunGuarded([&] {
         const QString first = Edit1->text();
         const QString second = Edit2->text();
         const QString length = Edit3->text();
-        const ComputeCheckResult check
-            = CheckComputeRequest(View(first), View(second), View(length), RadioGroup1->ItemIndex());
-        if (check.stop != ComputeStop::None) {
-            ShowInformation(FromU16(check.message));
+        const engine::ComputeCheckResult check
+            = engine::CheckComputeRequest(View(first), View(second), View(length), RadioGroup1->ItemIndex());
+        if (check.stop != engine::ComputeStop::None) {
+            platform::ShowInformation(FromU16(check.message));
             return;
         }
-        const ComputeRequest& request = check.request;
+        const engine::ComputeRequest& request = check.request;
         try {
             Compute(Sender, request);
-        } catch (const WorkCancelled&) {
+        } catch (const engine::WorkCancelled&) {
             // Cancelled: nothing was appended, and nothing needs saying.
         }
     });
@@ -142,19 +144,20 @@ void TForm1::Button1Click()
 // The engine's part of a Compute runs on a worker thread while the window shows its progress;
 // the report block goes into the pane at the end, the result line in slices between which
 // the window repaints, and a cancel or a failure at any time takes back whatever of it went in.
-void TForm1::Compute(QObject* Sender, const ComputeRequest& request)
+void TForm1::Compute(QObject* Sender, const engine::ComputeRequest& request)
 {
-    LongWork work(this, QStringLiteral("Computing"));
+    platform::LongWork work(this, QStringLiteral("Computing"));
 
     // Linux grants huge allocations it cannot back and kills the process later, so the
     // memory the Compute will need is checked before anything is allocated: the term
     // list, and at least the shortest possible result with what the pane needs for it.
     // The result string (2 bytes a character) and what the pane takes for it; measured
     // peak of a whole Compute at length 10^7: 4.14 bytes per result character.
-    constexpr std::uint64_t bytesPerResultChar = 2 /* text */ + TRichEdit::BytesPerCharacter;
-    RequireMemory(TermListBytes(request.length)
-                      + MinimumResultTextLength(request.length, request.displayOption) * bytesPerResultChar,
-        AvailableMemoryBytes());
+    constexpr std::uint64_t bytesPerResultChar = 2 /* text */ + platform::TRichEdit::BytesPerCharacter;
+    engine::RequireMemory(
+        engine::TermListBytes(request.length)
+            + engine::MinimumResultTextLength(request.length, request.displayOption) * bytesPerResultChar,
+        engine::AvailableMemoryBytes());
 
     // Three passes over the terms: making them, counting the text, writing it; then the
     // text into the pane, counted as a fourth.
@@ -163,28 +166,29 @@ void TForm1::Compute(QObject* Sender, const ComputeRequest& request)
     std::vector<std::int32_t> terms;
     std::uint64_t resultLength = 0;
     work.RunInBackground([&] {
-        terms = GenerateTerms(request.first, request.second, request.length, work.Progress());
-        resultLength = ResultTextLength(terms, request.displayOption, work.Progress(count));
+        terms = engine::GenerateTerms(request.first, request.second, request.length, work.Progress());
+        resultLength = engine::ResultTextLength(terms, request.displayOption, work.Progress(count));
     });
 
     // Now the exact result size is known: check the pane can take it, and the memory, also
     // the address space that the pane's growing store reserves beyond what it writes.
     RESolution->RequireRoomForLine(resultLength);
-    RequireMemory(resultLength * bytesPerResultChar, AvailableMemoryBytes());
-    RequireMemory(2 * resultLength + RESolution->AddressSpaceForLine(resultLength), AddressSpaceRemainingBytes());
+    engine::RequireMemory(resultLength * bytesPerResultChar, engine::AvailableMemoryBytes());
+    engine::RequireMemory(
+        2 * resultLength + RESolution->AddressSpaceForLine(resultLength), engine::AddressSpaceRemainingBytes());
 
     // The text is written straight into the string the pane takes: the engine makes no
     // copy of its own (the pane's document keeps one).
     QString resultText;
     work.RunInBackground([&] {
         resultText = QString(qsizetype(resultLength), Qt::Uninitialized);
-        WriteResultText(terms, request.displayOption,
+        engine::WriteResultText(terms, request.displayOption,
             std::span<char16_t>(reinterpret_cast<char16_t*>(resultText.data()), std::size_t(resultLength)),
             work.Progress(2 * count));
         std::vector<std::int32_t>().swap(terms);
     });
     work.Check();
-    TRichEdit::ReportInsertion insertion(*RESolution, [&](std::uint64_t inserted) {
+    platform::TRichEdit::ReportInsertion insertion(*RESolution, [&](std::uint64_t inserted) {
         work.SetDone(3 * count + inserted * count / std::max<std::uint64_t>(1, resultLength));
         work.BetweenSlices();
     });
@@ -206,7 +210,7 @@ void TForm1::Edit1KeyPress(QObject* Sender, char16_t& Key)
     }
     if (Key == Minus) {
         // One minus sign, and only at the very start of the receiving field.
-        const auto* field = qobject_cast<TEdit*>(Sender);
+        const auto* field = qobject_cast<platform::TEdit*>(Sender);
         if (!field || field->text().contains(QLatin1Char('-')) || field->SelStart() != 0)
             Key = 0;
     }
@@ -215,13 +219,13 @@ void TForm1::Edit1KeyPress(QObject* Sender, char16_t& Key)
 // The report block that each Compute appends at the end of the result pane.
 void TForm1::DisplayResults(QObject* /*Sender*/, const QString& Astring)
 {
-    TRichEdit& pane = *RESolution;
+    platform::TRichEdit& pane = *RESolution;
 
     // The block always goes to the end, whatever the user selected; the selection stays.
     pane.SetSelStart(pane.GetTextLen());
 
-    const QList<ReportLine> lines = ReportBlockLines(
-        Edit1->text(), Edit2->text(), Edit3->text(), DisplayOptionFromItemIndex(RadioGroup1->ItemIndex()));
+    const QList<report::ReportLine> lines = report::ReportBlockLines(
+        Edit1->text(), Edit2->text(), Edit3->text(), engine::DisplayOptionFromItemIndex(RadioGroup1->ItemIndex()));
     bool afterResult = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // A line break ends the line before, in that line's size. Those after the result
@@ -232,9 +236,9 @@ void TForm1::DisplayResults(QObject* /*Sender*/, const QString& Astring)
             else
                 pane.SetSelText(LineBreak);
         }
-        const ReportLine& line = lines[i];
+        const report::ReportLine& line = lines[i];
         pane.SetSelAttributesSize(line.points);
-        pane.SetSelText(line.isResult ? ShownResult(Astring) : line.text);
+        pane.SetSelText(line.isResult ? report::ShownResult(Astring) : line.text);
         afterResult = afterResult || line.isResult;
     }
 }
@@ -248,24 +252,24 @@ void TForm1::Edit3KeyPress(QObject* /*Sender*/, char16_t& Key)
 // Exit.
 void TForm1::Button2Click()
 {
-    RunGuarded([this] { close(); });
+    platform::RunGuarded([this] { close(); });
 }
 
 // Save: the result pane leaves the program as an RTF file.
 void TForm1::Button4Click()
 {
-    if (LongWork::Running())
+    if (platform::LongWork::Running())
         return;
-    RunGuarded([this] {
+    platform::RunGuarded([this] {
         // Save reports every failure itself, naming the file, and never the cause.
         try {
             if (!SaveDialog1.Execute(this))
                 return;
             RESolution->SaveToFile(SaveDialog1.FilePath());
-        } catch (const WriteCancelled&) {
+        } catch (const report::WriteCancelled&) {
             // Cancelled: the old file stays as it was; a cancel is not a failure.
         } catch (...) {
-            ShowInformation(QStringLiteral("Unable to save: ") + SaveDialog1.FileName);
+            platform::ShowInformation(QStringLiteral("Unable to save: ") + SaveDialog1.FileName);
         }
     });
 }
@@ -274,12 +278,12 @@ void TForm1::Button4Click()
 void TForm1::Button5Click()
 {
     // Print's failures, the print system's own messages, go to the general error report.
-    RunGuarded([this] {
+    platform::RunGuarded([this] {
         if (!PrintDialog1.Execute(this))
             return;
         try {
             RESolution->Print(QStringLiteral("Fibonacci Sequence"));
-        } catch (const WorkCancelled&) {
+        } catch (const engine::WorkCancelled&) {
             // Cancelled: the job was abandoned at the spooler; nothing needs saying.
         }
     });
@@ -288,7 +292,7 @@ void TForm1::Button5Click()
 // About: shows the About box without waiting for it.
 void TForm1::Button3Click()
 {
-    RunGuarded([] {
+    platform::RunGuarded([] {
         if (AboutBox)
             AboutBox->Show();
     });
@@ -297,7 +301,9 @@ void TForm1::Button3Click()
 // Clear.
 void TForm1::Button6Click()
 {
-    if (LongWork::Running())
+    if (platform::LongWork::Running())
         return;
-    RunGuarded([this] { RESolution->LinesClear(); });
+    platform::RunGuarded([this] { RESolution->LinesClear(); });
 }
+
+} // namespace ui

@@ -9,17 +9,19 @@
 
 #include <QString>
 
+namespace ui {
+
 // The main window: the three input fields, the display option, the result pane and the
 // command buttons. Its controls come from main_form.ui as members of the generated base;
 // the handlers are bound in BindHandlers.
-class TForm1 : public TForm, public Ui_TForm1 {
+class TForm1 : public platform::TForm, public Ui_TForm1 {
     Q_OBJECT
 
 public:
     explicit TForm1(QWidget* owner = nullptr);
 
-    TSaveDialog SaveDialog1;
-    TPrintDialog PrintDialog1;
+    platform::TSaveDialog SaveDialog1;
+    platform::TPrintDialog PrintDialog1;
 
     void Button1Click(); // Compute
     void Edit1KeyPress(QObject* Sender, char16_t& Key);
@@ -39,10 +41,12 @@ protected:
 
 private:
     void BindHandlers();
-    void Compute(QObject* Sender, const ComputeRequest& request);
+    void Compute(QObject* Sender, const engine::ComputeRequest& request);
 
     bool focusedAtStart_ = false;
 };
 
 // The main window of the running program.
 extern TForm1* Form1;
+
+} // namespace ui

@@ -1,13 +1,15 @@
-#include "start_up.h"
+#include "ui/start_up.h"
 
-#include "about_box.h"
-#include "main_form.h"
+#include "ui/about_box.h"
+#include "ui/main_form.h"
 
 #include "platform/application.h"
 #include "resources/picture_paths.h"
 
 #include <QApplication>
 #include <QIcon>
+
+namespace ui {
 
 void StartUp()
 {
@@ -16,9 +18,11 @@ void StartUp()
     // switchers so show the windows under their launcher.
     QApplication::setApplicationName(QStringLiteral("tarvolin"));
     QApplication::setDesktopFileName(QStringLiteral(TARVOLIN_APP_ID));
-    QApplication::setWindowIcon(QIcon(QString::fromLatin1(picture_paths::MainIcon)));
-    Application->MainFormOnTaskBar = true;
-    Application->SetTitle(QStringLiteral("Tarvolin"));
-    Application->CreateForm(Form1);
-    Application->CreateForm(AboutBox);
+    QApplication::setWindowIcon(QIcon(QString::fromLatin1(resources::MainIcon)));
+    platform::Application->MainFormOnTaskBar = true;
+    platform::Application->SetTitle(QStringLiteral("Tarvolin"));
+    platform::Application->CreateForm(Form1);
+    platform::Application->CreateForm(AboutBox);
 }
+
+} // namespace ui

@@ -2,10 +2,10 @@
 // pane, --rtf writes the bytes Save writes and --block the pane's text; LibreOffice reads the
 // program's RTF back as the pane's lines in their sizes.
 
-#include "external_tool.h"
-#include "main_form_fixture.h"
-#include "read_file.h"
-#include "rtf_readers.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/read_file.h"
+#include "tests/support/rtf_readers.h"
 
 #include "platform/edit.h"
 #include "platform/radio_group.h"
@@ -24,13 +24,13 @@ const QStringList DisplayNames = {QStringLiteral("all"), QStringLiteral("odd"), 
 
 } // namespace
 
-class SaveEqualityTest : public MainFormFixture {
+class SaveEqualityTest : public test_support::MainFormFixture {
     Q_OBJECT
 
 private:
     QByteArray RunCli(const QStringList& arguments)
     {
-        const ToolRun run = RunTool(Cli, arguments);
+        const test_support::ToolRun run = test_support::RunTool(Cli, arguments);
         if (!run.ok)
             qWarning("%s", qPrintable(run.error));
         return run.output;
@@ -86,7 +86,7 @@ private slots:
 
         const QByteArray rtf = RunCli(CliArguments(QStringLiteral("--rtf"), first, second, length, option));
         QVERIFY(rtf.size() > 100);
-        QCOMPARE(rtf, ReadFile(saved));
+        QCOMPARE(rtf, test_support::ReadFile(saved));
         const QByteArray text = RunCli(CliArguments(QStringLiteral("--block"), first, second, length, option));
         QCOMPARE(QString::fromUtf8(text), form_->RESolution->PlainText());
     }
@@ -97,9 +97,9 @@ private slots:
         Compute(QStringLiteral("-5"), QStringLiteral("$FF"), QStringLiteral("30"), 0);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("block.rtf"));
-        const ToolRun cli = RunTool(Cli, {"--rtf", "-o", path, "--", "-5", "$FF", "30"});
+        const test_support::ToolRun cli = test_support::RunTool(Cli, {"--rtf", "-o", path, "--", "-5", "$FF", "30"});
         QVERIFY2(cli.ok, qPrintable(cli.error));
-        const ReadBack read = ReadWithLibreOffice(path, dir.path());
+        const test_support::ReadBack read = test_support::ReadWithLibreOffice(path, dir.path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
 
         QList<QTextBlock> blocks;
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(read.paragraphs.size(), blocks.size());
         for (qsizetype i = 0; i < blocks.size(); ++i) {
             QCOMPARE(read.paragraphs[i].text, blocks[i].text());
-            for (const CharLook& look : read.paragraphs[i].looks) {
+            for (const test_support::CharLook& look : read.paragraphs[i].looks) {
                 QCOMPARE(look.family, QStringLiteral("Tahoma"));
                 QCOMPARE(look.points, int(blocks[i].begin().fragment().charFormat().fontPointSize()));
             }

@@ -1,5 +1,5 @@
-#include "cgroup_memory.h"
-#include "proc_text.h"
+#include "engine/cgroup_memory.h"
+#include "engine/proc_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using engine_internal::CgroupRemainingBytes;
-using engine_internal::CgroupSources;
+using engine::CgroupRemainingBytes;
+using engine::CgroupSources;
 
 // A throwaway tree standing in for /proc/self and the cgroup mounts.
 class FakeCgroupTree : public testing::Test {
@@ -36,11 +36,11 @@ protected:
     {
         Write("membership", membership);
         Write("mountinfo", mountinfo);
-        CgroupSources sources;
+        engine::CgroupSources sources;
         sources.membership = (root_ / "membership").string();
         sources.mountinfo = (root_ / "mountinfo").string();
         sources.root = root_.string();
-        return CgroupRemainingBytes(sources);
+        return engine::CgroupRemainingBytes(sources);
     }
 
     fs::path root_;
@@ -80,9 +80,9 @@ TEST_F(FakeCgroupTree, NoLimitOrNothingReadable)
 {
     Write("sys/fs/cgroup v2/app/memory.max", "max\n");
     Write("sys/fs/cgroup v2/app/memory.current", "400000\n");
-    EXPECT_EQ(Remaining("0::/app\n", UnifiedMount), engine_internal::UnlimitedBytes);
-    EXPECT_EQ(Remaining("0::/elsewhere\n", UnifiedMount), engine_internal::UnlimitedBytes);
-    EXPECT_EQ(Remaining("0::/app\n", ""), engine_internal::UnlimitedBytes);
+    EXPECT_EQ(Remaining("0::/app\n", UnifiedMount), engine::UnlimitedBytes);
+    EXPECT_EQ(Remaining("0::/elsewhere\n", UnifiedMount), engine::UnlimitedBytes);
+    EXPECT_EQ(Remaining("0::/app\n", ""), engine::UnlimitedBytes);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "compute_checks.h"
-#include "text_to_integer.h"
+#include "engine/compute_checks.h"
+#include "engine/text_to_integer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ struct StopCase {
     std::u16string_view first;
     std::u16string_view second;
     std::u16string_view length;
-    ComputeStop stop;
+    engine::ComputeStop stop;
     const char* message;
 };
 
@@ -25,20 +25,25 @@ struct StopCase {
 TEST(CheckComputeRequest, StopsInOrder)
 {
     const StopCase cases[] = {
-        {u"", u"", u"", ComputeStop::FirstNumberEmpty, "Please, input the first number to calculate the sequence"},
-        {u"", u"zz", u"!", ComputeStop::FirstNumberEmpty, "Please, input the first number to calculate the sequence"},
-        {u"abc", u"", u"4", ComputeStop::SecondNumberEmpty,
+        {u"", u"", u"", engine::ComputeStop::FirstNumberEmpty,
+            "Please, input the first number to calculate the sequence"},
+        {u"", u"zz", u"!", engine::ComputeStop::FirstNumberEmpty,
+            "Please, input the first number to calculate the sequence"},
+        {u"abc", u"", u"4", engine::ComputeStop::SecondNumberEmpty,
             "Please, input the second number to calculate the sequence"},
-        {u"abc", u"", u"", ComputeStop::SecondNumberEmpty, "Please, input the second number to calculate the sequence"},
-        {u"1", u"2", u"", ComputeStop::LengthEmpty, "Please, input a Sequence length with a minimum value of 4"},
-        {u"x!", u"y!", u"", ComputeStop::LengthEmpty, "Please, input a Sequence length with a minimum value of 4"},
-        {u"1", u"2", u"3", ComputeStop::LengthBelowMinimum, "Minimum Sequence Length required is 4"},
-        {u"1", u"2", u"0", ComputeStop::LengthBelowMinimum, "Minimum Sequence Length required is 4"},
-        {u"1", u"2", u"-7", ComputeStop::LengthBelowMinimum, "Minimum Sequence Length required is 4"},
-        {u"1", u"2", u"-2147483648", ComputeStop::LengthBelowMinimum, "Minimum Sequence Length required is 4"},
+        {u"abc", u"", u"", engine::ComputeStop::SecondNumberEmpty,
+            "Please, input the second number to calculate the sequence"},
+        {u"1", u"2", u"", engine::ComputeStop::LengthEmpty,
+            "Please, input a Sequence length with a minimum value of 4"},
+        {u"x!", u"y!", u"", engine::ComputeStop::LengthEmpty,
+            "Please, input a Sequence length with a minimum value of 4"},
+        {u"1", u"2", u"3", engine::ComputeStop::LengthBelowMinimum, "Minimum Sequence Length required is 4"},
+        {u"1", u"2", u"0", engine::ComputeStop::LengthBelowMinimum, "Minimum Sequence Length required is 4"},
+        {u"1", u"2", u"-7", engine::ComputeStop::LengthBelowMinimum, "Minimum Sequence Length required is 4"},
+        {u"1", u"2", u"-2147483648", engine::ComputeStop::LengthBelowMinimum, "Minimum Sequence Length required is 4"},
     };
     for (const StopCase& c : cases) {
-        const ComputeCheckResult result = CheckComputeRequest(c.first, c.second, c.length, 0);
+        const engine::ComputeCheckResult result = engine::CheckComputeRequest(c.first, c.second, c.length, 0);
         EXPECT_EQ(result.stop, c.stop) << c.message;
         EXPECT_EQ(Narrow(result.message), c.message);
     }
@@ -49,21 +54,21 @@ struct GoCase {
     std::u16string_view second;
     std::u16string_view length;
     int option;
-    ComputeRequest request;
+    engine::ComputeRequest request;
 };
 
 TEST(CheckComputeRequest, PassesConvertedValues)
 {
     const GoCase cases[] = {
-        {u"1", u"2", u"4", 0, {1, 2, 4, DisplayOption::All}},
-        {u"+7", u" 12", u"0004", 1, {7, 12, 4, DisplayOption::OddOnly}},
-        {u"$FF", u"-$10", u"$10", 2, {255, -16, 16, DisplayOption::EvenOnly}},
+        {u"1", u"2", u"4", 0, {1, 2, 4, engine::DisplayOption::All}},
+        {u"+7", u" 12", u"0004", 1, {7, 12, 4, engine::DisplayOption::OddOnly}},
+        {u"$FF", u"-$10", u"$10", 2, {255, -16, 16, engine::DisplayOption::EvenOnly}},
         {u"-2147483648", u"2147483647", u"2147483647", 0,
-            {-2147483647 - 1, 2147483647, 2147483647, DisplayOption::All}},
+            {-2147483647 - 1, 2147483647, 2147483647, engine::DisplayOption::All}},
     };
     for (const GoCase& c : cases) {
-        const ComputeCheckResult result = CheckComputeRequest(c.first, c.second, c.length, c.option);
-        EXPECT_EQ(result.stop, ComputeStop::None);
+        const engine::ComputeCheckResult result = engine::CheckComputeRequest(c.first, c.second, c.length, c.option);
+        EXPECT_EQ(result.stop, engine::ComputeStop::None);
         EXPECT_TRUE(result.message.empty());
         EXPECT_EQ(result.request.first, c.request.first);
         EXPECT_EQ(result.request.second, c.request.second);
@@ -92,9 +97,9 @@ TEST(CheckComputeRequest, ReportsTheFirstTextThatDoesNotConvert)
     };
     for (const FailureCase& c : cases) {
         try {
-            CheckComputeRequest(c.first, c.second, c.length, 0);
+            engine::CheckComputeRequest(c.first, c.second, c.length, 0);
             ADD_FAILURE() << "no error for " << c.message;
-        } catch (const ConversionError& error) {
+        } catch (const engine::ConversionError& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }

@@ -1,4 +1,4 @@
-#include "decimal_digits.h"
+#include "engine/decimal_digits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using engine_internal::DecimalDigitCount;
+using engine::DecimalDigitCount;
 
 template <typename Unit>
 std::basic_string<Unit> Decimal(const char* format, std::uint32_t value)
@@ -36,11 +36,11 @@ void ExpectEightDigits(Store store, const char* name)
 
 TEST(DecimalDigits, EightDigitBlocks)
 {
-    ExpectEightDigits<char16_t>(engine_internal::StoreEightDigitsPortable<char16_t>, "portable UTF-16");
-    ExpectEightDigits<char>(engine_internal::StoreEightDigitsPortable<char>, "portable bytes");
+    ExpectEightDigits<char16_t>(engine::StoreEightDigitsPortable<char16_t>, "portable UTF-16");
+    ExpectEightDigits<char>(engine::StoreEightDigitsPortable<char>, "portable bytes");
 #if defined(__SSE2__)
-    ExpectEightDigits<char16_t>(engine_internal::StoreEightDigitsSse2<char16_t>, "sse2 UTF-16");
-    ExpectEightDigits<char>(engine_internal::StoreEightDigitsSse2<char>, "sse2 bytes");
+    ExpectEightDigits<char16_t>(engine::StoreEightDigitsSse2<char16_t>, "sse2 UTF-16");
+    ExpectEightDigits<char>(engine::StoreEightDigitsSse2<char>, "sse2 bytes");
 #endif
 }
 
@@ -53,7 +53,7 @@ void ExpectWholeNumbers()
     for (std::uint32_t i = 0; i < 20000; ++i) {
         const std::uint32_t value = i < 43 ? i * 100000000u + 99999999u * (i % 2) : i < 100 ? i : any(random);
         Unit out[16];
-        Unit* const start = engine_internal::WriteDigitsBefore(out + 16, value);
+        Unit* const start = engine::WriteDigitsBefore(out + 16, value);
         ASSERT_EQ(std::basic_string<Unit>(start, out + 16), Decimal<Unit>("%u", value)) << value;
     }
 }
@@ -68,13 +68,13 @@ TEST(DecimalDigits, CountAtEveryPowerOfTen)
 {
     std::uint64_t power = 1;
     for (std::uint32_t digits = 1; digits <= 10; ++digits, power *= 10) {
-        EXPECT_EQ(DecimalDigitCount(static_cast<std::uint32_t>(power)), digits);
+        EXPECT_EQ(engine::DecimalDigitCount(static_cast<std::uint32_t>(power)), digits);
         if (digits > 1) {
-            EXPECT_EQ(DecimalDigitCount(static_cast<std::uint32_t>(power - 1)), digits - 1);
+            EXPECT_EQ(engine::DecimalDigitCount(static_cast<std::uint32_t>(power - 1)), digits - 1);
         }
     }
-    EXPECT_EQ(DecimalDigitCount(0), 1u);
-    EXPECT_EQ(DecimalDigitCount(4294967295u), 10u);
+    EXPECT_EQ(engine::DecimalDigitCount(0), 1u);
+    EXPECT_EQ(engine::DecimalDigitCount(4294967295u), 10u);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "memory_estimate.h"
+#include "tests/engine/memory_estimate.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@ constexpr std::uint64_t GiB = 1ull << 30;
 
 TEST(MemoryBudget, TermListBytesHasNo32BitOverflow)
 {
-    EXPECT_EQ(TermListBytes(4), 20u);
-    EXPECT_EQ(TermListBytes(Longest), 8589934592u);
-    EXPECT_EQ(TermListBytes(-1), 0u);
+    EXPECT_EQ(engine::TermListBytes(4), 20u);
+    EXPECT_EQ(engine::TermListBytes(Longest), 8589934592u);
+    EXPECT_EQ(engine::TermListBytes(-1), 0u);
 }
 
 // The bound must never exceed a real text, whatever the seeds: the seeds with the fewest
@@ -26,31 +26,31 @@ TEST(MemoryBudget, MinimumTextLengthIsALowerBound)
     const std::int32_t seeds[][2] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}, {2, 4}, {-3, 1}, {2147483647, 1}, {1, 2}};
     for (const auto& seed : seeds) {
         for (std::int32_t length = 4; length <= 60; ++length) {
-            const auto terms = GenerateTerms(seed[0], seed[1], length);
+            const auto terms = engine::GenerateTerms(seed[0], seed[1], length);
             for (int option = 0; option < 3; ++option) {
-                EXPECT_LE(MinimumResultTextLength(length, DisplayOptionFromItemIndex(option)),
-                    ResultTextLength(terms, DisplayOptionFromItemIndex(option)))
+                EXPECT_LE(engine::MinimumResultTextLength(length, engine::DisplayOptionFromItemIndex(option)),
+                    engine::ResultTextLength(terms, engine::DisplayOptionFromItemIndex(option)))
                     << seed[0] << ", " << seed[1] << " length " << length << " option " << option;
             }
         }
     }
-    const auto zeros = GenerateTerms(0, 0, 9);
-    EXPECT_EQ(MinimumResultTextLength(9, DisplayOptionFromItemIndex(0)),
-        ResultTextLength(zeros, DisplayOptionFromItemIndex(0)));
-    const auto fewestEven = GenerateTerms(1, 1, 5); // 1, 1, 2, 3, 5, 8
-    EXPECT_EQ(MinimumResultTextLength(5, DisplayOptionFromItemIndex(2)),
-        ResultTextLength(fewestEven, DisplayOptionFromItemIndex(2)));
+    const auto zeros = engine::GenerateTerms(0, 0, 9);
+    EXPECT_EQ(engine::MinimumResultTextLength(9, engine::DisplayOptionFromItemIndex(0)),
+        engine::ResultTextLength(zeros, engine::DisplayOptionFromItemIndex(0)));
+    const auto fewestEven = engine::GenerateTerms(1, 1, 5); // 1, 1, 2, 3, 5, 8
+    EXPECT_EQ(engine::MinimumResultTextLength(5, engine::DisplayOptionFromItemIndex(2)),
+        engine::ResultTextLength(fewestEven, engine::DisplayOptionFromItemIndex(2)));
 }
 
 TEST(MemoryBudget, EstimateAgainstABudget)
 {
     const std::uint64_t budget = 1 * GiB;
-    EXPECT_NO_THROW(RequireMemory(EstimatedBytes(1000000, 0, 40), budget));
+    EXPECT_NO_THROW(engine::RequireMemory(EstimatedBytes(1000000, 0, 40), budget));
     // Just over the budget through the text alone, and the longest sequence through the list.
-    EXPECT_THROW(RequireMemory(EstimatedBytes(30000000, 0, 40), budget), OutOfMemoryError);
-    EXPECT_THROW(RequireMemory(EstimatedBytes(Longest, 1, 0), budget), OutOfMemoryError);
-    EXPECT_NO_THROW(RequireMemory(budget, budget));
-    EXPECT_THROW(RequireMemory(budget + 1, budget), OutOfMemoryError);
+    EXPECT_THROW(engine::RequireMemory(EstimatedBytes(30000000, 0, 40), budget), engine::OutOfMemoryError);
+    EXPECT_THROW(engine::RequireMemory(EstimatedBytes(Longest, 1, 0), budget), engine::OutOfMemoryError);
+    EXPECT_NO_THROW(engine::RequireMemory(budget, budget));
+    EXPECT_THROW(engine::RequireMemory(budget + 1, budget), engine::OutOfMemoryError);
 }
 
 TEST(MemoryBudget, MessageSaysMemoryRanOut)
@@ -66,9 +66,9 @@ TEST(MemoryBudget, MessageSaysMemoryRanOut)
     };
     for (const auto& c : cases) {
         try {
-            RequireMemory(c.needed, c.available);
+            engine::RequireMemory(c.needed, c.available);
             ADD_FAILURE() << "no error for " << c.message;
-        } catch (const OutOfMemoryError& error) {
+        } catch (const engine::OutOfMemoryError& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }

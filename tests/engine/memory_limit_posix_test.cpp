@@ -1,7 +1,7 @@
 // The memory check in a process whose address space is limited (RLIMIT_AS), as a container
 // or a ulimit leaves it.
 
-#include "memory_estimate.h"
+#include "tests/engine/memory_estimate.h"
 
 #include <gtest/gtest.h>
 
@@ -34,27 +34,28 @@ int RunUnderAddressSpaceLimit(std::uint64_t limitBytes)
     const rlimit limit {limitBytes, limitBytes};
     if (setrlimit(RLIMIT_AS, &limit) != 0)
         return LimitNotSet;
-    const std::uint64_t available = AvailableMemoryBytes();
+    const std::uint64_t available = engine::AvailableMemoryBytes();
     if (available == 0 || available >= limitBytes)
         return AvailableNotBelowLimit;
     try {
-        RequireMemory(EstimatedBytes(Longest, 0, 40), available);
+        engine::RequireMemory(EstimatedBytes(Longest, 0, 40), available);
         return LongestNotRefused;
-    } catch (const OutOfMemoryError&) {
+    } catch (const engine::OutOfMemoryError&) {
     }
     // Past the check, the allocation itself must fail cleanly rather than kill the process.
     try {
-        const auto terms = GenerateTerms(1, 2, Longest);
+        const auto terms = engine::GenerateTerms(1, 2, Longest);
         return AllocationDidNotFail;
     } catch (const std::bad_alloc&) {
     } catch (...) {
         return WrongError;
     }
     try {
-        RequireMemory(EstimatedBytes(100000, 0, 40), available);
-        const auto terms = GenerateTerms(1, 2, 100000);
-        RequireMemory(ResultTextLength(terms, DisplayOption::All) * 2, AvailableMemoryBytes());
-        if (BuildResultText(terms, 0).size() != ResultTextLength(terms, DisplayOption::All))
+        engine::RequireMemory(EstimatedBytes(100000, 0, 40), available);
+        const auto terms = engine::GenerateTerms(1, 2, 100000);
+        engine::RequireMemory(
+            engine::ResultTextLength(terms, engine::DisplayOption::All) * 2, engine::AvailableMemoryBytes());
+        if (engine::BuildResultText(terms, 0).size() != engine::ResultTextLength(terms, engine::DisplayOption::All))
             return SmallComputeFailed;
     } catch (...) {
         return SmallComputeFailed;

@@ -1,7 +1,7 @@
 // The memory check in a process that runs in a Windows job object with a memory limit, as a
 // service host or a sandbox leaves it.
 
-#include "memory_estimate.h"
+#include "tests/engine/memory_estimate.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +42,15 @@ TEST(MemoryLimit, JobLimitsBoundWhatCanBeHad)
         if (!QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &reported, sizeof reported, nullptr)
             || !(reported.BasicLimitInformation.LimitFlags & c.flag))
             GTEST_SKIP() << "this system does not report a job's memory limits (Wine)";
-        const std::uint64_t available = AvailableMemoryBytes();
+        const std::uint64_t available = engine::AvailableMemoryBytes();
         EXPECT_GT(available, 0u);
         EXPECT_LT(available, c.limit);
-        EXPECT_THROW(RequireMemory(EstimatedBytes(Longest, 0, 40), available), OutOfMemoryError);
+        EXPECT_THROW(engine::RequireMemory(EstimatedBytes(Longest, 0, 40), available), engine::OutOfMemoryError);
         // What fits still runs.
-        EXPECT_NO_THROW(RequireMemory(EstimatedBytes(100000, 0, 40), available));
-        const auto terms = GenerateTerms(1, 2, 100000);
-        EXPECT_EQ(BuildResultText(terms, 0).size(), ResultTextLength(terms, DisplayOption::All));
+        EXPECT_NO_THROW(engine::RequireMemory(EstimatedBytes(100000, 0, 40), available));
+        const auto terms = engine::GenerateTerms(1, 2, 100000);
+        EXPECT_EQ(
+            engine::BuildResultText(terms, 0).size(), engine::ResultTextLength(terms, engine::DisplayOption::All));
     }
     CloseHandle(job);
 }

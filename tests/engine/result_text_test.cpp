@@ -1,5 +1,5 @@
-#include "generate_terms.h"
-#include "result_text.h"
+#include "engine/generate_terms.h"
+#include "engine/result_text.h"
 
 #include <gtest/gtest.h>
 
@@ -74,50 +74,51 @@ TEST(ResultText, SequenceTable)
 {
     for (const SequenceCase& c : SequenceCases) {
         SCOPED_TRACE(testing::Message() << "seeds " << c.first << ", " << c.second << ", length " << c.length);
-        const std::vector<std::int32_t> terms = GenerateTerms(c.first, c.second, c.length);
+        const std::vector<std::int32_t> terms = engine::GenerateTerms(c.first, c.second, c.length);
         ASSERT_EQ(terms.size(), static_cast<std::size_t>(c.length) + 1);
         const char* expected[3] = {c.all, c.odd, c.even};
         for (int option = 0; option < 3; ++option) {
-            const std::u16string text = BuildResultText(terms, option);
+            const std::u16string text = engine::BuildResultText(terms, option);
             EXPECT_EQ(Narrow(text), expected[option]) << "option " << option;
-            EXPECT_EQ(ResultTextLength(terms, DisplayOptionFromItemIndex(option)), text.size()) << "option " << option;
+            EXPECT_EQ(engine::ResultTextLength(terms, engine::DisplayOptionFromItemIndex(option)), text.size())
+                << "option " << option;
         }
     }
 }
 
 TEST(ResultText, WrapStartsAtTerm45)
 {
-    const std::vector<std::int32_t> terms44 = GenerateTerms(1, 2, 44);
+    const std::vector<std::int32_t> terms44 = engine::GenerateTerms(1, 2, 44);
     EXPECT_EQ(terms44.back(), 1836311903);
-    const std::string text44 = Narrow(BuildResultText(terms44, 0));
+    const std::string text44 = Narrow(engine::BuildResultText(terms44, 0));
     EXPECT_TRUE(text44.ends_with(", 1134903170, 1836311903.")) << text44;
     EXPECT_EQ(text44.find('-'), std::string::npos);
 
-    const std::string text45 = Narrow(BuildResultText(GenerateTerms(1, 2, 45), 0));
+    const std::string text45 = Narrow(engine::BuildResultText(engine::GenerateTerms(1, 2, 45), 0));
     EXPECT_TRUE(text45.ends_with(", 1836311903, -1323752223.")) << text45;
 
-    const std::vector<std::int32_t> terms46 = GenerateTerms(1, 2, 46);
+    const std::vector<std::int32_t> terms46 = engine::GenerateTerms(1, 2, 46);
     ASSERT_EQ(terms46.size(), 47u);
     EXPECT_EQ(terms46[45], -1323752223);
     EXPECT_EQ(terms46[46], 512559680);
-    EXPECT_TRUE(Narrow(BuildResultText(terms46, 0)).ends_with(", 1836311903, -1323752223, 512559680."));
+    EXPECT_TRUE(Narrow(engine::BuildResultText(terms46, 0)).ends_with(", 1836311903, -1323752223, 512559680."));
 }
 
 TEST(ResultText, ShortLengthsGiveTheTermsThatExist)
 {
-    EXPECT_TRUE(GenerateTerms(1, 2, -1).empty());
-    EXPECT_EQ(GenerateTerms(7, 2, 0), std::vector<std::int32_t> {7});
-    EXPECT_EQ(GenerateTerms(7, 2, 1), (std::vector<std::int32_t> {7, 2}));
-    EXPECT_EQ(Narrow(BuildResultText({}, 0)), ".");
-    EXPECT_EQ(ResultTextLength({}, DisplayOptionFromItemIndex(0)), 1u);
+    EXPECT_TRUE(engine::GenerateTerms(1, 2, -1).empty());
+    EXPECT_EQ(engine::GenerateTerms(7, 2, 0), std::vector<std::int32_t> {7});
+    EXPECT_EQ(engine::GenerateTerms(7, 2, 1), (std::vector<std::int32_t> {7, 2}));
+    EXPECT_EQ(Narrow(engine::BuildResultText({}, 0)), ".");
+    EXPECT_EQ(engine::ResultTextLength({}, engine::DisplayOptionFromItemIndex(0)), 1u);
 }
 
 TEST(ResultText, UnknownOptionSelectsNothing)
 {
-    const std::vector<std::int32_t> terms = GenerateTerms(1, 2, 10);
+    const std::vector<std::int32_t> terms = engine::GenerateTerms(1, 2, 10);
     for (const int option : {-1, 3, 1000}) {
-        EXPECT_EQ(Narrow(BuildResultText(terms, option)), ".") << option;
-        EXPECT_EQ(ResultTextLength(terms, DisplayOptionFromItemIndex(option)), 1u) << option;
+        EXPECT_EQ(Narrow(engine::BuildResultText(terms, option)), ".") << option;
+        EXPECT_EQ(engine::ResultTextLength(terms, engine::DisplayOptionFromItemIndex(option)), 1u) << option;
     }
 }
 
@@ -147,40 +148,41 @@ TEST(ResultText, MatchesPlainFormattingAcrossChunks)
     }
 
     for (int option = 0; option < 3; ++option) {
-        const std::u16string text = BuildResultText(terms, option);
+        const std::u16string text = engine::BuildResultText(terms, option);
         EXPECT_TRUE(SameText(text, ReferenceText(terms, option))) << "option " << option;
-        EXPECT_EQ(ResultTextLength(terms, DisplayOptionFromItemIndex(option)), text.size()) << "option " << option;
+        EXPECT_EQ(engine::ResultTextLength(terms, engine::DisplayOptionFromItemIndex(option)), text.size())
+            << "option " << option;
     }
-    const std::uint64_t odd = ResultTextLength(terms, DisplayOptionFromItemIndex(1));
-    const std::uint64_t even = ResultTextLength(terms, DisplayOptionFromItemIndex(2));
+    const std::uint64_t odd = engine::ResultTextLength(terms, engine::DisplayOptionFromItemIndex(1));
+    const std::uint64_t even = engine::ResultTextLength(terms, engine::DisplayOptionFromItemIndex(2));
     // Every term is in exactly one part; joined, one part's "." becomes ", ".
-    EXPECT_EQ(odd + even + 1, ResultTextLength(terms, DisplayOptionFromItemIndex(0)));
+    EXPECT_EQ(odd + even + 1, engine::ResultTextLength(terms, engine::DisplayOptionFromItemIndex(0)));
 }
 
 // The caller's own storage receives the text; a buffer of any other size is refused and
 // nothing is written beyond it.
 TEST(ResultText, WritesIntoTheCallersBuffer)
 {
-    const std::vector<std::int32_t> terms = GenerateTerms(-3, 1, 2000);
-    const std::vector<std::int32_t> evenSeeds = GenerateTerms(2, 4, 10); // no odd term
+    const std::vector<std::int32_t> terms = engine::GenerateTerms(-3, 1, 2000);
+    const std::vector<std::int32_t> evenSeeds = engine::GenerateTerms(2, 4, 10); // no odd term
     for (const auto* list : {&terms, &evenSeeds}) {
         for (int option = -1; option < 3; ++option) {
             SCOPED_TRACE(testing::Message() << "option " << option << ", " << list->size() << " terms");
-            const DisplayOption displayOption = DisplayOptionFromItemIndex(option);
-            const std::size_t length = static_cast<std::size_t>(ResultTextLength(*list, displayOption));
+            const engine::DisplayOption displayOption = engine::DisplayOptionFromItemIndex(option);
+            const std::size_t length = static_cast<std::size_t>(engine::ResultTextLength(*list, displayOption));
             // An index outside the group selects nothing.
             const std::u16string expected = option < 0 ? u"." : ReferenceText(*list, option);
             ASSERT_EQ(length, expected.size());
 
             std::u16string out(length + 1, u'#'); // one guard unit after the text
-            WriteResultText(*list, displayOption, std::span<char16_t>(out.data(), length));
+            engine::WriteResultText(*list, displayOption, std::span<char16_t>(out.data(), length));
             EXPECT_TRUE(SameText(out.substr(0, length), expected));
             EXPECT_EQ(out.back(), u'#');
 
             for (const std::size_t wrong : {length - 1, length + 1}) {
                 std::u16string buffer(length + 2, u'#');
-                EXPECT_THROW(
-                    WriteResultText(*list, displayOption, std::span<char16_t>(buffer.data(), wrong)), std::length_error)
+                EXPECT_THROW(engine::WriteResultText(*list, displayOption, std::span<char16_t>(buffer.data(), wrong)),
+                    std::length_error)
                     << "buffer of " << wrong;
                 EXPECT_EQ(buffer[wrong], u'#') << "written past a buffer of " << wrong;
             }
@@ -192,7 +194,7 @@ TEST(ResultText, WritesIntoTheCallersBuffer)
 TEST(ResultText, LargeSequenceMatchesPlainFormatting)
 {
     const std::int32_t length = 3000000;
-    const std::vector<std::int32_t> terms = GenerateTerms(1, 2, length);
+    const std::vector<std::int32_t> terms = engine::GenerateTerms(1, 2, length);
     ASSERT_EQ(terms.size(), 3000001u);
     std::uint32_t previous = 1, current = 2;
     for (std::size_t i = 2; i < terms.size(); ++i) {
@@ -202,9 +204,9 @@ TEST(ResultText, LargeSequenceMatchesPlainFormatting)
         current = next;
     }
     for (int option = 0; option < 3; ++option) {
-        const std::u16string text = BuildResultText(terms, option);
+        const std::u16string text = engine::BuildResultText(terms, option);
         EXPECT_TRUE(SameText(text, ReferenceText(terms, option))) << "option " << option;
-        EXPECT_EQ(ResultTextLength(terms, DisplayOptionFromItemIndex(option)), text.size());
+        EXPECT_EQ(engine::ResultTextLength(terms, engine::DisplayOptionFromItemIndex(option)), text.size());
     }
 }
 
@@ -223,28 +225,29 @@ TEST(ResultText, StreamedEntriesEqualTheBuiltText)
         cases.push_back({-3, 1, length});
     cases.push_back({2, 4, 3000}); // no odd term over several chunks
     for (const Case& c : cases) {
-        const std::vector<std::int32_t> terms = GenerateTerms(c.first, c.second, c.length);
+        const std::vector<std::int32_t> terms = engine::GenerateTerms(c.first, c.second, c.length);
         for (int option = -1; option < 3; ++option) {
             SCOPED_TRACE(
                 testing::Message() << c.first << ", " << c.second << ", length " << c.length << ", option " << option);
             std::string streamed;
             std::uint64_t lastDone = 0;
-            const bool any = StreamResultEntries(c.first, c.second, c.length, DisplayOptionFromItemIndex(option),
-                [&](std::string_view piece, std::uint64_t done) {
+            const bool any = engine::StreamResultEntries(c.first, c.second, c.length,
+                engine::DisplayOptionFromItemIndex(option), [&](std::string_view piece, std::uint64_t done) {
                     EXPECT_FALSE(piece.empty());
                     EXPECT_GT(done, lastDone);
                     lastDone = done;
                     streamed += piece;
                 });
-            const std::string built = Narrow(BuildResultText(terms, option));
+            const std::string built = Narrow(engine::BuildResultText(terms, option));
             EXPECT_EQ(any, built != ".");
             EXPECT_EQ(streamed + ".", built);
             EXPECT_LE(lastDone, terms.size());
             // One per line: the same entries, each ended by a line feed, and nothing when none.
             std::string lines;
-            EXPECT_EQ(StreamResultEntries(
-                          c.first, c.second, c.length, DisplayOptionFromItemIndex(option),
-                          [&](std::string_view piece, std::uint64_t) { lines += piece; }, EntryLayout::OnePerLine),
+            EXPECT_EQ(
+                engine::StreamResultEntries(
+                    c.first, c.second, c.length, engine::DisplayOptionFromItemIndex(option),
+                    [&](std::string_view piece, std::uint64_t) { lines += piece; }, engine::EntryLayout::OnePerLine),
                 any);
             std::string expected;
             for (std::size_t at = 0; any && at < built.size(); ++at) {
@@ -267,39 +270,39 @@ TEST(ResultText, PassesReportProgressAndStopWhenCancelled)
     const std::int32_t length = 3 * (1 << 20) + 12345;
     const std::uint64_t count = std::uint64_t(length) + 1;
     std::vector<std::uint64_t> reports;
-    const WorkProgress record = [&](std::uint64_t done) { reports.push_back(done); };
+    const engine::WorkProgress record = [&](std::uint64_t done) { reports.push_back(done); };
     const auto checkReports = [&] {
         ASSERT_FALSE(reports.empty());
         EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
         EXPECT_LE(reports.back(), count);
-        EXPECT_GE(reports.back(), count - ProgressInterval);
+        EXPECT_GE(reports.back(), count - engine::ProgressInterval);
         reports.clear();
     };
 
-    const std::vector<std::int32_t> terms = GenerateTerms(1, 2, length, record);
-    EXPECT_EQ(terms, GenerateTerms(1, 2, length));
+    const std::vector<std::int32_t> terms = engine::GenerateTerms(1, 2, length, record);
+    EXPECT_EQ(terms, engine::GenerateTerms(1, 2, length));
     checkReports();
-    const std::uint64_t size = ResultTextLength(terms, DisplayOption::OddOnly, record);
-    EXPECT_EQ(size, ResultTextLength(terms, DisplayOption::OddOnly));
+    const std::uint64_t size = engine::ResultTextLength(terms, engine::DisplayOption::OddOnly, record);
+    EXPECT_EQ(size, engine::ResultTextLength(terms, engine::DisplayOption::OddOnly));
     checkReports();
     std::u16string text(size, u'\0');
-    WriteResultText(terms, DisplayOption::OddOnly, text, record);
-    EXPECT_EQ(text, BuildResultText(terms, 1));
+    engine::WriteResultText(terms, engine::DisplayOption::OddOnly, text, record);
+    EXPECT_EQ(text, engine::BuildResultText(terms, 1));
     checkReports();
 
     int calls = 0;
-    const WorkProgress cancelSecond = [&](std::uint64_t) {
+    const engine::WorkProgress cancelSecond = [&](std::uint64_t) {
         if (++calls == 2)
-            throw WorkCancelled();
+            throw engine::WorkCancelled();
     };
-    EXPECT_THROW(GenerateTerms(1, 2, length, cancelSecond), WorkCancelled);
+    EXPECT_THROW(engine::GenerateTerms(1, 2, length, cancelSecond), engine::WorkCancelled);
     EXPECT_EQ(calls, 2);
     calls = 0;
-    EXPECT_THROW(ResultTextLength(terms, DisplayOption::All, cancelSecond), WorkCancelled);
+    EXPECT_THROW(engine::ResultTextLength(terms, engine::DisplayOption::All, cancelSecond), engine::WorkCancelled);
     EXPECT_EQ(calls, 2);
     calls = 0;
-    std::u16string all(ResultTextLength(terms, DisplayOption::All), u'\0');
-    EXPECT_THROW(WriteResultText(terms, DisplayOption::All, all, cancelSecond), WorkCancelled);
+    std::u16string all(engine::ResultTextLength(terms, engine::DisplayOption::All), u'\0');
+    EXPECT_THROW(engine::WriteResultText(terms, engine::DisplayOption::All, all, cancelSecond), engine::WorkCancelled);
     EXPECT_EQ(calls, 2);
 }
 
@@ -309,10 +312,10 @@ TEST(ResultText, TermsAtEqualTheGeneratedTerms)
 {
     constexpr std::int32_t Length = 3000001;
     for (const SequenceCase& c : SequenceCases) {
-        const std::vector<std::int32_t> terms = GenerateTerms(c.first, c.second, Length);
+        const std::vector<std::int32_t> terms = engine::GenerateTerms(c.first, c.second, Length);
         for (const std::uint64_t index :
             {0ull, 1ull, 2ull, 44ull, 45ull, 46ull, 65535ull, 65536ull, 2999999ull, 3000000ull}) {
-            const TermPair pair = TermsAt(c.first, c.second, index);
+            const engine::TermPair pair = engine::TermsAt(c.first, c.second, index);
             EXPECT_EQ(pair.term, terms[index]) << c.first << ", " << c.second << " at " << index;
             EXPECT_EQ(pair.next, terms[index + 1]) << c.first << ", " << c.second << " at " << index;
         }

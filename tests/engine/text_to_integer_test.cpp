@@ -1,4 +1,4 @@
-#include "text_to_integer.h"
+#include "engine/text_to_integer.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(TextToInteger, AcceptsValidTexts)
     };
     for (const ValidCase& c : cases) {
         SCOPED_TRACE(Printable(c.text));
-        EXPECT_EQ(TextToInteger(c.text), c.value);
+        EXPECT_EQ(engine::TextToInteger(c.text), c.value);
     }
 }
 
@@ -99,7 +99,7 @@ TEST(TextToInteger, RefusesInvalidTexts)
         u"\u00A01",
     };
     for (const std::u16string_view text : cases) {
-        EXPECT_THROW(TextToInteger(text), ConversionError) << Printable(text);
+        EXPECT_THROW(engine::TextToInteger(text), engine::ConversionError) << Printable(text);
     }
 }
 
@@ -125,9 +125,9 @@ TEST(TextToInteger, MessageQuotesTheWholeText)
     };
     for (const MessageCase& c : cases) {
         try {
-            TextToInteger(c.text);
+            engine::TextToInteger(c.text);
             ADD_FAILURE() << "accepted " << Printable(c.text);
-        } catch (const ConversionError& error) {
+        } catch (const engine::ConversionError& error) {
             EXPECT_STREQ(error.what(), c.message);
             // The UTF-16 message holds the text unchanged, unpaired surrogates included.
             EXPECT_EQ(error.Utf16Message(), u"'" + std::u16string(c.text) + u"' is not a valid integer value")
@@ -144,9 +144,9 @@ TEST(TextToInteger, MessageKeepsTextWithNul)
     const std::u16string_view texts[] = {u"1\0 2"sv, u"\0"sv, u"12\0"sv, u"\0\0-5\0x"sv};
     for (const std::u16string_view text : texts) {
         try {
-            TextToInteger(text);
+            engine::TextToInteger(text);
             ADD_FAILURE() << "accepted " << Printable(text);
-        } catch (const ConversionError& error) {
+        } catch (const engine::ConversionError& error) {
             const std::u16string message = u"'" + std::u16string(text) + u"' is not a valid integer value";
             EXPECT_EQ(error.Utf16Message(), message) << Printable(text);
         }

@@ -41,7 +41,7 @@ std::vector<char16_t> MeasuredCharacters()
 {
     std::vector<char16_t> out;
     for (char16_t c = 0; c < 0x100; ++c) {
-        if (KindOf(c) != Kind::Shaped && KindOf(c) != Kind::Blank)
+        if (layout::KindOf(c) != layout::Kind::Shaped && layout::KindOf(c) != layout::Kind::Blank)
             out.push_back(c);
     }
     return out;
@@ -51,21 +51,21 @@ TEST(BreakRules, KindsOfCharacters)
 {
     struct Case {
         const char16_t* characters;
-        Kind kind;
+        layout::Kind kind;
     };
     const std::vector<Case> cases = {
-        {u" ", Kind::Blank},
-        {u"azAZ\u00c0\u00d6\u00d8\u00f6\u00f8\u00ff", Kind::Letter},
-        {u"09", Kind::Digit},
-        {u",.:;", Kind::Infix},
-        {u"-", Kind::Hyphen},
-        {u"!$()+/?@[]{}~'\"", Kind::Sign},
+        {u" ", layout::Kind::Blank},
+        {u"azAZ\u00c0\u00d6\u00d8\u00f6\u00f8\u00ff", layout::Kind::Letter},
+        {u"09", layout::Kind::Digit},
+        {u",.:;", layout::Kind::Infix},
+        {u"-", layout::Kind::Hyphen},
+        {u"!$()+/?@[]{}~'\"", layout::Kind::Sign},
         // Tab, no-break space, soft hyphen, times and divide, and anything beyond Latin-1.
-        {u"\t\u00a0\u00ad\u00d7\u00f7\u0100\u0416\u2028", Kind::Shaped},
+        {u"\t\u00a0\u00ad\u00d7\u00f7\u0100\u0416\u2028", layout::Kind::Shaped},
     };
     for (const Case& c : cases) {
         for (const char16_t* p = c.characters; *p != 0; ++p)
-            EXPECT_EQ(KindOf(*p), c.kind) << "U+" << std::hex << int(*p);
+            EXPECT_EQ(layout::KindOf(*p), c.kind) << "U+" << std::hex << int(*p);
     }
 }
 
@@ -80,7 +80,7 @@ TEST(BreakRules, PairsThatNeverBreakDoNotBreakInQt)
     int neverPairs = 0;
     for (const char16_t a : measured) {
         for (const char16_t b : measured) {
-            if (MayBreak(a, b))
+            if (layout::MayBreak(a, b))
                 continue;
             ++neverPairs;
             for (const QString& head : before) {
@@ -102,7 +102,7 @@ TEST(BreakRules, ShapedCharactersAreNeverAsked)
 {
     for (char16_t a = 0; a < 0x180; ++a) {
         for (const char16_t b : {u'\t', u'\u00a0', u'\u00ad', u'\u0416', u'\u2028'})
-            ASSERT_FALSE(MayBreak(a, b)) << std::hex << int(a) << " " << int(b);
+            ASSERT_FALSE(layout::MayBreak(a, b)) << std::hex << int(a) << " " << int(b);
     }
 }
 
@@ -132,7 +132,7 @@ TEST(BreakRules, AskedPairsGetTheWholeParagraphsAnswer)
         for (int offset = 1; offset < length; ++offset) {
             const char16_t a = text.at(offset - 1).unicode();
             const char16_t b = text.at(offset).unicode();
-            if (!MayBreak(a, b))
+            if (!layout::MayBreak(a, b))
                 continue;
             ++asked;
             const bool ours = layout::FinderBreaksBefore(offset, length, [&](int i) { return text.at(i).unicode(); });

@@ -1,7 +1,7 @@
 // The document layout: queries and painting against the lines and Qt's picture, a new width,
 // progress, edit by edit against a fresh layout, and the change notices of edits.
 
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +27,18 @@ namespace {
 // With the x of each line's first character when asked (shaping every line), which shows
 // its direction and alignment.
 struct LineWithText {
-    DocumentLayout::Line line;
+    layout::DocumentLayout::Line line;
     QString text;
     qreal startX = 0;
 };
 
-std::vector<LineWithText> AllLines(const DocumentLayout& layout, const QTextDocument& document, bool withX = false)
+std::vector<LineWithText> AllLines(
+    const layout::DocumentLayout& layout, const QTextDocument& document, bool withX = false)
 {
     const QString raw = document.toRawText();
     std::vector<LineWithText> lines;
     for (int i = 0; i < layout.LineCount(); ++i) {
-        const DocumentLayout::Line line = layout.LineAt(i);
+        const layout::DocumentLayout::Line line = layout.LineAt(i);
         lines.push_back({line, raw.mid(line.position, line.length), withX ? layout.XForPosition(line.position) : 0});
     }
     return lines;
@@ -79,12 +80,12 @@ void ExpectNoticeAgrees(const std::vector<LineWithText>& before, const std::vect
 
 TEST(Queries, AgreeWithTheLines)
 {
-    auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(800));
-    DocumentLayout layout(document.get(), 425);
+    auto document = test_support::PaneDocument();
+    test_support::AppendReportBlock(*document, test_support::ResultLine(800));
+    layout::DocumentLayout layout(document.get(), 425);
     qreal top = 0;
     for (int i = 0; i < layout.LineCount(); ++i) {
-        const DocumentLayout::Line line = layout.LineAt(i);
+        const layout::DocumentLayout::Line line = layout.LineAt(i);
         ASSERT_EQ(line.top, top);
         EXPECT_EQ(layout.LineIndexAtY(top), i);
         EXPECT_EQ(layout.LineIndexAtY(top + line.height - 0.5), i);
@@ -106,21 +107,22 @@ TEST(Queries, AgreeWithTheLines)
 // Lines painted one by one from our layout give the picture Qt's own document layout paints.
 TEST(Painting, LinesDrawnOneByOneMatchQtsPicture)
 {
-    auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(300));
-    Append(*document, QStringLiteral("Wolf & fly: (y)\n"), 14);
+    auto document = test_support::PaneDocument();
+    test_support::AppendReportBlock(*document, test_support::ResultLine(300));
+    test_support::Append(*document, QStringLiteral("Wolf & fly: (y)\n"), 14);
     // Wrapped lines of fonts with a negative leading: Qt steps them closer than they are tall.
-    Append(*document, QStringLiteral("Start of Fibonacci Sequence. ").repeated(6) + QStringLiteral("\n"), 11);
-    Append(*document, QStringLiteral("small words of the pane's own size ").repeated(6), 8);
+    test_support::Append(
+        *document, QStringLiteral("Start of Fibonacci Sequence. ").repeated(6) + QStringLiteral("\n"), 11);
+    test_support::Append(*document, QStringLiteral("small words of the pane's own size ").repeated(6), 8);
     const qreal width = 425;
-    DocumentLayout layout(document.get(), width);
+    layout::DocumentLayout layout(document.get(), width);
     const QSize size(int(width) + 8, int(std::ceil(layout.Height())));
     QImage ours(size, QImage::Format_RGB32);
     ours.fill(Qt::white);
     {
         QPainter painter(&ours);
         for (int i = 0; i < layout.LineCount(); ++i) {
-            const DocumentLayout::Line line = layout.LineAt(i);
+            const layout::DocumentLayout::Line line = layout.LineAt(i);
             layout.DrawLine(painter, line, QPointF(0, line.top));
         }
     }
@@ -149,15 +151,15 @@ TEST(Painting, LinesDrawnOneByOneMatchQtsPicture)
 
 TEST(Width, NewWidthGivesAFreshLayout)
 {
-    auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(2000));
-    DocumentLayout layout(document.get(), 439);
+    auto document = test_support::PaneDocument();
+    test_support::AppendReportBlock(*document, test_support::ResultLine(2000));
+    layout::DocumentLayout layout(document.get(), 439);
     int changes = 0;
-    QObject::connect(&layout, &DocumentLayout::Changed, [&](const layout::LayoutChange&) { ++changes; });
+    QObject::connect(&layout, &layout::DocumentLayout::Changed, [&](const layout::LayoutChange&) { ++changes; });
     layout.SetWidth(425);
     EXPECT_EQ(changes, 1);
-    DocumentLayout fresh(document.get(), 425);
-    EXPECT_EQ(ShapeOf(layout, *document), ShapeOf(fresh, *document));
+    layout::DocumentLayout fresh(document.get(), 425);
+    EXPECT_EQ(test_support::ShapeOf(layout, *document), test_support::ShapeOf(fresh, *document));
     EXPECT_EQ(layout.Height(), fresh.Height());
 }
 
@@ -167,21 +169,22 @@ TEST(Width, NewWidthGivesAFreshLayout)
 TEST(Progress, ReportsRiseAndAThrowStopsTheLayout)
 {
     struct Stop {};
-    for (const QString& text : {ResultLine(20000), QStringLiteral("Привет, 12 ").repeated(20000)}) {
-        auto document = PaneDocument();
-        AppendReportBlock(*document, text);
+    for (const QString& text : {test_support::ResultLine(20000), QStringLiteral("Привет, 12 ").repeated(20000)}) {
+        auto document = test_support::PaneDocument();
+        test_support::AppendReportBlock(*document, text);
         const auto total = std::uint64_t(document->characterCount());
         std::vector<std::uint64_t> reports;
-        DocumentLayout reported(document.get(), 425, nullptr, [&](std::uint64_t done) { reports.push_back(done); });
+        layout::DocumentLayout reported(
+            document.get(), 425, nullptr, [&](std::uint64_t done) { reports.push_back(done); });
         ASSERT_GT(reports.size(), 2U);
         EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
         EXPECT_GT(reports.front(), 0U);
         EXPECT_LE(reports.back(), total);
-        DocumentLayout plain(document.get(), 425);
-        EXPECT_EQ(ShapeOf(reported, *document), ShapeOf(plain, *document));
+        layout::DocumentLayout plain(document.get(), 425);
+        EXPECT_EQ(test_support::ShapeOf(reported, *document), test_support::ShapeOf(plain, *document));
 
         int calls = 0;
-        EXPECT_THROW(DocumentLayout(document.get(), 425, nullptr,
+        EXPECT_THROW(layout::DocumentLayout(document.get(), 425, nullptr,
                          [&](std::uint64_t) {
                              if (++calls == 2)
                                  throw Stop {};
@@ -193,8 +196,8 @@ TEST(Progress, ReportsRiseAndAThrowStopsTheLayout)
         QTextCursor cursor(document.get());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral("one more line"));
-        DocumentLayout fresh(document.get(), 425);
-        EXPECT_EQ(ShapeOf(reported, *document), ShapeOf(fresh, *document));
+        layout::DocumentLayout fresh(document.get(), 425);
+        EXPECT_EQ(test_support::ShapeOf(reported, *document), test_support::ShapeOf(fresh, *document));
     }
 }
 
@@ -209,13 +212,13 @@ TEST_P(RandomEdits, MatchAFreshLayout)
     std::mt19937 random(7 + unsigned(width));
     // A long result line at the pane's width; a shorter one where lines hold a few numbers.
     const int terms = width > 300 ? 4000 : 400;
-    auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(terms));
-    AppendReportBlock(*document, ResultLine(40));
-    DocumentLayout layout(document.get(), width);
+    auto document = test_support::PaneDocument();
+    test_support::AppendReportBlock(*document, test_support::ResultLine(terms));
+    test_support::AppendReportBlock(*document, test_support::ResultLine(40));
+    layout::DocumentLayout layout(document.get(), width);
     std::vector<layout::LayoutChange> notices;
-    QObject::connect(
-        &layout, &DocumentLayout::Changed, [&](const layout::LayoutChange& change) { notices.push_back(change); });
+    QObject::connect(&layout, &layout::DocumentLayout::Changed,
+        [&](const layout::LayoutChange& change) { notices.push_back(change); });
     const QString separator(QChar::LineSeparator);
     const QStringList snippets = {QStringLiteral("7"), QStringLiteral(" "), QStringLiteral(", 13"),
         QStringLiteral("Wolf y"), QStringLiteral("1234567890123456789012345678901234567890"), QStringLiteral("\u0416"),
@@ -223,7 +226,7 @@ TEST_P(RandomEdits, MatchAFreshLayout)
         QStringLiteral("\u0301"), QStringLiteral("\u65e5\u672c"),
         QStringLiteral("45170904956503918") + separator + QStringLiteral("x")};
     const QStringList hinted = {QStringLiteral("8, 13, 21"), QStringLiteral("a\nb"), QStringLiteral("c\r\nd"),
-        QStringLiteral("e\rf"), QStringLiteral("\n"), ResultLine(terms * 3 / 4), separator};
+        QStringLiteral("e\rf"), QStringLiteral("\n"), test_support::ResultLine(terms * 3 / 4), separator};
     for (int edit = 0; edit < 400; ++edit) {
         const auto linesBefore = AllLines(layout, *document);
         const qreal heightBefore = layout.Height();
@@ -231,23 +234,23 @@ TEST_P(RandomEdits, MatchAFreshLayout)
         notices.clear();
         const int length = document->characterCount() - 1;
         QTextCursor cursor(document.get());
-        const int at = Roll(random, length + 1);
-        const int kind = Roll(random, 10);
+        const int at = test_support::Roll(random, length + 1);
+        const int kind = test_support::Roll(random, 10);
         if (kind < 3) {
             cursor.setPosition(at);
-            cursor.insertText(snippets.at(Roll(random, int(snippets.size()))));
+            cursor.insertText(snippets.at(test_support::Roll(random, int(snippets.size()))));
         } else if (kind < 4) {
             // As the pane inserts: the layout told where the text goes, which it may trust
             // only when the edit kept the text as given inside one paragraph.
             // Over a selection now and then, as typing over one replaces it.
-            const QString text = hinted.at(Roll(random, int(hinted.size())));
+            const QString text = hinted.at(test_support::Roll(random, int(hinted.size())));
             cursor.setPosition(at);
-            if (Roll(random, 2) == 0)
-                cursor.setPosition(std::min(length, at + Roll(random, 40)), QTextCursor::KeepAnchor);
+            if (test_support::Roll(random, 2) == 0)
+                cursor.setPosition(std::min(length, at + test_support::Roll(random, 40)), QTextCursor::KeepAnchor);
             // In an edit block, as the pane edits, the removal and the insertion are reported
             // as one change; outside one, one after the other.
-            const bool block = Roll(random, 2) == 0;
-            const DocumentLayout::InsertionHint hint(layout, at, text);
+            const bool block = test_support::Roll(random, 2) == 0;
+            const layout::DocumentLayout::InsertionHint hint(layout, at, text);
             if (block)
                 cursor.beginEditBlock();
             cursor.insertText(text);
@@ -255,12 +258,12 @@ TEST_P(RandomEdits, MatchAFreshLayout)
                 cursor.endEditBlock();
         } else if (kind < 7 && length > 0) {
             cursor.setPosition(std::min(at, length - 1));
-            cursor.setPosition(std::min(length, at + 1 + Roll(random, 30)), QTextCursor::KeepAnchor);
+            cursor.setPosition(std::min(length, at + 1 + test_support::Roll(random, 30)), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         } else if (kind < 8) {
             // A paragraph break or, at a paragraph's end now and then, a line separator there.
             cursor.setPosition(at);
-            if (Roll(random, 2) == 0) {
+            if (test_support::Roll(random, 2) == 0) {
                 cursor.movePosition(QTextCursor::EndOfBlock);
                 cursor.insertText(separator);
             } else {
@@ -268,14 +271,14 @@ TEST_P(RandomEdits, MatchAFreshLayout)
             }
         } else {
             cursor.setPosition(at);
-            cursor.setPosition(std::min(length, at + Roll(random, 200)), QTextCursor::KeepAnchor);
+            cursor.setPosition(std::min(length, at + test_support::Roll(random, 200)), QTextCursor::KeepAnchor);
             QTextCharFormat format;
-            format.setFontPointSize(8 + Roll(random, 6));
+            format.setFontPointSize(8 + test_support::Roll(random, 6));
             cursor.mergeCharFormat(format);
         }
-        DocumentLayout fresh(document.get(), width);
-        const auto kept = ShapeOf(layout, *document);
-        const auto expected = ShapeOf(fresh, *document);
+        layout::DocumentLayout fresh(document.get(), width);
+        const auto kept = test_support::ShapeOf(layout, *document);
+        const auto expected = test_support::ShapeOf(fresh, *document);
         if (kept != expected) {
             // The first paragraph that differs, and its length.
             std::size_t b = 0;
@@ -283,8 +286,9 @@ TEST_P(RandomEdits, MatchAFreshLayout)
                 ++b;
             const int length = b < expected.size() ? document->findBlockByNumber(int(b)).length() - 1 : -1;
             FAIL() << "after edit " << edit << " (kind " << kind << " at " << at << ") paragraph " << b << " of "
-                   << length << " characters\nkept:  " << (b < kept.size() ? Describe({kept[b]}) : "none\n")
-                   << "fresh: " << (b < expected.size() ? Describe({expected[b]}) : "none\n");
+                   << length
+                   << " characters\nkept:  " << (b < kept.size() ? test_support::Describe({kept[b]}) : "none\n")
+                   << "fresh: " << (b < expected.size() ? test_support::Describe({expected[b]}) : "none\n");
         }
         ASSERT_EQ(layout.Height(), fresh.Height());
         for (int i = 0; i < fresh.LineCount(); ++i)
@@ -310,7 +314,7 @@ TEST(ChangeNotices, SayWhichLinesWereReplaced)
         int start;
         int end;
     };
-    using Edit = std::function<void(QTextDocument&, DocumentLayout&, Paragraph)>;
+    using Edit = std::function<void(QTextDocument&, layout::DocumentLayout&, Paragraph)>;
     struct Case {
         const char* name;
         QString paragraph;
@@ -325,47 +329,48 @@ TEST(ChangeNotices, SayWhichLinesWereReplaced)
     };
     // Typed at an offset from the paragraph's start, or back from its end when negative.
     const auto type = [&](const QString& text, int offset) -> Edit {
-        return [=](QTextDocument& document, DocumentLayout&, Paragraph p) {
+        return [=](QTextDocument& document, layout::DocumentLayout&, Paragraph p) {
             const int at = offset >= 0 ? p.start + offset : p.end + 1 + offset;
             select(document, at, at).insertText(text);
         };
     };
     const QString shaped = QStringLiteral("Привет, 12 ").repeated(6000);
     const std::vector<Case> cases = {
-        {"a keystroke in a wrapped paragraph", ResultLine(3000), type(QStringLiteral("7"), 20000), 8},
+        {"a keystroke in a wrapped paragraph", test_support::ResultLine(3000), type(QStringLiteral("7"), 20000), 8},
         {"a keystroke in a long shaped paragraph", shaped, type(QStringLiteral("д"), 40000), 8},
-        {"a keystroke in the paragraph's last line", ResultLine(3000), type(QStringLiteral("7"), -2), 4},
+        {"a keystroke in the paragraph's last line", test_support::ResultLine(3000), type(QStringLiteral("7"), -2), 4},
         // The paragraph's direction, decided by its first strong letter, turns every line of it.
         {"a right-to-left letter before a long paragraph's first letter", QStringLiteral("12,\t").repeated(10000),
             type(QStringLiteral("\u05d0"), 20000), -1},
-        {"a Return splitting a paragraph", ResultLine(3000), type(QString(QChar::ParagraphSeparator), 20000), -1},
-        {"a deletion joining paragraphs", ResultLine(3000),
-            [&](QTextDocument& document, DocumentLayout&, Paragraph p) {
+        {"a Return splitting a paragraph", test_support::ResultLine(3000),
+            type(QString(QChar::ParagraphSeparator), 20000), -1},
+        {"a deletion joining paragraphs", test_support::ResultLine(3000),
+            [&](QTextDocument& document, layout::DocumentLayout&, Paragraph p) {
                 select(document, p.start - 10, p.start + 10).removeSelectedText();
             },
             -1},
-        {"a larger size for a few numbers", ResultLine(3000),
-            [&](QTextDocument& document, DocumentLayout&, Paragraph p) {
+        {"a larger size for a few numbers", test_support::ResultLine(3000),
+            [&](QTextDocument& document, layout::DocumentLayout&, Paragraph p) {
                 QTextCharFormat format;
                 format.setFontPointSize(14);
                 select(document, p.start + 20000, p.start + 20010).mergeCharFormat(format);
             },
             8},
-        {"a new width", ResultLine(3000),
-            [](QTextDocument&, DocumentLayout& layout, Paragraph) { layout.SetWidth(300); }, -1},
+        {"a new width", test_support::ResultLine(3000),
+            [](QTextDocument&, layout::DocumentLayout& layout, Paragraph) { layout.SetWidth(300); }, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto document = PaneDocument();
-        AppendReportBlock(*document, ResultLine(40));
-        AppendReportBlock(*document, ResultLine(40));
-        AppendReportBlock(*document, c.paragraph);
+        auto document = test_support::PaneDocument();
+        test_support::AppendReportBlock(*document, test_support::ResultLine(40));
+        test_support::AppendReportBlock(*document, test_support::ResultLine(40));
+        test_support::AppendReportBlock(*document, c.paragraph);
         const QTextBlock result = document->findBlockByNumber(document->blockCount() - 4);
         ASSERT_EQ(result.length() - 1, c.paragraph.size());
-        DocumentLayout layout(document.get(), 425);
+        layout::DocumentLayout layout(document.get(), 425);
         std::vector<layout::LayoutChange> notices;
-        QObject::connect(
-            &layout, &DocumentLayout::Changed, [&](const layout::LayoutChange& change) { notices.push_back(change); });
+        QObject::connect(&layout, &layout::DocumentLayout::Changed,
+            [&](const layout::LayoutChange& change) { notices.push_back(change); });
         const auto before = AllLines(layout, *document, true);
         const qreal heightBefore = layout.Height();
         const int lengthBefore = document->characterCount();
@@ -390,9 +395,9 @@ TEST(ChangeNotices, SayWhichLinesWereReplaced)
 // holding it (and perhaps its neighbour) breaks differently.
 TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
 {
-    auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(20000));
-    DocumentLayout layout(document.get(), 425);
+    auto document = test_support::PaneDocument();
+    test_support::AppendReportBlock(*document, test_support::ResultLine(20000));
+    layout::DocumentLayout layout(document.get(), 425);
     const int block = 9;
     const int offset = 100000;
     const std::vector<int> before = layout.BlockLineStarts(block);
@@ -409,8 +414,8 @@ TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
             ++differing;
     }
     EXPECT_LE(differing, 2);
-    DocumentLayout fresh(document.get(), 425);
-    EXPECT_EQ(ShapeOf(layout, *document), ShapeOf(fresh, *document));
+    layout::DocumentLayout fresh(document.get(), 425);
+    EXPECT_EQ(test_support::ShapeOf(layout, *document), test_support::ShapeOf(fresh, *document));
 }
 
 // Reading the text for a query leaves the user's undo history as it was: the same typing and
@@ -418,9 +423,9 @@ TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
 TEST(Incremental, QueriesLeaveTheUndoHistoryAlone)
 {
     auto typeAndUndo = [](bool query) {
-        auto document = PaneDocument();
+        auto document = test_support::PaneDocument();
         document->setUndoRedoEnabled(true);
-        DocumentLayout layout(document.get(), 200);
+        layout::DocumentLayout layout(document.get(), 200);
         QTextCursor cursor(document.get());
         QStringList texts;
         for (const QString& word : {QStringLiteral("one "), QStringLiteral("two"), QStringLiteral("\nthree")}) {

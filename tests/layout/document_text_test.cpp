@@ -2,7 +2,7 @@
 // document's own raw text.
 
 #include "layout/document_text.h"
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@ namespace {
 // buffer that lie apart.
 TEST(Reading, RangesReadAsTheDocumentHoldsThem)
 {
-    auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(60000));
-    Append(*document, QStringLiteral("tail"), 11);
+    auto document = test_support::PaneDocument();
+    test_support::AppendReportBlock(*document, test_support::ResultLine(60000));
+    test_support::Append(*document, QStringLiteral("tail"), 11);
     {
         QTextCursor typing(document.get());
         typing.beginEditBlock();
@@ -38,9 +38,9 @@ TEST(Reading, RangesReadAsTheDocumentHoldsThem)
     int from = 0;
     for (int read = 0; read < 300; ++read) {
         // Mostly in order, as a layout pass reads; now and then anywhere.
-        if (Roll(random, 8) == 0)
-            from = Roll(random, length);
-        const int to = std::min(length, from + 1 + Roll(random, 1 << 14));
+        if (test_support::Roll(random, 8) == 0)
+            from = test_support::Roll(random, length);
+        const int to = std::min(length, from + 1 + test_support::Roll(random, 1 << 14));
         const QString expected = raw.mid(from, to - from);
         ASSERT_EQ(reader.Read(from, to), expected) << from << ".." << to;
         ASSERT_EQ(layout::ReadText(*document, from, to), expected) << from << ".." << to;

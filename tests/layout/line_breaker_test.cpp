@@ -1,7 +1,7 @@
 // The line breaker, through the document layout that drives it: lines broken as QTextLayout
 // breaks them, by the cached-advance path and through QTextLayout, on screen and on paper.
 
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace {
 // Line height as QTextEdit gives a line of one font: ascent + descent + leading (if any), up.
 qreal LineHeight(int points)
 {
-    QFont font = PaneFont();
+    QFont font = test_support::PaneFont();
     font.setPointSize(points);
     const QFontMetricsF metrics(font);
     return std::ceil(metrics.ascent() + metrics.descent() + std::max<qreal>(0, metrics.leading()));
@@ -32,7 +32,7 @@ qreal LineHeight(int points)
 // ascent + descent + leading, even a negative one, up.
 qreal LinePitch(int points)
 {
-    QFont font = PaneFont();
+    QFont font = test_support::PaneFont();
     font.setPointSize(points);
     const QFontMetricsF metrics(font);
     return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
@@ -76,16 +76,17 @@ TEST(LineBreaks, FollowWidthsBlanksAndFormats)
     };
     for (const BreakCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto document = PaneDocument();
+        auto document = test_support::PaneDocument();
         for (const Piece& piece : c.pieces)
-            Append(*document, piece.text, piece.points);
-        const qreal width = TextWidth(c.widthOf, c.widthPoints) + c.extra;
-        DocumentLayout layout(document.get(), width);
-        ASSERT_EQ(layout.LineCount(), int(c.starts.size())) << Describe(ShapeOf(layout, *document)) << width;
+            test_support::Append(*document, piece.text, piece.points);
+        const qreal width = test_support::TextWidth(c.widthOf, c.widthPoints) + c.extra;
+        layout::DocumentLayout layout(document.get(), width);
+        ASSERT_EQ(layout.LineCount(), int(c.starts.size()))
+            << test_support::Describe(test_support::ShapeOf(layout, *document)) << width;
         qreal top = 0;
         qreal bottom = 0;
         for (int i = 0; i < layout.LineCount(); ++i) {
-            const DocumentLayout::Line line = layout.LineAt(i);
+            const layout::DocumentLayout::Line line = layout.LineAt(i);
             EXPECT_EQ(line.position, c.starts[std::size_t(i)]) << "line " << i;
             EXPECT_EQ(line.height, LineHeight(c.heightPoints[std::size_t(i)])) << "line " << i;
             EXPECT_EQ(line.top, top);
@@ -94,17 +95,17 @@ TEST(LineBreaks, FollowWidthsBlanksAndFormats)
         }
         EXPECT_EQ(layout.Height(), bottom);
         // And QTextLayout agrees, whatever the fixture above says.
-        EXPECT_EQ(ShapeOf(layout, *document), QtShapeOf(*document, width));
+        EXPECT_EQ(test_support::ShapeOf(layout, *document), test_support::QtShapeOf(*document, width));
     }
 }
 
 TEST(LineBreaks, EmptyParagraphTakesItsMarksSize)
 {
-    auto document = PaneDocument();
-    Append(*document, QStringLiteral("Heading\n"), 11);
-    Append(*document, QStringLiteral("\n"), 11);
-    Append(*document, QStringLiteral("body"), 10);
-    DocumentLayout layout(document.get(), 300);
+    auto document = test_support::PaneDocument();
+    test_support::Append(*document, QStringLiteral("Heading\n"), 11);
+    test_support::Append(*document, QStringLiteral("\n"), 11);
+    test_support::Append(*document, QStringLiteral("body"), 10);
+    layout::DocumentLayout layout(document.get(), 300);
     ASSERT_EQ(layout.LineCount(), 3);
     EXPECT_EQ(layout.LineAt(1).height, LineHeight(11));
     // Qt's own document layout (of a copy: ours holds the original's) stacks the same heights.
@@ -123,16 +124,16 @@ TEST(LineBreaks, EmptyParagraphTakesItsMarksSize)
 // with its scroll bar, and narrower ones.
 TEST(QtComparison, ReportBlockBreaksAsQTextLayout)
 {
-    auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(60));
-    AppendReportBlock(*document, ResultLine(3000));
-    AppendReportBlock(*document, QStringLiteral("No result to be diplayed."));
+    auto document = test_support::PaneDocument();
+    test_support::AppendReportBlock(*document, test_support::ResultLine(60));
+    test_support::AppendReportBlock(*document, test_support::ResultLine(3000));
+    test_support::AppendReportBlock(*document, QStringLiteral("No result to be diplayed."));
     for (const qreal width : {439.0, 425.0, 300.0, 101.5, 40.0, 7.0}) {
         SCOPED_TRACE(width);
-        DocumentLayout layout(document.get(), width);
-        const auto ours = ShapeOf(layout, *document);
-        const auto qt = QtShapeOf(*document, width);
-        EXPECT_EQ(ours, qt) << "ours:\n" << Describe(ours) << "Qt:\n" << Describe(qt);
+        layout::DocumentLayout layout(document.get(), width);
+        const auto ours = test_support::ShapeOf(layout, *document);
+        const auto qt = test_support::QtShapeOf(*document, width);
+        EXPECT_EQ(ours, qt) << "ours:\n" << test_support::Describe(ours) << "Qt:\n" << test_support::Describe(qt);
     }
 }
 
@@ -145,27 +146,28 @@ TEST(QtComparison, RandomLatinParagraphsBreakAsQTextLayout)
         = QStringLiteral("abcdefghijklmnopqrstuvwxyzLYfkvtxyABC0123456789,.:;-!?()/'\"%$&+=#@[]*<>_~|\\{}`^"
                          "\u00e9\u00fc\u00c0\u00ff");
     for (int round = 0; round < 400; ++round) {
-        auto document = PaneDocument();
-        const int paragraphs = 1 + Roll(random, 3);
+        auto document = test_support::PaneDocument();
+        const int paragraphs = 1 + test_support::Roll(random, 3);
         for (int p = 0; p < paragraphs; ++p) {
-            const int pieces = 1 + Roll(random, 5);
+            const int pieces = 1 + test_support::Roll(random, 5);
             for (int k = 0; k < pieces; ++k) {
                 QString text;
-                const int length = Roll(random, 250);
-                const int blankEvery = 2 + Roll(random, 10);
+                const int length = test_support::Roll(random, 250);
+                const int blankEvery = 2 + test_support::Roll(random, 10);
                 for (int i = 0; i < length; ++i)
-                    text += Roll(random, blankEvery) == 0 ? QChar(u' ')
-                                                          : alphabet.at(Roll(random, int(alphabet.size())));
-                Append(*document, text, 6 + Roll(random, 16));
+                    text += test_support::Roll(random, blankEvery) == 0
+                              ? QChar(u' ')
+                              : alphabet.at(test_support::Roll(random, int(alphabet.size())));
+                test_support::Append(*document, text, 6 + test_support::Roll(random, 16));
             }
             if (p + 1 < paragraphs)
-                Append(*document, QStringLiteral("\n"), 0);
+                test_support::Append(*document, QStringLiteral("\n"), 0);
         }
-        const qreal width = qreal(1 + Roll(random, 500)) + qreal(Roll(random, 64)) / 64;
+        const qreal width = qreal(1 + test_support::Roll(random, 500)) + qreal(test_support::Roll(random, 64)) / 64;
         SCOPED_TRACE(testing::Message() << "round " << round << " width " << width);
-        DocumentLayout layout(document.get(), width);
-        const auto ours = ShapeOf(layout, *document);
-        const auto qt = QtShapeOf(*document, width);
+        layout::DocumentLayout layout(document.get(), width);
+        const auto ours = test_support::ShapeOf(layout, *document);
+        const auto qt = test_support::QtShapeOf(*document, width);
         ASSERT_EQ(ours, qt) << "text: " << document->toPlainText().toStdString();
     }
 }
@@ -173,16 +175,16 @@ TEST(QtComparison, RandomLatinParagraphsBreakAsQTextLayout)
 // Text that needs shaping goes through QTextLayout a slice at a time: the slices join up.
 TEST(QtComparison, ShapedParagraphLongerThanASlice)
 {
-    auto document = PaneDocument();
-    QString text = ResultLine(9000);
+    auto document = test_support::PaneDocument();
+    QString text = test_support::ResultLine(9000);
     text.insert(5000, QStringLiteral("\u0416\u0436 \u05e9\u05dc\u05d5\u05dd e\u0301 \t"));
-    Append(*document, text, 10);
+    test_support::Append(*document, text, 10);
     // A right-to-left paragraph: its direction is decided by its first letter, for every slice.
-    Append(*document, QStringLiteral("\n\u05e9\u05dc\u05d5\u05dd ") + ResultLine(4000), 10);
+    test_support::Append(*document, QStringLiteral("\n\u05e9\u05dc\u05d5\u05dd ") + test_support::ResultLine(4000), 10);
     ASSERT_GT(text.size(), 70000);
     for (const qreal width : {425.0, 300.0, 33.0, 7.0}) {
-        DocumentLayout layout(document.get(), width);
-        EXPECT_EQ(ShapeOf(layout, *document), QtShapeOf(*document, width)) << width;
+        layout::DocumentLayout layout(document.get(), width);
+        EXPECT_EQ(test_support::ShapeOf(layout, *document), test_support::QtShapeOf(*document, width)) << width;
     }
 }
 
@@ -193,27 +195,27 @@ TEST(Printing, BreaksAtThePrintersResolutionAsQtsDocumentLayout)
     QImage page(10, 10, QImage::Format_RGB32);
     page.setDotsPerMeterX(11811); // 300 dots per inch
     page.setDotsPerMeterY(11811);
-    auto document = PaneDocument();
-    AppendReportBlock(*document, ResultLine(400));
-    Append(*document, QStringLiteral("\u0416\u0436 ") + ResultLine(100), 10);
+    auto document = test_support::PaneDocument();
+    test_support::AppendReportBlock(*document, test_support::ResultLine(400));
+    test_support::Append(*document, QStringLiteral("\u0416\u0436 ") + test_support::ResultLine(100), 10);
     const qreal width = 1700;
-    DocumentLayout layout(document.get(), width, &page);
+    layout::DocumentLayout layout(document.get(), width, &page);
     const std::unique_ptr<QTextDocument> copy(document->clone());
     copy->documentLayout()->setPaintDevice(&page);
     copy->setDocumentMargin(0);
     copy->setTextWidth(width);
     EXPECT_EQ(copy->size().height(), layout.Height());
-    std::vector<BlockShape> qt;
+    std::vector<test_support::BlockShape> qt;
     for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
-        BlockShape shape;
+        test_support::BlockShape shape;
         for (int i = 0; i < block.layout()->lineCount(); ++i) {
             shape.starts.push_back(block.layout()->lineAt(i).textStart());
             shape.heights.push_back(block.layout()->lineAt(i).height());
         }
         qt.push_back(shape);
     }
-    const auto ours = ShapeOf(layout, *document);
-    EXPECT_EQ(ours, qt) << "ours:\n" << Describe(ours) << "Qt:\n" << Describe(qt);
+    const auto ours = test_support::ShapeOf(layout, *document);
+    EXPECT_EQ(ours, qt) << "ours:\n" << test_support::Describe(ours) << "Qt:\n" << test_support::Describe(qt);
     EXPECT_GT(layout.LineCount(), 20);
 }
 

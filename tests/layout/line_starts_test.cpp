@@ -12,7 +12,7 @@ namespace {
 
 using layout::LineStarts;
 
-std::vector<std::uint32_t> ReadBack(const LineStarts& starts)
+std::vector<std::uint32_t> ReadBack(const layout::LineStarts& starts)
 {
     std::vector<std::uint32_t> out;
     for (std::size_t i = 0; i < starts.size(); ++i)
@@ -56,7 +56,7 @@ TEST(LineStarts, ReadBackAfterEdits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LineStarts starts;
+        layout::LineStarts starts;
         starts.SetEnd(c.length);
         for (const std::uint32_t start : c.laidOut)
             starts.push_back(start);
@@ -77,7 +77,7 @@ TEST(LineStarts, ReadBackAfterEdits)
 // A paragraph laid out again after clear() holds only the new starts.
 TEST(LineStarts, ClearedAndLaidOutAgain)
 {
-    LineStarts starts;
+    layout::LineStarts starts;
     starts.SetEnd(30);
     for (const std::uint32_t start : {0U, 10U, 20U})
         starts.push_back(start);

@@ -1,8 +1,8 @@
 // The committed pictures are read byte by byte for the formats the program promises,
 // and the same pictures are loaded back through the compiled-in resource.
 
-#include "picture_bytes.h"
 #include "resources/picture_paths.h"
+#include "tests/pictures/picture_bytes.h"
 
 #include <QFile>
 #include <QImage>
@@ -195,11 +195,11 @@ private slots:
         QTest::addColumn<QString>("resource");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QSize>("size");
-        using namespace picture_paths;
-        QTest::newRow("icon") << MainIcon << "mainicon.png" << QSize(48, 48);
-        QTest::newRow("background") << AboutBackground << "about_background.png" << QSize(285, 177);
-        QTest::newRow("portrait") << AboutPortrait << "about_portrait.jpg" << QSize(72, 72);
-        QTest::newRow("tile") << AboutTile << "about_tile.png" << QSize(48, 48);
+        using namespace resources;
+        QTest::newRow("icon") << resources::MainIcon << "mainicon.png" << QSize(48, 48);
+        QTest::newRow("background") << resources::AboutBackground << "about_background.png" << QSize(285, 177);
+        QTest::newRow("portrait") << resources::AboutPortrait << "about_portrait.jpg" << QSize(72, 72);
+        QTest::newRow("tile") << resources::AboutTile << "about_tile.png" << QSize(48, 48);
     }
 
     void compiledInPictures()

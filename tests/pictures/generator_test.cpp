@@ -1,8 +1,8 @@
 // The generator's colour reduction, and whether the committed pictures are still what
 // the generator draws (a drawing changed without its pictures being redrawn).
 
-#include "palette_quantiser.h"
-#include "pictures.h"
+#include "tools/draw_pictures/palette_quantiser.h"
+#include "tools/draw_pictures/pictures.h"
 
 #include <QSet>
 #include <QTest>
@@ -59,7 +59,7 @@ private slots:
     {
         QFETCH(int, colours);
         const QImage source = Gradient();
-        const QImage result = QuantiseToPalette(source, colours);
+        const QImage result = draw_pictures::QuantiseToPalette(source, colours);
         QCOMPARE(result.format(), QImage::Format_Indexed8);
         QCOMPARE(result.size(), source.size());
         QCOMPARE(result.colorCount(), colours);
@@ -81,7 +81,7 @@ private slots:
         else if (colours == 57)
             QVERIFY2(worst <= 40, qPrintable(QString("a pixel moved by %1").arg(worst)));
 
-        QCOMPARE(QuantiseToPalette(source, colours), result); // the same every time
+        QCOMPARE(draw_pictures::QuantiseToPalette(source, colours), result); // the same every time
     }
 
     void quantiserRefusesMoreColoursThanTheImageHas()
@@ -89,8 +89,8 @@ private slots:
         QImage flat(8, 8, QImage::Format_RGB32);
         flat.fill(Qt::white);
         flat.setPixel(3, 3, qRgb(0, 0, 255));
-        QVERIFY(QuantiseToPalette(flat, 3).isNull());
-        QCOMPARE(QuantiseToPalette(flat, 2).colorCount(), 2);
+        QVERIFY(draw_pictures::QuantiseToPalette(flat, 3).isNull());
+        QCOMPARE(draw_pictures::QuantiseToPalette(flat, 2).colorCount(), 2);
     }
 
     void committedPicturesAreTheGeneratorsDrawings_data()
@@ -99,14 +99,14 @@ private slots:
         QTest::addColumn<QImage>("drawn");
         QTest::addColumn<int>("tolerance");
         QTest::addColumn<double>("share");
-        QTest::newRow("icon") << "mainicon.png" << DrawMainIcon() << 2 << 0.0;
-        QTest::newRow("tile") << "about_tile.png" << DrawAboutTile() << 2 << 0.0;
-        QTest::newRow("background") << "about_background.png" << DrawAboutBackground() << 24 << 0.001;
+        QTest::newRow("icon") << "mainicon.png" << draw_pictures::DrawMainIcon() << 2 << 0.0;
+        QTest::newRow("tile") << "about_tile.png" << draw_pictures::DrawAboutTile() << 2 << 0.0;
+        QTest::newRow("background") << "about_background.png" << draw_pictures::DrawAboutBackground() << 24 << 0.001;
         // JPEG compression moves a few pixels of the fine hatching a long way.
-        QTest::newRow("portrait") << "about_portrait.jpg" << DrawAboutPortrait() << 24 << 0.001;
-        for (const int size : MainIconSizes) {
+        QTest::newRow("portrait") << "about_portrait.jpg" << draw_pictures::DrawAboutPortrait() << 24 << 0.001;
+        for (const int size : draw_pictures::MainIconSizes) {
             const QString file = QString("icons/hicolor/%1x%1/apps/tarvolin.png").arg(size);
-            QTest::newRow(qPrintable(file)) << file << DrawMainIcon(size) << 2 << 0.0;
+            QTest::newRow(qPrintable(file)) << file << draw_pictures::DrawMainIcon(size) << 2 << 0.0;
         }
     }
 

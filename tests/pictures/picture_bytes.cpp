@@ -1,4 +1,4 @@
-#include "picture_bytes.h"
+#include "tests/pictures/picture_bytes.h"
 
 #include <QFile>
 #include <QtEndian>

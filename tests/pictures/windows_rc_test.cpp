@@ -2,7 +2,7 @@
 // compiler, must carry the icon MAINICON, the version record with the project's version
 // and the manifest. The compiled .res file is read entry by entry.
 
-#include "picture_bytes.h"
+#include "tests/pictures/picture_bytes.h"
 
 #include <QMap>
 #include <QProcess>

@@ -14,7 +14,7 @@ namespace {
 // A field whose handler lets digits and backspace through, and "-" only at the start of
 // the selection, and records every character it was shown.
 struct Field {
-    TEdit edit;
+    platform::TEdit edit;
     QString judged;
 
     explicit Field(const QString& text)
@@ -154,7 +154,7 @@ private slots:
     // No limit of its own: a paste far beyond QLineEdit's default of 32767 stays whole.
     void noLengthLimit()
     {
-        TEdit edit;
+        platform::TEdit edit;
         QCOMPARE(edit.maxLength(), std::numeric_limits<int>::max());
         const QString longText(100000, u'7');
         QApplication::clipboard()->setText(longText);

@@ -2,7 +2,7 @@
 // shown whole (also where a C string would end early), and the program going on after a
 // guarded handler failed.
 
-#include "modal_box_driver.h"
+#include "tests/support/modal_box_driver.h"
 
 #include "engine/text_to_integer.h"
 #include "platform/application_title.h"
@@ -18,7 +18,7 @@ class ErrorReportTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetApplicationTitle(QStringLiteral("Tarvolin")); }
+    void initTestCase() { platform::SetApplicationTitle(QStringLiteral("Tarvolin")); }
 
     void fullStopRule_data()
     {
@@ -45,7 +45,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(GeneralErrorText(message), shown);
+        QCOMPARE(platform::GeneralErrorText(message), shown);
     }
 
     void guardedHandlerReportsTheInnermostErrorAndReturns()
@@ -67,9 +67,9 @@ private slots:
             {[] { throw std::bad_alloc(); }, "Out of memory."},
         };
         for (const Case& c : cases) {
-            ModalBoxDriver boxes;
+            test_support::ModalBoxDriver boxes;
             boxes.Arm();
-            RunGuarded(c.body); // returns: the program goes on
+            platform::RunGuarded(c.body); // returns: the program goes on
             QVERIFY(boxes.Disarm());
             QCOMPARE(boxes.seen.text, c.text);
             QCOMPARE(boxes.seen.icon, QMessageBox::Critical);
@@ -90,9 +90,11 @@ private slots:
     void conversionMessageKeepsTheWholeText()
     {
         QFETCH(QString, text);
-        ModalBoxDriver boxes;
+        test_support::ModalBoxDriver boxes;
         boxes.Arm();
-        RunGuarded([&] { TextToInteger({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}); });
+        platform::RunGuarded([&] {
+            engine::TextToInteger({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())});
+        });
         QVERIFY(boxes.Disarm());
         QCOMPARE(boxes.seen.icon, QMessageBox::Critical);
         QCOMPARE(boxes.seen.text, QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value."));

@@ -16,9 +16,9 @@ private slots:
     void programFacesAreFound_data()
     {
         QTest::addColumn<QFont>("font");
-        QTest::newRow("main window") << MainWindowFont();
-        QTest::newRow("result pane") << ResultPaneFont();
-        QTest::newRow("About box") << AboutBoxFont();
+        QTest::newRow("main window") << platform::MainWindowFont();
+        QTest::newRow("result pane") << platform::ResultPaneFont();
+        QTest::newRow("About box") << platform::AboutBoxFont();
     }
 
     void programFacesAreFound()

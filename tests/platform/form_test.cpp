@@ -21,8 +21,8 @@ private slots:
     {
         QFETCH(Qt::Key, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        TForm form;
-        auto* edit = new TEdit(&form);
+        platform::TForm form;
+        auto* edit = new platform::TEdit(&form);
         auto* first = new QPushButton(QStringLiteral("First"), &form);
         auto* second = new QPushButton(QStringLiteral("Second"), &form);
         auto* radio = new QRadioButton(QStringLiteral("Option"), &form);

@@ -59,7 +59,7 @@ int EnvironmentNumber(const char* name, int fallback)
 // ---- Start documents -----------------------------------------------------------------
 
 // A report block as a Compute writes it, with a result line that wraps.
-void WriteReportBlock(TRichEdit& pane)
+void WriteReportBlock(platform::TRichEdit& pane)
 {
     const auto write = [&](int points, const QString& text) {
         pane.SetSelAttributesSize(points);
@@ -70,14 +70,14 @@ void WriteReportBlock(TRichEdit& pane)
     write(11, QStringLiteral("Condition for the Sequence.\r\n"));
     write(10, QStringLiteral("Sequence Length : 48\r\nStandard Sequence\r\n\r\n"));
     write(11, QStringLiteral("Sequence generated result : \r\n"));
-    write(10, QString::fromStdU16String(BuildResultText(GenerateTerms(1, 2, 48), 0)));
+    write(10, QString::fromStdU16String(engine::BuildResultText(engine::GenerateTerms(1, 2, 48), 0)));
     for (int i = 0; i < 3; ++i)
         pane.AppendEmptyLine();
 }
 
 // Text that needs shaping: accents, CJK, an emoji with a skin tone and one alone, a tab, a
 // combining mark, a no-break space and a line separator, in the pane's own size and others.
-void WriteNonLatin(TRichEdit& pane)
+void WriteNonLatin(platform::TRichEdit& pane)
 {
     const auto write = [&](int points, const QString& text) {
         pane.SetSelAttributesSize(points);
@@ -93,7 +93,7 @@ void WriteNonLatin(TRichEdit& pane)
 
 struct StartDocument {
     const char* name;
-    void (*write)(TRichEdit&);
+    void (*write)(platform::TRichEdit&);
 };
 
 constexpr StartDocument StartDocuments[] = {
@@ -103,9 +103,10 @@ constexpr StartDocument StartDocuments[] = {
 
 // ---- Steps ---------------------------------------------------------------------------
 
-// One thing a user does: a key press (with the text X11 gives it) or an input-method commit.
+// One thing a user does: a key press (with the text X11 gives it) or an input-method commit;
+// or plain text another program put on the clipboard.
 struct Step {
-    enum class Kind { Key, Commit };
+    enum class Kind { Key, Commit, Clipboard };
     Kind kind = Kind::Key;
     int key = 0;
     Qt::KeyboardModifiers modifiers;
@@ -115,6 +116,8 @@ struct Step {
     {
         if (kind == Kind::Commit)
             return QStringLiteral("commit \"%1\"").arg(Escaped(text));
+        if (kind == Kind::Clipboard)
+            return QStringLiteral("clipboard \"%1\"").arg(Escaped(text));
         if (key == 0 || ((modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !text.isEmpty() && text.at(0).isPrint()))
             return QStringLiteral("type \"%1\"").arg(Escaped(text));
         return QKeySequence(QKeyCombination(modifiers, Qt::Key(key))).toString(QKeySequence::PortableText);
@@ -183,7 +186,8 @@ Step TypeStep(const QString& text)
 }
 
 // A scripted step: "=text" types text a character (or surrogate pair) at a time, "im:text"
-// commits text through the input method, anything else is a key such as "Ctrl+Shift+Left".
+// commits text through the input method, "clip:text" puts plain text on the clipboard,
+// anything else is a key such as "Ctrl+Shift+Left".
 QList<Step> ParseSteps(const QStringList& script)
 {
     QList<Step> steps;
@@ -197,6 +201,8 @@ QList<Step> ParseSteps(const QStringList& script)
             }
         } else if (item.startsWith(QLatin1String("im:"))) {
             steps.append({Step::Kind::Commit, 0, {}, item.mid(3)});
+        } else if (item.startsWith(QLatin1String("clip:"))) {
+            steps.append({Step::Kind::Clipboard, 0, {}, item.mid(5)});
         } else {
             const QKeySequence sequence = QKeySequence::fromString(item, QKeySequence::PortableText);
             if (sequence.isEmpty())
@@ -332,9 +338,9 @@ struct Outcome {
     bool stockGotStep = true;
     bool undidPaste = false; // the pane's step undid a paste
     bool undidReturnOverSelection = false; // ... or a Return that replaced a selection
-    int pageHeight = 0;
-    qreal paneCaretMovedBy = 0; // y of the caret's line after less before
-    bool paneCaretAtFirstOrLastLine = false;
+    // The stock editor's undo or redo stepped over the step of a Return in an empty paragraph
+    // that changes nothing.
+    bool stockSteppedOverEmptyStep = false;
 };
 
 enum class Resync {
@@ -343,6 +349,8 @@ enum class Resync {
     MarkSizes, // the stock editor's paragraph marks take the pane's sizes, in the step's undo step
     InsertBreak, // the stock editor inserts the paragraph break it dropped
     EndSequence, // the editors cannot be brought together again: the sequence ends here
+    StockStepsAgain, // the stock editor undoes or redoes once more, and takes the pane's caret, before
+                     // anything is compared
 };
 
 struct Deliberate {
@@ -350,7 +358,8 @@ struct Deliberate {
     const char* reason;
     // Whether the step goes to the stock editor as it is (else the table's stand-in does).
     std::function<bool(const Step&)> replacesStep;
-    // Whether this entry explains the difference seen after the step.
+    // Whether this entry explains the difference seen after the step (none: the comparison of
+    // the lines judges it).
     std::function<bool(const Outcome&)> explains;
     Resync resync;
 };
@@ -366,12 +375,6 @@ bool Matches(const Step& s, QKeySequence::StandardKey key)
         return false;
     QKeyEvent event(QEvent::KeyPress, s.key, s.modifiers, s.text);
     return event.matches(key);
-}
-
-bool IsPageKey(const Step& s)
-{
-    return s.kind == Step::Kind::Key && (s.key == Qt::Key_PageUp || s.key == Qt::Key_PageDown)
-        && !(s.modifiers & Qt::ControlModifier);
 }
 
 // The sizes of the characters alone, paragraph marks left out.
@@ -404,6 +407,10 @@ bool SameExceptCaret(const Outcome& o)
     return o.pane.text == o.stock.text && o.pane.looks == o.stock.looks && SameClipboards(o);
 }
 
+constexpr char LongParagraphLines[] = "Lines of a long paragraph are as tall as their own characters";
+// The paragraph length from which the pane lays out a slice at a time.
+constexpr int LongParagraph = 2048;
+
 // Every way the pane differs from a stock QTextEdit on purpose.
 const std::vector<Deliberate>& DeliberateDifferences()
 {
@@ -425,19 +432,6 @@ const std::vector<Deliberate>& DeliberateDifferences()
                 return !o.stockGotStep && SameExceptCaret(o) && o.pane.position == o.stock.position;
             },
             Resync::None},
-        {"PageUp and PageDown move one viewport",
-            "the caret moves by exactly the view's height and the view scrolls by as much, so the caret keeps "
-            "its place on the screen; QTextEdit steps whole lines and stops up to a line short",
-            nullptr,
-            [](const Outcome& o) {
-                const bool select = o.step.modifiers & Qt::ShiftModifier;
-                const bool anchorRight
-                    = select ? o.pane.anchor == o.paneBefore.anchor : o.pane.anchor == o.pane.position;
-                const qreal off = std::abs(std::abs(o.paneCaretMovedBy) - o.pageHeight);
-                return IsPageKey(o.step) && o.pane.text == o.stock.text && o.pane.looks == o.stock.looks && anchorRight
-                    && (off < 16 || o.paneCaretAtFirstOrLastLine);
-            },
-            Resync::Caret},
         {"Return in an empty paragraph keeps its size",
             "QTextEdit gives the new paragraph the size of the format the caret would type with; the pane keeps "
             "the empty line's own size, so that an empty line between report blocks keeps its height",
@@ -448,6 +442,16 @@ const std::vector<Deliberate>& DeliberateDifferences()
                     && o.pane.anchor == o.stock.anchor && WithoutMarks(o.pane.looks) == WithoutMarks(o.stock.looks);
             },
             Resync::MarkSizes},
+        {"Return in an empty paragraph is one undo step",
+            "QTextEdit records Return in an empty paragraph as two undo steps, the paragraph break and before it "
+            "a step that sets the paragraph's format to the one it has and changes nothing, so that a second "
+            "Ctrl+Z (or redo) seems to do nothing but move the caret; in the pane one Return is one undo step",
+            nullptr,
+            [](const Outcome& o) {
+                return o.stockSteppedOverEmptyStep && o.stock.text == o.stockBefore.text
+                    && o.stock.looks == o.stockBefore.looks;
+            },
+            Resync::StockStepsAgain},
         {"Return inserts its break where QTextEdit drops it",
             "after Ctrl+A, Ctrl+X, Ctrl+V (and a few other sequences) QTextEdit's Return changes nothing; the "
             "pane inserts the paragraph break the user asked for",
@@ -475,6 +479,12 @@ const std::vector<Deliberate>& DeliberateDifferences()
             nullptr,
             [](const Outcome& o) { return o.undidPaste && SameExceptCaret(o) && o.pane.anchor == o.pane.position; },
             Resync::Caret},
+        {LongParagraphLines,
+            "QTextLayout makes every line of a run (one script, one format) as tall as every font the run falls "
+            "back to anywhere in it, so one emoji can make every line of its paragraph taller in QTextEdit; in a "
+            "paragraph over 2,048 characters, which the pane lays out a slice at a time, each line is as tall as "
+            "its own characters need, the same after any edit however the paragraph was sliced",
+            nullptr, nullptr, Resync::None},
         {"Return over a selection is undone in one step",
             "QTextEdit records Return over a selection that ends in an empty paragraph as three undo steps, "
             "and its first Ctrl+Z gives the text back with every size lost; the pane's one Ctrl+Z restores the "
@@ -505,7 +515,7 @@ public:
         start.write(pane_);
         pane_.document()->clearUndoRedoStacks();
         pane_.SetSelStart(0);
-        stock_.setFont(ResultPaneFont());
+        stock_.setFont(platform::ResultPaneFont());
         stock_.setFixedSize(width, PaneHeight);
         QTextDocument* copy = pane_.document()->clone(&stock_);
         stock_.setDocument(copy);
@@ -553,6 +563,12 @@ public:
         steps_.append(step.Describe());
         if (qEnvironmentVariableIsSet("TARVOLIN_DIFF_TRACE"))
             qInfo("step %s", qPrintable(steps_.last()));
+        if (step.kind == Step::Kind::Clipboard) {
+            paneClipboard_ = std::make_unique<QMimeData>();
+            paneClipboard_->setText(step.text);
+            stockClipboard_ = CopyMimeData(paneClipboard_.get());
+            return {};
+        }
         const Deliberate* replaced = nullptr;
         for (const Deliberate& entry : DeliberateDifferences()) {
             if (entry.replacesStep && entry.replacesStep(step)) {
@@ -562,7 +578,7 @@ public:
         }
         Outcome outcome {step, PaneState(), StockState(), {}, {}};
         const int undoStepsBefore = pane_.document()->availableUndoSteps();
-        const qreal caretTopBefore = CaretTop();
+        const int stockStepsBefore = stock_.document()->availableUndoSteps();
 
         SetClipboard(*paneClipboard_, *paneSelection_);
         Send(&pane_, step);
@@ -575,6 +591,42 @@ public:
         outcome.stockGotStep = replaced == nullptr;
         ReadClipboard(stockClipboard_, stockSelection_);
         Settle();
+
+        // Which of the stock editor's undo steps are the empty ones of a Return in an empty
+        // paragraph, to tell when its undo or redo stepped over one.
+        const bool redo = Matches(step, QKeySequence::Redo) || IsRedoKey(step);
+        const int stockSteps = stock_.document()->availableUndoSteps();
+        emptyStockSteps_.resize(
+            std::max(emptyStockSteps_.size(), std::size_t(std::max(stockSteps, stockStepsBefore)) + 1));
+        if (stockSteps > stockStepsBefore && !redo) {
+            std::fill(emptyStockSteps_.begin() + stockStepsBefore + 1, emptyStockSteps_.end(), false);
+            if (Matches(step, QKeySequence::InsertParagraphSeparator) && InEmptyParagraph(outcome.stockBefore)
+                && stockSteps == stockStepsBefore + 2)
+                emptyStockSteps_[std::size_t(stockSteps - 1)] = true;
+        }
+        outcome.stockSteppedOverEmptyStep
+            = (stockSteps == stockStepsBefore - 1 && emptyStockSteps_[std::size_t(stockStepsBefore)])
+           || (redo && stockSteps == stockStepsBefore + 1 && emptyStockSteps_[std::size_t(stockSteps)]);
+        outcome.stock = StockState();
+        for (const Deliberate& entry : DeliberateDifferences()) {
+            if (entry.resync == Resync::StockStepsAgain && entry.explains(outcome)) {
+                ++deliberate_[QString::fromLatin1(entry.name)];
+                if (redo)
+                    stock_.redo();
+                else
+                    stock_.undo();
+                Settle();
+                // Where QTextEdit leaves the caret after the pair is the empty step's doing:
+                // once the texts agree, the stock editor takes the pane's caret.
+                const State pane = PaneState();
+                if (StockState().text == pane.text) {
+                    QTextCursor cursor(stock_.document());
+                    cursor.setPosition(pane.anchor);
+                    cursor.setPosition(pane.position, QTextCursor::KeepAnchor);
+                    stock_.setTextCursor(cursor);
+                }
+            }
+        }
 
         // Which of the pane's undo steps were pastes, to tell an undone paste.
         const int undoSteps = pane_.document()->availableUndoSteps();
@@ -589,7 +641,11 @@ public:
                    && outcome.paneBefore.anchor != outcome.paneBefore.position) {
             undoKinds_[std::size_t(undoSteps)] = UndoKind::ReturnOverSelection;
         } else if (undoSteps > undoStepsBefore) {
-            undoKinds_[std::size_t(undoSteps)] = UndoKind::Other;
+            // Typing that joined the step before (QTextEdit's count of undo steps stayed) is
+            // undone with it, as what that step was.
+            undoKinds_[std::size_t(undoSteps)] = stockSteps == stockStepsBefore && outcome.stockGotStep
+                                                   ? undoKinds_[std::size_t(undoStepsBefore)]
+                                                   : UndoKind::Other;
         }
 
         outcome.pane = PaneState();
@@ -600,10 +656,6 @@ public:
                 stock_.document()->availableUndoSteps());
         if (qEnvironmentVariableIntValue("TARVOLIN_DIFF_TRACE") > 1)
             qInfo("  pane sizes %s", qPrintable(outcome.pane.looks));
-        outcome.pageHeight = pane_.viewport()->height();
-        outcome.paneCaretMovedBy = CaretTop() - caretTopBefore;
-        const int line = pane_.Layout().LineIndexForPosition(pane_.Position());
-        outcome.paneCaretAtFirstOrLastLine = line == 0 || line == pane_.Layout().LineCount() - 1;
 
         QString difference = Differences(outcome.pane, outcome.stock);
         if (difference.isEmpty() && replaced == nullptr)
@@ -616,7 +668,8 @@ public:
                 explaining = replaced;
         } else {
             for (const Deliberate& entry : DeliberateDifferences()) {
-                if (!entry.replacesStep && entry.explains(outcome)) {
+                if (!entry.replacesStep && entry.explains && entry.resync != Resync::StockStepsAgain
+                    && entry.explains(outcome)) {
                     explaining = &entry;
                     break;
                 }
@@ -740,8 +793,6 @@ private:
             QCoreApplication::sendPostedEvents();
     }
 
-    qreal CaretTop() const { return pane_.Layout().LineAt(pane_.Layout().LineIndexForPosition(pane_.Position())).top; }
-
     State PaneState() const
     {
         return {pane_.Text(0, pane_.TextLength()), pane_.Anchor(), pane_.Position(), paneClipboard_->text(),
@@ -787,7 +838,7 @@ private:
     }
 
     // The pane's lines against a fresh layout of its document and against QTextEdit's lines.
-    QString LayoutDifferences() const
+    QString LayoutDifferences()
     {
         const layout::DocumentLayout& kept = pane_.Layout();
         const qreal margin = pane_.document()->documentMargin();
@@ -833,7 +884,14 @@ private:
                 const layout::DocumentLayout::Line ours = kept.LineAt(index);
                 if (index >= kept.LineCount() || ours.block != block.blockNumber()
                     || ours.position != block.position() + line.textStart() || ours.top != top + line.y()
-                    || ours.height != line.height())
+                    || ours.height != line.height()) {
+                    if (index < kept.LineCount() && block.length() > LongParagraph && ours.block == block.blockNumber()
+                        && ours.position == block.position() + line.textStart() && ours.top == top + line.y()
+                        && ours.height < line.height()) {
+                        // Every line below differs from here on: they are not compared.
+                        ++deliberate_[QString::fromLatin1(LongParagraphLines)];
+                        return {};
+                    }
                     return QStringLiteral("line %1 differs from QTextEdit's:\n  pane:      %2\n  QTextEdit: block %3 "
                                           "at %4 length %5 top %6 height %7")
                         .arg(index)
@@ -843,6 +901,7 @@ private:
                         .arg(line.textLength())
                         .arg(top + line.y())
                         .arg(line.height());
+                }
             }
         }
         if (index != kept.LineCount())
@@ -877,7 +936,7 @@ private:
             .arg(difference, steps_.last(), steps_.join(QStringLiteral(", ")));
     }
 
-    TRichEdit pane_;
+    platform::TRichEdit pane_;
     StockEdit stock_;
     std::unique_ptr<QMimeData> paneClipboard_;
     std::unique_ptr<QMimeData> stockClipboard_;
@@ -887,6 +946,8 @@ private:
     // What each of the pane's undo steps was, by the undo step count after it.
     enum class UndoKind { Other, Paste, ReturnOverSelection };
     std::vector<UndoKind> undoKinds_;
+    // Whether each of the stock editor's undo steps, by the count after it, changes nothing.
+    std::vector<bool> emptyStockSteps_;
     QMap<QString, int> deliberate_;
     bool ended_ = false;
 };
@@ -950,6 +1011,19 @@ void TestPaneDifferential::scripted_data()
         << "report" << WideWidth << 0 << 3 << QStringList {"Up", "PgUp", "Ctrl+End", "Shift+Left", "Down", "PgDown"};
     QTest::newRow("typing after an input-method commit that breaks a paragraph is an undo step of its own")
         << "non-Latin" << WideWidth << 0 << 0 << QStringList {"im:ab\ncd", "=\u20ac", "Ctrl+Z", "Ctrl+Z"};
+    // A paste is stored paragraph by paragraph, its last paragraph's text last: typing joins
+    // the paste's undo step unless the paste ended a paragraph, whether the text came plain
+    // or with formats; a Backspace after it is a step of its own.
+    QTest::newRow("typing after pasting lines joins the paste")
+        << "report" << WideWidth << 0 << 0 << QStringList {"clip:ab\ncd", "Ctrl+V", "=a", "Ctrl+Z"};
+    QTest::newRow("typing after pasting lines that end a paragraph is a step of its own")
+        << "report" << WideWidth << 0 << 0 << QStringList {"clip:ab\n", "Ctrl+V", "=a", "Ctrl+Z", "Ctrl+Z"};
+    QTest::newRow("typing, then backspace after pasting lines")
+        << "report" << WideWidth << 0 << 0
+        << QStringList {"clip:ab\r\ncd", "Ctrl+V", "=a", "Backspace", "Backspace", "Ctrl+Z", "Ctrl+Z"};
+    QTest::newRow("typing after pasting formatted lines joins the paste")
+        << "report" << WideWidth << 0 << 0
+        << QStringList {"Ctrl+Right", "Shift+Down", "Ctrl+C", "Ctrl+End", "Ctrl+V", "=a", "=b", "Ctrl+Z"};
     QTest::newRow("a word deletion that deletes nothing leaves typing in one undo step")
         << "report" << WideWidth << 0 << 0 << QStringList {"Ctrl+A", "=7 ", "Ctrl+Del", "=0", "Ctrl+Z"};
     QTest::newRow("return over a selection whose caret is in an empty paragraph")
@@ -1005,6 +1079,18 @@ void TestPaneDifferential::deliberate_data()
     QTest::newRow("ctrl+y redoes under the X11 key scheme too")
         << "report" << WideWidth << 0 << 0 << QStringList {"=ab", "Ctrl+Z", "Ctrl+Y"}
         << "Ctrl+Y and Ctrl+Shift+Z both redo" << true;
+    // QTextEdit's second Ctrl+Z takes back the step that changes nothing, its second redo
+    // brings it back.
+    QTest::newRow("return in an empty paragraph, undone and redone")
+        << "report" << WideWidth << 59 << 59
+        << QStringList {"Up", "=7", "Down", "Return", "Ctrl+Z", "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Shift+Z"}
+        << "Return in an empty paragraph is one undo step" << false;
+    // A paragraph of over 2,400 characters with an emoji from a fallback font in its middle.
+    QTest::newRow("lines of a long paragraph with an emoji")
+        << "report" << WideWidth << 0 << 0
+        << QStringList {QStringLiteral("im:") + QStringLiteral("word ").repeated(240) + QStringLiteral("\U0001F600 ")
+                        + QStringLiteral("word ").repeated(240)}
+        << LongParagraphLines << false;
     // QTextEdit's first Ctrl+Z gives the text back without its sizes: the sequence ends there.
     QTest::newRow("return over a selection to the end, undone")
         << "report" << WideWidth << 2 << 2 << QStringList {"Ctrl+Shift+End", "Return", "Ctrl+Z"}
@@ -1057,6 +1143,11 @@ void TestPaneDifferential::foundSeeds_data()
     // Page up to x past a wrapped line that ends in a hyphen, or in an emoji: before that character.
     QTest::newRow("page up past a hyphen at a wrapped line's end") << "report" << NarrowWidth << 201885;
     QTest::newRow("page up past an emoji at a wrapped line's end") << "non-Latin" << NarrowWidth << 200371;
+    // A page key moves to the first line at least the view's height away, not to the line a
+    // view's height below the caret (the stock editor's steps, and its stop at the first line).
+    QTest::newRow("page down to the text's last line") << "report" << WideWidth << 192;
+    QTest::newRow("page up onto a line a page away") << "report" << NarrowWidth << 85;
+    QTest::newRow("shift+page up to the first line") << "report" << NarrowWidth << 189;
 }
 
 void TestPaneDifferential::foundSeeds()

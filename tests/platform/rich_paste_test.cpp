@@ -4,8 +4,8 @@
 // (indents, margins, line heights) do not. The saved RTF is read back by LibreOffice where it
 // runs.
 
-#include "rtf_readers.h"
-#include "skip_reasons.h"
+#include "tests/support/rtf_readers.h"
+#include "tests/support/skip_reasons.h"
 
 #include "platform/rich_edit.h"
 #include "report/file_replace.h"
@@ -59,7 +59,7 @@ private slots:
     void pastedRichTextBecomesPlainParagraphs()
     {
         QFETCH(bool, drop);
-        TRichEdit pane;
+        platform::TRichEdit pane;
         pane.resize(434, 258);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
@@ -98,16 +98,16 @@ private slots:
             QColor(Qt::red));
 
         // Save writes what the pane shows.
-        if (const QString why = WhyNoReaders(); !why.isEmpty())
+        if (const QString why = test_support::WhyNoReaders(); !why.isEmpty())
             QSKIP(qPrintable(why));
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("pasted.rtf"));
-        pane.SaveToFile(FileSystemPath(path));
-        const ReadBack read = ReadWithLibreOffice(path, dir.path());
+        pane.SaveToFile(report::FileSystemPath(path));
+        const test_support::ReadBack read = test_support::ReadWithLibreOffice(path, dir.path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QStringList saved;
-        for (const Paragraph& paragraph : read.paragraphs)
+        for (const test_support::Paragraph& paragraph : read.paragraphs)
             saved << paragraph.text;
         QCOMPARE(saved, Paragraphs);
     }

@@ -1,4 +1,4 @@
-#include "cp1252_converter.h"
+#include "tests/report/cp1252_converter.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // ReplaceFile puts the whole contents under the name or leaves what was there untouched.
 
-#include "file_size_limit.h"
-#include "read_file.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/read_file.h"
 
 #include "report/byte_sink.h"
 #include "report/file_replace.h"
@@ -44,7 +44,7 @@ QStringList Entries(const QString& folder)
 QString FailureOf(const std::filesystem::path& path, const QByteArray& contents)
 {
     try {
-        ReplaceFile(path, contents);
+        report::ReplaceFile(path, contents);
     } catch (const std::runtime_error& error) {
         return QString::fromStdString(error.what());
     }
@@ -92,9 +92,9 @@ private slots:
         if (!before.isNull())
             WriteAll(path, before);
 
-        ReplaceFile(path.toStdString(), Rtf);
+        report::ReplaceFile(path.toStdString(), Rtf);
 
-        QCOMPARE(ReadFile(path), Rtf);
+        QCOMPARE(test_support::ReadFile(path), Rtf);
         QCOMPARE(Entries(dir.path()), QStringList {name}); // no temporary file left beside it
     }
 
@@ -107,9 +107,9 @@ private slots:
         const std::filesystem::path folder = QFile::encodeName(dir.path()).toStdString();
         const std::string first = "bad\xff\xfe.txt";
         const std::string second = "bad\xfe\xff.txt";
-        ReplaceFile(folder / first, QByteArray("first"));
-        ReplaceFile(folder / second, QByteArray("second"));
-        ReplaceFile(folder / first, QByteArray("first, again"));
+        report::ReplaceFile(folder / first, QByteArray("first"));
+        report::ReplaceFile(folder / second, QByteArray("second"));
+        report::ReplaceFile(folder / first, QByteArray("first, again"));
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             names.insert(entry.path().filename().native());
@@ -167,10 +167,10 @@ private slots:
 
         if (refused) {
             QVERIFY2(message.endsWith("Existing file " + path + " is not writable"), qPrintable(message));
-            QCOMPARE(ReadFile(path), QByteArray("old"));
+            QCOMPARE(test_support::ReadFile(path), QByteArray("old"));
         } else {
             QVERIFY2(message.isNull(), qPrintable(message));
-            QCOMPARE(ReadFile(path), Rtf);
+            QCOMPARE(test_support::ReadFile(path), Rtf);
         }
         struct stat after {};
         QCOMPARE(::stat(name.constData(), &after), 0);
@@ -185,7 +185,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("pane.rtf"));
         WriteAll(path, "old contents");
-        ReplaceFile(path.toStdString(), QByteArray());
+        report::ReplaceFile(path.toStdString(), QByteArray());
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(QFileInfo(path).size(), 0);
     }
@@ -210,7 +210,7 @@ private slots:
         QVERIFY2(!message.isNull(), "no error for a folder in the file's place");
         QVERIFY2(message.contains(path), qPrintable(message));
         QVERIFY(QFileInfo(path).isDir());
-        QCOMPARE(ReadFile(path + QStringLiteral("/inside")), QByteArray("kept"));
+        QCOMPARE(test_support::ReadFile(path + QStringLiteral("/inside")), QByteArray("kept"));
         QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
     }
 
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(::lstat(nodeName.constData(), &after), 0);
         if (type == 0) {
             QVERIFY2(message.isNull(), qPrintable(message));
-            QCOMPARE(ReadFile(node), Rtf);
+            QCOMPARE(test_support::ReadFile(node), Rtf);
             QVERIFY(QFileInfo(path).isSymLink()); // the link stays a link
             return;
         }
@@ -288,7 +288,7 @@ private slots:
 
         QString message;
         {
-            FileSizeLimit limit(64 * 1024);
+            test_support::FileSizeLimit limit(64 * 1024);
             QVERIFY(limit.Active());
             message = FailureOf(path, large);
         }
@@ -297,7 +297,7 @@ private slots:
         if (before.isNull()) {
             QVERIFY(Entries(dir.path()).isEmpty());
         } else {
-            QCOMPARE(ReadFile(path), before);
+            QCOMPARE(test_support::ReadFile(path), before);
             QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
         }
     }
@@ -310,9 +310,9 @@ private slots:
         WriteAll(path, "old");
         QByteArray expected;
         std::uint64_t lastProgress = 0;
-        ReplaceFile(path.toStdString(), [&](QFileDevice& file) {
-            ByteSink sink(
-                [&](std::string_view bytes) { WriteOrThrow(file, bytes.data(), qint64(bytes.size())); }, 1000);
+        report::ReplaceFile(path.toStdString(), [&](QFileDevice& file) {
+            report::ByteSink sink(
+                [&](std::string_view bytes) { report::WriteOrThrow(file, bytes.data(), qint64(bytes.size())); }, 1000);
             sink.SetProgress([&](std::uint64_t bytes) { lastProgress = bytes; });
             for (int i = 0; i < 5000; ++i) {
                 const QByteArray piece = QByteArray::number(i) + ", ";
@@ -321,7 +321,7 @@ private slots:
             }
             sink.Flush();
         });
-        QCOMPARE(ReadFile(path), expected);
+        QCOMPARE(test_support::ReadFile(path), expected);
         QCOMPARE(lastProgress, std::uint64_t(expected.size()));
         QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
     }
@@ -351,12 +351,12 @@ private slots:
         bool cancelled = false;
         QString message;
         {
-            FileSizeLimit limit(how == QLatin1String("size limit") ? 64 * 1024 : 0);
+            test_support::FileSizeLimit limit(how == QLatin1String("size limit") ? 64 * 1024 : 0);
             try {
-                ReplaceFile(
+                report::ReplaceFile(
                     path.toStdString(),
                     [&](QFileDevice& file) {
-                        ByteSink sink([&](std::string_view bytes) { WriteThrough(file, bytes); }, 4096);
+                        report::ByteSink sink([&](std::string_view bytes) { report::WriteThrough(file, bytes); }, 4096);
                         sink.SetCancelFlag(&cancel);
                         for (int i = 0; i < 100; ++i) {
                             sink.Put(std::string_view(QByteArray(4096, 'x').constData(), 4096));
@@ -370,7 +370,7 @@ private slots:
                             cancel = true;
                     },
                     &cancel);
-            } catch (const WriteCancelled&) {
+            } catch (const report::WriteCancelled&) {
                 cancelled = true;
             } catch (const std::runtime_error& error) {
                 message = QString::fromStdString(error.what());
@@ -385,7 +385,7 @@ private slots:
         if (before.isNull()) {
             QVERIFY(Entries(dir.path()).isEmpty());
         } else {
-            QCOMPARE(ReadFile(path), before);
+            QCOMPARE(test_support::ReadFile(path), before);
             QCOMPARE(Entries(dir.path()), QStringList {QStringLiteral("pane.rtf")});
         }
     }

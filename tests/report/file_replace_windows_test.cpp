@@ -69,7 +69,7 @@ TEST_F(FileReplace, WritesExactBytes)
         SCOPED_TRACE(path.string());
         if (c.before)
             WriteAll(path, c.before);
-        ReplaceFile(path, QByteArray(contents.data(), qsizetype(contents.size())));
+        report::ReplaceFile(path, QByteArray(contents.data(), qsizetype(contents.size())));
         EXPECT_EQ(ReadAll(path), contents);
         EXPECT_EQ(Names(Folder()), std::set<std::wstring> {c.name}) << "a temporary file was left";
         fs::remove(path);
@@ -95,7 +95,7 @@ TEST_F(FileReplace, DevicesAndFoldersAreNoFiles)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
         try {
-            ReplaceFile(c.path, QByteArray("text"));
+            report::ReplaceFile(c.path, QByteArray("text"));
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& error) {
             const std::string expected
@@ -116,7 +116,7 @@ TEST_F(FileReplace, FailuresKeepWhatWasThere)
     EXPECT_THROW(
         {
             try {
-                ReplaceFile(path, [](QFileDevice& file) {
+                report::ReplaceFile(path, [](QFileDevice& file) {
                     file.write("the new start");
                     throw std::runtime_error("the disk went away");
                 });
@@ -132,7 +132,7 @@ TEST_F(FileReplace, FailuresKeepWhatWasThere)
     // A read-only file is meant to stay as it is.
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
     try {
-        ReplaceFile(path, QByteArray("new"));
+        report::ReplaceFile(path, QByteArray("new"));
         ADD_FAILURE() << "a read-only file was replaced";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(error.what(),
@@ -143,7 +143,7 @@ TEST_F(FileReplace, FailuresKeepWhatWasThere)
     EXPECT_EQ(Names(Folder()), std::set<std::wstring> {L"kept.rtf"});
 
     // A folder that is not there.
-    EXPECT_THROW(ReplaceFile(Folder() / L"missing" / L"new.rtf", QByteArray("new")), std::runtime_error);
+    EXPECT_THROW(report::ReplaceFile(Folder() / L"missing" / L"new.rtf", QByteArray("new")), std::runtime_error);
     EXPECT_EQ(Names(Folder()), std::set<std::wstring> {L"kept.rtf"});
 }
 

@@ -1,12 +1,12 @@
 // Pages printed to PDF and read back with poppler: pagination over the printable area,
 // page contents, point sizes on paper, the snapshot, and failures.
-#include "external_tool.h"
 #include "layout/document_layout.h"
 #include "layout/document_text.h"
-#include "pane_fixture.h"
-#include "pdf_words.h"
-#include "print_spooler.h"
 #include "report/page_printer.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/pane_fixture.h"
+#include "tests/support/pdf_words.h"
+#include "tests/support/print_spooler.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
@@ -38,13 +38,13 @@ QString NumberedLine(int number)
 // the pane's closing breaks (the last of which leaves the pane's empty last line).
 std::unique_ptr<QTextDocument> NumberedPane(int count, int emptyLines)
 {
-    QList<Insertion> insertions;
+    QList<test_support::Insertion> insertions;
     for (int i = 1; i <= count; ++i) {
         insertions.append({(i > 1 ? QStringLiteral("\r\n") : QString()) + NumberedLine(i), 10});
     }
     for (int i = 0; i < emptyLines; ++i)
         insertions.append({QStringLiteral("\r")});
-    return BuildPane(insertions);
+    return test_support::BuildPane(insertions);
 }
 
 QStringList NumberedLines(int count)
@@ -72,11 +72,11 @@ public:
     QRectF PrintableArea() const { return printer_.pageRect(QPrinter::Point); }
 
     // Each page's lines inside the printable area.
-    QList<QList<PdfLine>> PageLines(const PdfRead& read) const
+    QList<QList<test_support::PdfLine>> PageLines(const test_support::PdfRead& read) const
     {
-        QList<QList<PdfLine>> pages;
-        for (const PdfPage& page : read.pages)
-            pages.append(LinesInside(page, PrintableArea()));
+        QList<QList<test_support::PdfLine>> pages;
+        for (const test_support::PdfPage& page : read.pages)
+            pages.append(test_support::LinesInside(page, PrintableArea()));
         return pages;
     }
 
@@ -85,30 +85,30 @@ private:
     QPrinter printer_;
 };
 
-QStringList Texts(const QList<PdfLine>& lines)
+QStringList Texts(const QList<test_support::PdfLine>& lines)
 {
     QStringList texts;
-    for (const PdfLine& line : lines)
+    for (const test_support::PdfLine& line : lines)
         texts.append(line.text);
     return texts;
 }
 
 // The lines inside the printable area, page after page.
-QStringList PrintedLines(const PdfJob& job, const PdfRead& read)
+QStringList PrintedLines(const PdfJob& job, const test_support::PdfRead& read)
 {
     QStringList lines;
-    for (const QList<PdfLine>& pageLines : job.PageLines(read))
+    for (const QList<test_support::PdfLine>& pageLines : job.PageLines(read))
         lines += Texts(pageLines);
     return lines;
 }
 
 // Each page's words inside the printable area, in reading order.
-QList<QStringList> PageWords(const PdfJob& job, const PdfRead& read)
+QList<QStringList> PageWords(const PdfJob& job, const test_support::PdfRead& read)
 {
     QList<QStringList> pages;
-    for (const QList<PdfLine>& lines : job.PageLines(read)) {
+    for (const QList<test_support::PdfLine>& lines : job.PageLines(read)) {
         QStringList words;
-        for (const PdfLine& line : lines)
+        for (const test_support::PdfLine& line : lines)
             words += line.text.split(u' ', Qt::SkipEmptyParts);
         pages.append(words);
     }
@@ -152,8 +152,8 @@ int LinesPerPage()
 {
     PdfJob job;
     const auto pane = NumberedPane(120, 0);
-    PrintDocumentPages(*pane, job.Printer(), [] {});
-    const PdfRead read = ReadPdf(job.Path());
+    report::PrintDocumentPages(*pane, job.Printer(), [] {});
+    const test_support::PdfRead read = test_support::ReadPdf(job.Path());
     return read.pages.isEmpty() ? 0 : static_cast<int>(job.PageLines(read).first().size());
 }
 
@@ -161,7 +161,7 @@ int LinesPerPage()
 QRectF InkBox(const QString& pdf, const QString& prefix)
 {
     constexpr int Dpi = 144;
-    const ToolRun run = RunTool(QStringLiteral("pdftoppm"),
+    const test_support::ToolRun run = test_support::RunTool(QStringLiteral("pdftoppm"),
         {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
             QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
     const QImage page(prefix + QStringLiteral(".pgm"));
@@ -190,9 +190,9 @@ private slots:
         PdfJob job;
         const auto pane = NumberedPane(100, 3);
         int between = 0;
-        const int pages = PrintDocumentPages(*pane, job.Printer(), [&] { ++between; });
+        const int pages = report::PrintDocumentPages(*pane, job.Printer(), [&] { ++between; });
 
-        const PdfRead read = ReadPdf(job.Path());
+        const test_support::PdfRead read = test_support::ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pageCount, pages);
         QVERIFY(pages >= 3);
@@ -200,12 +200,12 @@ private slots:
         QCOMPARE(read.title, JobTitle); // the job's name, on no page: see below
 
         const QRectF area = job.PrintableArea();
-        const QList<QList<PdfLine>> pageLines = job.PageLines(read);
+        const QList<QList<test_support::PdfLine>> pageLines = job.PageLines(read);
         for (qsizetype p = 0; p < pageLines.size(); ++p) {
-            const QList<PdfLine>& lines = pageLines[p];
+            const QList<test_support::PdfLine>& lines = pageLines[p];
             QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("page %1 is blank").arg(p + 1)));
             // Nothing but the pane's lines anywhere on the sheet: no page number, no header.
-            for (const PdfWord& word : read.pages[p].words) {
+            for (const test_support::PdfWord& word : read.pages[p].words) {
                 const QRectF sheet(QPointF(0, 0), read.pages[p].size);
                 if (sheet.contains(word.box.center())) {
                     QVERIFY2(area.contains(word.box.center()),
@@ -255,8 +255,8 @@ private slots:
         QVERIFY(perPage > 5);
         PdfJob job;
         const auto pane = NumberedPane(2 * perPage + extraLines, emptyLines);
-        QCOMPARE(PrintDocumentPages(*pane, job.Printer(), [] {}), expectedPages);
-        const PdfRead read = ReadPdf(job.Path());
+        QCOMPARE(report::PrintDocumentPages(*pane, job.Printer(), [] {}), expectedPages);
+        const test_support::PdfRead read = test_support::ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pageCount, expectedPages);
         QCOMPARE(Texts(job.PageLines(read).last()).first(), NumberedLine((expectedPages - 1) * perPage + 1));
@@ -292,7 +292,8 @@ private slots:
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(dir.filePath(QStringLiteral("job.pdf")));
         } else {
-            QVERIFY2(PrintSpoolerRunning(), "the CUPS daemon is not running (tools/start-print-spooler.sh)");
+            QVERIFY2(
+                test_support::PrintSpoolerRunning(), "the CUPS daemon is not running (tools/start-print-spooler.sh)");
             const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
             QVERIFY2(!info.isNull(), "no CUPS queue TarvolinPDF (tools/start-print-spooler.sh)");
             printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -304,20 +305,20 @@ private slots:
             QVERIFY(printer->setPageMargins(QMarginsF(10, 15, 12, 18), QPageLayout::Millimeter));
         QVERIFY(printer->pageLayout().margins(unit) != least); // so the test can fail
 
-        const auto pane = BuildPane({{QStringLiteral("Corner word\r\n"), 11}, {NumberedLine(2), 10}});
-        QCOMPARE(PrintDocumentPages(*pane, *printer, [] {}), 1);
+        const auto pane = test_support::BuildPane({{QStringLiteral("Corner word\r\n"), 11}, {NumberedLine(2), 10}});
+        QCOMPARE(report::PrintDocumentPages(*pane, *printer, [] {}), 1);
 
         QString path = printer->outputFileName();
         if (!queue.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(
                 [&] {
-                    const QStringList found = SpooledPdfs(title + QStringLiteral("*.pdf"));
+                    const QStringList found = test_support::SpooledPdfs(title + QStringLiteral("*.pdf"));
                     path = found.isEmpty() ? QString() : found.first();
-                    return !path.isEmpty() && ReadPdf(path).error.isEmpty();
+                    return !path.isEmpty() && test_support::ReadPdf(path).error.isEmpty();
                 }(),
                 60000);
         }
-        const PdfRead read = ReadPdf(path);
+        const test_support::PdfRead read = test_support::ReadPdf(path);
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pageCount, 1);
         QVERIFY(!read.pages.first().words.isEmpty());
@@ -348,11 +349,11 @@ private slots:
     void emptyPanePrintsOneEmptyPage()
     {
         PdfJob job;
-        const auto pane = BuildPane({});
+        const auto pane = test_support::BuildPane({});
         bool between = false;
-        QCOMPARE(PrintDocumentPages(*pane, job.Printer(), [&] { between = true; }), 1);
+        QCOMPARE(report::PrintDocumentPages(*pane, job.Printer(), [&] { between = true; }), 1);
         QVERIFY(!between);
-        const PdfRead read = ReadPdf(job.Path());
+        const test_support::PdfRead read = test_support::ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pageCount, 1);
         QVERIFY(read.pages.first().words.isEmpty());
@@ -363,14 +364,14 @@ private slots:
         QStringList words;
         for (int i = 1; i <= 80; ++i)
             words.append(QStringLiteral("%1,").arg(i * 7919));
-        const auto pane = BuildPane({{words.join(u' '), 10}});
+        const auto pane = test_support::BuildPane({{words.join(u' '), 10}});
         PdfJob job;
-        PrintDocumentPages(*pane, job.Printer(), [] {});
-        const PdfRead read = ReadPdf(job.Path());
+        report::PrintDocumentPages(*pane, job.Printer(), [] {});
+        const test_support::PdfRead read = test_support::ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        const QList<PdfLine> lines = job.PageLines(read).first();
+        const QList<test_support::PdfLine> lines = job.PageLines(read).first();
         QVERIFY(lines.size() > 3);
-        for (const PdfLine& line : lines)
+        for (const test_support::PdfLine& line : lines)
             QVERIFY(line.box.right() <= job.PrintableArea().right() + 0.5);
         QCOMPARE(Texts(lines).join(u' '), words.join(u' '));
     }
@@ -385,14 +386,14 @@ private slots:
     void sizesComeOutInPoints()
     {
         QFETCH(int, dotsPerInch);
-        const auto pane = BuildPane({{QStringLiteral("Heading\r\n"), 11}, {QStringLiteral("Body\r\n"), 10},
-            {QStringLiteral("Default\r\n")}, {QStringLiteral("Large"), 30}});
+        const auto pane = test_support::BuildPane({{QStringLiteral("Heading\r\n"), 11},
+            {QStringLiteral("Body\r\n"), 10}, {QStringLiteral("Default\r\n")}, {QStringLiteral("Large"), 30}});
         PdfJob job;
         job.Printer().setResolution(dotsPerInch);
-        PrintDocumentPages(*pane, job.Printer(), [] {});
-        const PdfRead read = ReadPdf(job.Path());
+        report::PrintDocumentPages(*pane, job.Printer(), [] {});
+        const test_support::PdfRead read = test_support::ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        const QList<PdfLine> lines = job.PageLines(read).first();
+        const QList<test_support::PdfLine> lines = job.PageLines(read).first();
         QCOMPARE(Texts(lines), (QStringList {"Heading", "Body", "Default", "Large"}));
         // A word box is the font's ascent plus descent, a fixed multiple of the point size;
         // the largest line gives that multiple most exactly. Fonts are scaled to whole device
@@ -423,7 +424,7 @@ private slots:
         QStringList terms;
         for (std::int64_t i = 1; i <= 900; ++i)
             terms.append(QString::number(i * i * 7919 % 100000007));
-        const auto pane = BuildPane({{QStringLiteral("Fibonacci sequence\r\n"), 11},
+        const auto pane = test_support::BuildPane({{QStringLiteral("Fibonacci sequence\r\n"), 11},
             {QStringLiteral("First number: 17\r\nSecond number: 4\r\nLength: 900\r\n"), 10},
             {terms.join(QStringLiteral(", ")), 10}, {QStringLiteral("\r\nSum: 12345678\r\n"), 10},
             {QStringLiteral("\r")}, {QStringLiteral("\r")}});
@@ -433,8 +434,8 @@ private slots:
             pane->setDefaultFont(font);
         }
         PdfJob job;
-        const int pages = PrintDocumentPages(*pane, job.Printer(), [] {});
-        const PdfRead read = ReadPdf(job.Path());
+        const int pages = report::PrintDocumentPages(*pane, job.Printer(), [] {});
+        const test_support::PdfRead read = test_support::ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pageCount, pages);
         QVERIFY(pages >= 3);
@@ -450,25 +451,25 @@ private slots:
             words.append(QStringLiteral("w%1").arg(i, 6, 10, QChar(u'0')));
         const QString text = words.join(u' ');
         QVERIFY(text.size() >= 200000);
-        const auto pane = BuildPane({{text, 10}});
+        const auto pane = test_support::BuildPane({{text, 10}});
         QCOMPARE(pane->blockCount(), 1);
         const int perPage = LinesPerPage();
         QVERIFY(perPage > 5);
 
         PdfJob job;
         int between = 0;
-        const int pages = PrintDocumentPages(*pane, job.Printer(), [&] { ++between; });
+        const int pages = report::PrintDocumentPages(*pane, job.Printer(), [&] { ++between; });
         QCOMPARE(between, pages - 1);
-        const PdfRead read = ReadPdf(job.Path());
+        const test_support::PdfRead read = test_support::ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(read.pageCount, pages);
         QVERIFY(pages > 50);
         QStringList printed;
-        const QList<QList<PdfLine>> pageLines = job.PageLines(read);
+        const QList<QList<test_support::PdfLine>> pageLines = job.PageLines(read);
         for (qsizetype p = 0; p < pageLines.size(); ++p) {
             if (p + 1 < pageLines.size())
                 QCOMPARE(pageLines[p].size(), perPage);
-            for (const PdfLine& line : pageLines[p])
+            for (const test_support::PdfLine& line : pageLines[p])
                 printed += line.text.split(u' ', Qt::SkipEmptyParts);
         }
         QCOMPARE(printed.size(), words.size());
@@ -489,7 +490,7 @@ private slots:
         QSignalSpy contents(pane.get(), &QTextDocument::contentsChange);
 
         PdfJob job;
-        QVERIFY(PrintDocumentPages(*pane, job.Printer(), [] {}) >= 2);
+        QVERIFY(report::PrintDocumentPages(*pane, job.Printer(), [] {}) >= 2);
         QCOMPARE(pane->documentLayout(), listener);
         QCOMPARE(pane->revision(), revision);
         QCOMPARE(pane->availableUndoSteps(), undoSteps);
@@ -507,7 +508,7 @@ private slots:
         int between = 0;
         QString message;
         try {
-            PrintDocumentPages(*pane, job.Printer(), [&] {
+            report::PrintDocumentPages(*pane, job.Printer(), [&] {
                 ++between;
                 QTextCursor(pane.get()).insertText(QStringLiteral("more\n"));
             });
@@ -517,7 +518,7 @@ private slots:
         QCOMPARE(between, 1);
         QVERIFY2(message.contains(QStringLiteral("changed")), qPrintable(message));
         QVERIFY(!job.Printer().paintingActive());
-        QCOMPARE(PrintDocumentPages(*pane, job.Printer(), [] {}) >= 3, true);
+        QCOMPARE(report::PrintDocumentPages(*pane, job.Printer(), [] {}) >= 3, true);
     }
 
     // Printing from the pane's own document (which its view already lays out at the screen's
@@ -528,14 +529,14 @@ private slots:
         QStringList terms;
         for (std::int64_t i = 1; i <= 2500; ++i)
             terms.append(QString::number(i * i * 7919 % 100000007));
-        QList<Insertion> insertions = {{QStringLiteral("Start of Fibonacci Sequence.\r\n"), 11},
+        QList<test_support::Insertion> insertions = {{QStringLiteral("Start of Fibonacci Sequence.\r\n"), 11},
             {QStringLiteral("1st Number : 1\r\n2nd Number : 2\r\n\r\n"), 10},
             {terms.join(QStringLiteral(", ")) + QStringLiteral("."), 10}};
         for (int i = 1; i <= 40; ++i)
             insertions.append({QStringLiteral("\r\n") + NumberedLine(i), i % 3 == 0 ? 11 : 10});
         insertions.append({QStringLiteral("\r")});
         insertions.append({QStringLiteral("\r")});
-        const auto pane = BuildPane(insertions);
+        const auto pane = test_support::BuildPane(insertions);
         const layout::DocumentLayout view(pane.get(), 420);
 
         // The reference: a copy of the pane, broken into lines for the printer and paginated
@@ -567,8 +568,8 @@ private slots:
                 expected.removeLast();
         }
         const PdfJob& printed = job;
-        const int pages = PrintDocumentPages(*pane, job.Printer(), [] {});
-        const PdfRead read = ReadPdf(printed.Path());
+        const int pages = report::PrintDocumentPages(*pane, job.Printer(), [] {});
+        const test_support::PdfRead read = test_support::ReadPdf(printed.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QVERIFY(pages >= 4);
         QCOMPARE(read.pageCount, pages);
@@ -585,16 +586,16 @@ private slots:
     // on the same printer prints as usual.
     void abandonedJobNeverReachesThePrinter()
     {
-        QVERIFY2(PrintSpoolerRunning(), "the CUPS daemon is not running (tools/start-print-spooler.sh)");
+        QVERIFY2(test_support::PrintSpoolerRunning(), "the CUPS daemon is not running (tools/start-print-spooler.sh)");
         const QPrinterInfo info = QPrinterInfo::printerInfo(QStringLiteral("TarvolinPDF"));
         QVERIFY2(!info.isNull(), "no CUPS queue TarvolinPDF (tools/start-print-spooler.sh)");
         QPrinter printer(info, QPrinter::HighResolution);
         const QString title = QStringLiteral("Tarvolin abandoned %1").arg(QCoreApplication::applicationPid());
         printer.setDocName(title);
-        const QStringList before = SpoolerJobIds();
+        const QStringList before = test_support::SpoolerJobIds();
         const auto pane = NumberedPane(200, 1);
         {
-            PagePrinter job(*pane, printer);
+            report::PagePrinter job(*pane, printer);
             job.Paginate();
             QVERIFY(job.PageCount() >= 3);
             job.PrintNextPage();
@@ -603,33 +604,34 @@ private slots:
         }
         QVERIFY(!printer.paintingActive());
         // Any job the spooler got in the meantime is a cancelled one.
-        QCOMPARE(NewJobsNotCancelled(before), QStringList());
+        QCOMPARE(test_support::NewJobsNotCancelled(before), QStringList());
 
         // The next job on that printer goes out whole, and is the only PDF under its title.
         const QString nextTitle = title + QStringLiteral(" then");
         printer.setDocName(nextTitle);
-        QCOMPARE(PrintDocumentPages(*pane, printer, [] {}) >= 3, true);
+        QCOMPARE(report::PrintDocumentPages(*pane, printer, [] {}) >= 3, true);
         QTRY_VERIFY_WITH_TIMEOUT(
-            !SpooledPdfs(QString(nextTitle).replace(u' ', u'_') + QStringLiteral("*.pdf")).isEmpty(), 60000);
-        QCOMPARE(SpooledPdfs(QString(title).replace(u' ', u'_') + QStringLiteral("*.pdf")).size(), 1);
+            !test_support::SpooledPdfs(QString(nextTitle).replace(u' ', u'_') + QStringLiteral("*.pdf")).isEmpty(),
+            60000);
+        QCOMPARE(test_support::SpooledPdfs(QString(title).replace(u' ', u'_') + QStringLiteral("*.pdf")).size(), 1);
     }
 
     // A second Print while a job is still being sent is refused; the running job goes on.
     void busyPrinterRefusesASecondJob()
     {
         const auto pane = NumberedPane(50, 1);
-        const auto other = BuildPane({{QStringLiteral("second job"), 10}});
+        const auto other = test_support::BuildPane({{QStringLiteral("second job"), 10}});
         PdfJob job;
         QString refusal;
-        PrintDocumentPages(*pane, job.Printer(), [&] {
+        report::PrintDocumentPages(*pane, job.Printer(), [&] {
             try {
-                PrintDocumentPages(*other, job.Printer(), [] {});
+                report::PrintDocumentPages(*other, job.Printer(), [] {});
             } catch (const std::runtime_error& error) {
                 refusal = QString::fromStdString(error.what());
             }
         });
         QVERIFY2(!refusal.isEmpty(), "the second job was not refused");
-        const PdfRead read = ReadPdf(job.Path());
+        const test_support::PdfRead read = test_support::ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(PrintedLines(job, read), NumberedLines(50));
     }
@@ -644,7 +646,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         QString message;
         try {
-            PrintDocumentPages(*pane, job.Printer(), [] {});
+            report::PrintDocumentPages(*pane, job.Printer(), [] {});
         } catch (const std::runtime_error& error) {
             message = QString::fromStdString(error.what());
         }
@@ -659,12 +661,12 @@ private slots:
         const auto pane = NumberedPane(80, 1);
         PdfJob job;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-            PrintDocumentPages(*pane, job.Printer(), [] { throw std::runtime_error("interrupted"); }));
+            report::PrintDocumentPages(*pane, job.Printer(), [] { throw std::runtime_error("interrupted"); }));
         QVERIFY(!job.Printer().paintingActive());
 
         const auto small = NumberedPane(3, 1);
-        QCOMPARE(PrintDocumentPages(*small, job.Printer(), [] {}), 1);
-        const PdfRead read = ReadPdf(job.Path());
+        QCOMPARE(report::PrintDocumentPages(*small, job.Printer(), [] {}), 1);
+        const test_support::PdfRead read = test_support::ReadPdf(job.Path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(Texts(job.PageLines(read).first()), NumberedLines(3));
     }

@@ -1,4 +1,4 @@
-#include "rtf_fixtures.h"
+#include "tests/report/rtf_fixtures.h"
 
 #include <QChar>
 #include <QColor>

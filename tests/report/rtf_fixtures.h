@@ -4,14 +4,14 @@
 // Unicode and RTF's own escapes, blanks after control words, fonts and colour, code page 1252
 // and what lies beyond it, an empty pane, lone surrogates.
 
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 
 #include <QList>
 #include <QString>
 
 struct Fixture {
     QString name;
-    QList<Insertion> insertions;
+    QList<test_support::Insertion> insertions;
 };
 
 QList<Fixture> Fixtures();

@@ -1,12 +1,12 @@
 // The RTF written for the pane, read back by real readers: unrtf, and LibreOffice, which
 // alone shows what unrtf blurs (\line against \par, empty paragraphs, tabs, runs of blanks,
 // non-BMP characters as one character, colours).
-#include "external_tool.h"
-#include "pane_fixture.h"
-#include "read_file.h"
 #include "report/rtf_writer.h"
-#include "rtf_fixtures.h"
-#include "rtf_readers.h"
+#include "tests/report/rtf_fixtures.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/pane_fixture.h"
+#include "tests/support/read_file.h"
+#include "tests/support/rtf_readers.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -18,9 +18,9 @@
 namespace {
 
 // A reader shows a surrogate without its partner as the replacement character.
-QList<Paragraph> AsReadersShowThem(QList<Paragraph> paragraphs)
+QList<test_support::Paragraph> AsReadersShowThem(QList<test_support::Paragraph> paragraphs)
 {
-    for (Paragraph& paragraph : paragraphs) {
+    for (test_support::Paragraph& paragraph : paragraphs) {
         QString& text = paragraph.text;
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
@@ -35,20 +35,20 @@ QList<Paragraph> AsReadersShowThem(QList<Paragraph> paragraphs)
 bool UsesColour(const Fixture& fixture)
 {
     return std::any_of(fixture.insertions.begin(), fixture.insertions.end(),
-        [](const Insertion& insertion) { return insertion.colour.isValid(); });
+        [](const test_support::Insertion& insertion) { return insertion.colour.isValid(); });
 }
 
 // unrtf writes \line as a line of its own and collapses blanks as HTML does.
-QList<Paragraph> AsUnrtfShowsThem(const QList<Paragraph>& paragraphs)
+QList<test_support::Paragraph> AsUnrtfShowsThem(const QList<test_support::Paragraph>& paragraphs)
 {
-    QList<Paragraph> lines;
-    for (const Paragraph& paragraph : paragraphs) {
-        lines.append(Paragraph {});
+    QList<test_support::Paragraph> lines;
+    for (const test_support::Paragraph& paragraph : paragraphs) {
+        lines.append(test_support::Paragraph {});
         bool blank = false;
         for (qsizetype i = 0; i < paragraph.text.size(); ++i) {
             const QChar ch = paragraph.text[i];
             if (ch == QChar(0x2028)) {
-                lines.append(Paragraph {});
+                lines.append(test_support::Paragraph {});
                 blank = false;
             } else if (ch == u' ' || ch == u'\t' || ch == QChar(0xa0)) {
                 if (!blank)
@@ -57,7 +57,8 @@ QList<Paragraph> AsUnrtfShowsThem(const QList<Paragraph>& paragraphs)
             } else {
                 lines.last().text += ch;
                 // unrtf reads no colours
-                lines.last().looks.append(CharLook {paragraph.looks[i].points, paragraph.looks[i].family, {}});
+                lines.last().looks.append(
+                    test_support::CharLook {paragraph.looks[i].points, paragraph.looks[i].family, {}});
                 blank = false;
             }
         }
@@ -65,7 +66,7 @@ QList<Paragraph> AsUnrtfShowsThem(const QList<Paragraph>& paragraphs)
     return lines;
 }
 
-QString FirstLookMismatch(const QList<Paragraph>& read, const QList<Paragraph>& expected)
+QString FirstLookMismatch(const QList<test_support::Paragraph>& read, const QList<test_support::Paragraph>& expected)
 {
     for (qsizetype p = 0; p < expected.size(); ++p) {
         for (qsizetype c = 0; c < expected[p].looks.size(); ++c) {
@@ -74,8 +75,9 @@ QString FirstLookMismatch(const QList<Paragraph>& read, const QList<Paragraph>& 
                     .arg(p + 1)
                     .arg(c + 1)
                     .arg(expected[p].text)
-                    .arg(c < read[p].looks.size() ? Describe(read[p].looks[c]) : QStringLiteral("nothing"))
-                    .arg(Describe(expected[p].looks[c]));
+                    .arg(
+                        c < read[p].looks.size() ? test_support::Describe(read[p].looks[c]) : QStringLiteral("nothing"))
+                    .arg(test_support::Describe(expected[p].looks[c]));
             }
         }
     }
@@ -94,14 +96,15 @@ private slots:
         QStringList files;
         const QList<Fixture> fixtures = Fixtures();
         for (qsizetype i = 0; i < fixtures.size(); ++i) {
-            const auto document = BuildPane(fixtures[i].insertions);
+            const auto document = test_support::BuildPane(fixtures[i].insertions);
             const QString path = dir_.filePath(QStringLiteral("pane%1.rtf").arg(i));
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(DocumentToRtf(*document));
+            file.write(report::DocumentToRtf(*document));
             files.append(path);
         }
-        const ToolRun run = ConvertToFlatOdt(files, dir_.filePath(QStringLiteral("fodt")), dir_.path());
+        const test_support::ToolRun run
+            = test_support::ConvertToFlatOdt(files, dir_.filePath(QStringLiteral("fodt")), dir_.path());
         libreOfficeError_ = run.error;
     }
 
@@ -124,10 +127,10 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("fallback.rtf"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(DocumentToRtf(*BuildPane({{text, 10}})));
+        file.write(report::DocumentToRtf(*test_support::BuildPane({{text, 10}})));
         file.close();
-        const ToolRun run
-            = RunTool(QStringLiteral("unrtf"), {QStringLiteral("--text"), QStringLiteral("--nopict"), path});
+        const test_support::ToolRun run = test_support::RunTool(
+            QStringLiteral("unrtf"), {QStringLiteral("--text"), QStringLiteral("--nopict"), path});
         QVERIFY2(run.ok, qPrintable(run.error));
         const QByteArray body = run.output.mid(run.output.indexOf("-----------------\n") + 18).trimmed();
         QCOMPARE(body, shown);
@@ -139,7 +142,7 @@ private slots:
         QFETCH(int, index);
         const Fixture fixture = Fixtures()[index];
         const QString path = dir_.filePath(QStringLiteral("pane%1.rtf").arg(index));
-        const QByteArray rtf = ReadFile(path);
+        const QByteArray rtf = test_support::ReadFile(path);
         QVERIFY2(!rtf.isEmpty(), "no RTF written");
         QVERIFY2(std::all_of(rtf.begin(), rtf.end(), [](char c) { return c > 0; }), "RTF must be plain ASCII");
         QCOMPARE(rtf.contains("\\colortbl"), UsesColour(fixture));
@@ -150,16 +153,18 @@ private slots:
             QVERIFY2(value >= -32768 && value <= 32767, qPrintable(QString::number(value)));
         }
 
-        const ToolRun run = RunTool(QStringLiteral("unrtf"), {QStringLiteral("--html"), path});
+        const test_support::ToolRun run
+            = test_support::RunTool(QStringLiteral("unrtf"), {QStringLiteral("--html"), path});
         QVERIFY2(run.ok, qPrintable(run.error));
-        const ReadBack read = ParseUnrtfHtml(run.output);
+        const test_support::ReadBack read = test_support::ParseUnrtfHtml(run.output);
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        const QList<Paragraph> expected = AsUnrtfShowsThem(AsReadersShowThem(ExpectedParagraphs(fixture.insertions)));
-        const QList<Paragraph> got = AsUnrtfShowsThem(read.paragraphs);
+        const QList<test_support::Paragraph> expected
+            = AsUnrtfShowsThem(AsReadersShowThem(test_support::ExpectedParagraphs(fixture.insertions)));
+        const QList<test_support::Paragraph> got = AsUnrtfShowsThem(read.paragraphs);
         QStringList gotLines, expectedLines;
-        for (const Paragraph& line : got)
+        for (const test_support::Paragraph& line : got)
             gotLines.append(line.text);
-        for (const Paragraph& line : expected)
+        for (const test_support::Paragraph& line : expected)
             expectedLines.append(line.text);
         QCOMPARE(gotLines, expectedLines);
         const QString mismatch = FirstLookMismatch(got, expected);
@@ -171,16 +176,17 @@ private slots:
     {
         QFETCH(int, index);
         QVERIFY2(libreOfficeError_.isEmpty(), qPrintable(libreOfficeError_));
-        const QByteArray fodt = ReadFile(dir_.filePath(QStringLiteral("fodt/pane%1.fodt").arg(index)));
+        const QByteArray fodt = test_support::ReadFile(dir_.filePath(QStringLiteral("fodt/pane%1.fodt").arg(index)));
         QVERIFY2(!fodt.isEmpty(), "LibreOffice wrote no fodt");
-        const ReadBack read = ParseFlatOdt(fodt);
+        const test_support::ReadBack read = test_support::ParseFlatOdt(fodt);
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
 
-        const QList<Paragraph> expected = AsReadersShowThem(ExpectedParagraphs(Fixtures()[index].insertions));
+        const QList<test_support::Paragraph> expected
+            = AsReadersShowThem(test_support::ExpectedParagraphs(Fixtures()[index].insertions));
         QStringList gotTexts, expectedTexts;
-        for (const Paragraph& paragraph : read.paragraphs)
+        for (const test_support::Paragraph& paragraph : read.paragraphs)
             gotTexts.append(paragraph.text);
-        for (const Paragraph& paragraph : expected)
+        for (const test_support::Paragraph& paragraph : expected)
             expectedTexts.append(paragraph.text);
         QCOMPARE(gotTexts, expectedTexts); // text, paragraphs, tabs, \line, blanks, Unicode
         const QString mismatch = FirstLookMismatch(read.paragraphs, expected);
@@ -193,7 +199,8 @@ private slots:
             QVERIFY2(read.paragraphs[p].mark == expected[p].mark,
                 qPrintable(QStringLiteral("empty line %1: read %2, expected %3")
                                .arg(p + 1)
-                               .arg(Describe(read.paragraphs[p].mark), Describe(expected[p].mark))));
+                               .arg(test_support::Describe(read.paragraphs[p].mark),
+                                   test_support::Describe(expected[p].mark))));
         }
     }
 

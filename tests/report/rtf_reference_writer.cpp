@@ -2,9 +2,9 @@
 // tables after the body. Kept as the reference that the streaming writer must match byte
 // for byte. Its code page 1252 fallbacks come from the system's converter, apart from the
 // writer's own table.
-#include "rtf_reference_writer.h"
+#include "tests/report/rtf_reference_writer.h"
 
-#include "cp1252_converter.h"
+#include "tests/report/cp1252_converter.h"
 
 #include <QByteArray>
 

@@ -2,12 +2,12 @@
 // what a plain reference writer makes of the whole document, Cancel stops it, and every
 // character beyond ASCII carries its code page 1252 fallback. tests/report/rtf_readback_test.cpp
 // reads the same panes back with real readers.
-#include "pane_fixture.h"
 #include "report/byte_sink.h"
 #include "report/rtf_stream.h"
 #include "report/rtf_writer.h"
-#include "rtf_fixtures.h"
-#include "rtf_reference_writer.h"
+#include "tests/report/rtf_fixtures.h"
+#include "tests/report/rtf_reference_writer.h"
+#include "tests/support/pane_fixture.h"
 
 #include <QTest>
 #include <QTextBlock>
@@ -38,7 +38,7 @@ private slots:
     void sameBytesAsTheWholeDocumentWriter()
     {
         QFETCH(int, index);
-        QList<Insertion> insertions;
+        QList<test_support::Insertion> insertions;
         if (index >= 0) {
             insertions = Fixtures()[index].insertions;
         } else if (index == -2) {
@@ -55,7 +55,7 @@ private slots:
         }
         if (index == -3)
             insertions = {{QStringLiteral("ab") + QChar(0xd83d) + QStringLiteral("cd"), 10}, {QStringLiteral("\r")}};
-        const auto document = BuildPane(insertions);
+        const auto document = test_support::BuildPane(insertions);
         if (index == -3) {
             QTextCursor cursor(document.get());
             cursor.setPosition(3);
@@ -63,18 +63,18 @@ private slots:
             QCOMPARE(document->firstBlock().text(), QStringLiteral("ab\U0001F600cd"));
         }
         const QByteArray expected = ReferenceDocumentToRtf(*document);
-        QCOMPARE(DocumentToRtf(*document), expected);
+        QCOMPARE(report::DocumentToRtf(*document), expected);
         for (const std::size_t capacity : {std::size_t(1), std::size_t(7)}) {
             QByteArray streamed;
             int handOvers = 0;
-            ByteSink sink(
+            report::ByteSink sink(
                 [&](std::string_view bytes) {
                     QVERIFY(bytes.size() <= capacity);
                     streamed.append(bytes.data(), qsizetype(bytes.size()));
                     ++handOvers;
                 },
                 capacity);
-            WriteDocumentRtf(*document, sink);
+            report::WriteDocumentRtf(*document, sink);
             QCOMPARE(streamed, expected);
             QCOMPARE(sink.BytesTaken(), std::uint64_t(expected.size()));
             if (index == -1 || index == -2) // the long lines
@@ -82,13 +82,13 @@ private slots:
             // Handing over whole buffers: each one given away stays as it was handed over,
             // and the sink goes on in the one it gets back.
             std::vector<std::pair<std::unique_ptr<char[]>, std::size_t>> handedOver;
-            ByteSink swapping(
+            report::ByteSink swapping(
                 [&](std::unique_ptr<char[]> full, std::size_t used) {
                     handedOver.emplace_back(std::move(full), used);
                     return std::make_unique<char[]>(capacity);
                 },
                 capacity);
-            WriteDocumentRtf(*document, swapping);
+            report::WriteDocumentRtf(*document, swapping);
             QByteArray swapped;
             for (const auto& [buffer, used] : handedOver)
                 swapped.append(buffer.get(), qsizetype(used));
@@ -99,16 +99,16 @@ private slots:
     // Cancel stops the writing at the next hand-over.
     void cancelStopsTheWriting()
     {
-        const auto document = BuildPane({{QString(200000, QLatin1Char('x')), 10}});
+        const auto document = test_support::BuildPane({{QString(200000, QLatin1Char('x')), 10}});
         std::atomic<bool> cancel = false;
         std::uint64_t written = 0;
-        ByteSink sink([&](std::string_view bytes) { written += bytes.size(); }, 4096);
+        report::ByteSink sink([&](std::string_view bytes) { written += bytes.size(); }, 4096);
         sink.SetCancelFlag(&cancel);
         sink.SetProgress([&](std::uint64_t bytes) {
             if (bytes >= 3 * 4096)
                 cancel = true;
         });
-        QVERIFY_THROWS_EXCEPTION(WriteCancelled, WriteDocumentRtf(*document, sink));
+        QVERIFY_THROWS_EXCEPTION(report::WriteCancelled, report::WriteDocumentRtf(*document, sink));
         QCOMPARE(written, std::uint64_t(3 * 4096));
     }
 
@@ -118,10 +118,10 @@ private slots:
     {
         QCOMPARE(Cp1252Fallback(u'é'), 0xe9);
         QByteArray rtf;
-        ByteSink sink([&](std::string_view bytes) { rtf.append(bytes.data(), qsizetype(bytes.size())); });
-        RtfStream stream(sink, {QStringLiteral("Tahoma")}, {});
+        report::ByteSink sink([&](std::string_view bytes) { rtf.append(bytes.data(), qsizetype(bytes.size())); });
+        report::RtfStream stream(sink, {QStringLiteral("Tahoma")}, {});
         stream.BeginParagraph();
-        const RtfRunFormat format {0, 20};
+        const report::RtfRunFormat format {0, 20};
         stream.Run(format, u"<");
         QByteArray expected;
         for (char16_t unit = 0x80; unit != 0; ++unit) {

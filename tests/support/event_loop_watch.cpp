@@ -1,9 +1,11 @@
-#include "event_loop_watch.h"
+#include "tests/support/event_loop_watch.h"
 
 #include <QCoreApplication>
 #include <QVariant>
 
 #include <utility>
+
+namespace test_support {
 
 EventLoopWatch::EventLoopWatch(QObject* parent) : QObject(parent)
 {
@@ -58,3 +60,5 @@ void StopEventLoopWatches()
         }
     }
 }
+
+} // namespace test_support

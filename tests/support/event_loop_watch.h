@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace test_support {
+
 // "When this happens in the event loop, do that": runs a step every few milliseconds from
 // inside the event loop until the step reports that it is done. Polling, not a fixed delay,
 // so it never races a window's appearance. The watch pauses while its step runs (a step may
@@ -34,3 +36,5 @@ void WhenInEventLoop(EventLoopWatch::Step step);
 // Stops and deletes every watch started with WhenInEventLoop that is still waiting, so that
 // none outlives the test that started it.
 void StopEventLoopWatches();
+
+} // namespace test_support

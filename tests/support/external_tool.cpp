@@ -1,7 +1,9 @@
-#include "external_tool.h"
+#include "tests/support/external_tool.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+
+namespace test_support {
 
 ToolRun RunTool(const QString& program, const QStringList& arguments)
 {
@@ -30,3 +32,5 @@ ToolRun RunTool(const QString& program, const QStringList& arguments)
     run.ok = true;
     return run;
 }
+
+} // namespace test_support

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace test_support {
+
 struct ToolRun {
     bool ok = false;
     QByteArray output; // standard output
@@ -12,3 +14,5 @@ struct ToolRun {
 
 // Runs a reader program (unrtf, soffice, pdftotext...) to completion.
 ToolRun RunTool(const QString& program, const QStringList& arguments);
+
+} // namespace test_support

@@ -1,6 +1,8 @@
-#include "file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 
 #include <csignal>
+
+namespace test_support {
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {
@@ -21,3 +23,5 @@ FileSizeLimit::~FileSizeLimit()
     setrlimit(RLIMIT_FSIZE, &saved_);
     std::signal(SIGXFSZ, previousHandler_);
 }
+
+} // namespace test_support

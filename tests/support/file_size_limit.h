@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+namespace test_support {
+
 // Makes writes beyond `bytes` fail in this process with EFBIG while it lives (0 leaves the
 // limit alone): a real write error, as on a full disk, that root is subject to as well,
 // unlike permission bits. The signal the kernel would send instead is ignored meanwhile.
@@ -20,3 +22,5 @@ private:
     void (*previousHandler_)(int) = nullptr;
     bool active_ = false;
 };
+
+} // namespace test_support

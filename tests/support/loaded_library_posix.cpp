@@ -1,7 +1,9 @@
-#include "loaded_library.h"
+#include "tests/support/loaded_library.h"
 
 #include <QFile>
 #include <QRegularExpression>
+
+namespace test_support {
 
 bool LibraryLoaded(const QString& name)
 {
@@ -11,3 +13,5 @@ bool LibraryLoaded(const QString& name)
     const QRegularExpression file(QStringLiteral("/lib%1[^/]*\\.so").arg(QRegularExpression::escape(name)));
     return file.match(QString::fromLocal8Bit(maps.readAll())).hasMatch();
 }
+
+} // namespace test_support

@@ -1,6 +1,8 @@
-#include "loaded_library.h"
+#include "tests/support/loaded_library.h"
 
 #include <windows.h>
+
+namespace test_support {
 
 bool LibraryLoaded(const QString& name)
 {
@@ -9,3 +11,5 @@ bool LibraryLoaded(const QString& name)
     const std::wstring file = (name + QStringLiteral(".dll")).toStdWString();
     return GetModuleHandleW(file.c_str()) != nullptr;
 }
+
+} // namespace test_support

@@ -4,8 +4,12 @@
 
 #include <memory>
 
+namespace ui {
 class TAboutBox;
 class TForm1;
+} // namespace ui
+
+namespace test_support {
 
 // Base of the test classes that drive the main window: before each test it builds a fresh
 // main window (and, where asked, the About box it owns, as at start-up), shows it and waits
@@ -24,8 +28,8 @@ protected:
     // Destroys the windows now (a test that builds its own calls it first).
     void DestroyWindows();
 
-    std::unique_ptr<TForm1> form_;
-    TAboutBox* aboutBox_ = nullptr; // owned by form_
+    std::unique_ptr<ui::TForm1> form_;
+    ui::TAboutBox* aboutBox_ = nullptr; // owned by form_
 
 protected slots:
     // A test class with a set-up of its own calls this one first.
@@ -36,3 +40,5 @@ protected slots:
 private:
     Windows windows_;
 };
+
+} // namespace test_support

@@ -1,4 +1,4 @@
-#include "modal_box_driver.h"
+#include "tests/support/modal_box_driver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -6,6 +6,8 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
+
+namespace test_support {
 
 void ModalBoxDriver::Arm()
 {
@@ -73,3 +75,5 @@ void AnswerNextPrintDialog(bool accept)
         return dialog != nullptr;
     });
 }
+
+} // namespace test_support

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "event_loop_watch.h"
+#include "tests/support/event_loop_watch.h"
 
 #include <QMessageBox>
 #include <QStringList>
 
 #include <functional>
+
+namespace test_support {
 
 // Drives the next modal message box: waits until it is the active modal window, records
 // what it shows and closes it with Enter, as a user would.
@@ -46,3 +48,5 @@ void AcceptNextSaveDialog(const QString& path);
 
 // The next print dialog is accepted (OK) or cancelled.
 void AnswerNextPrintDialog(bool accept);
+
+} // namespace test_support

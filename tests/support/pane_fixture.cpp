@@ -1,4 +1,4 @@
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
@@ -12,9 +12,11 @@
 
 #include <sstream>
 
+namespace test_support {
+
 QFont PaneFont()
 {
-    return ResultPaneFont();
+    return platform::ResultPaneFont();
 }
 
 std::unique_ptr<QTextDocument> PaneDocument()
@@ -39,12 +41,12 @@ void Append(QTextDocument& document, const QString& text, int points)
 
 void AppendReportBlock(QTextDocument& document, const QString& result)
 {
-    const QList<ReportLine> lines
-        = ReportBlockLines(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), DisplayOption::All);
+    const QList<report::ReportLine> lines = report::ReportBlockLines(
+        QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), engine::DisplayOption::All);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
             Append(document, QString(QChar::ParagraphSeparator), lines[i - 1].points);
-        Append(document, lines[i].isResult ? ShownResult(result) : lines[i].text, lines[i].points);
+        Append(document, lines[i].isResult ? report::ShownResult(result) : lines[i].text, lines[i].points);
     }
 }
 
@@ -65,7 +67,7 @@ QList<int> CharacterSizes(const QTextDocument& document, ParagraphMarks marks)
 
 QString ResultLine(int count)
 {
-    return QString::fromStdU16String(BuildResultText(GenerateTerms(1, 2, count - 1), 0));
+    return QString::fromStdU16String(engine::BuildResultText(engine::GenerateTerms(1, 2, count - 1), 0));
 }
 
 int Roll(std::mt19937& random, int n)
@@ -201,3 +203,5 @@ QString Describe(const CharLook& look)
         .arg(look.points)
         .arg(look.colour.isEmpty() ? QString() : QStringLiteral(" ") + look.colour);
 }
+
+} // namespace test_support

@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+namespace test_support {
+
 // The pane's default character format.
-inline const QString PaneFamily = QString::fromLatin1(ResultPaneFontFamily);
-constexpr int PanePoints = ResultPaneFontPoints;
+inline const QString PaneFamily = QString::fromLatin1(report::ResultPaneFontFamily);
+constexpr int PanePoints = report::ResultPaneFontPoints;
 
 // The pane's font as the program makes it (Tahoma 8, no shaping).
 QFont PaneFont();
@@ -103,3 +105,5 @@ std::unique_ptr<QTextDocument> BuildPane(const QList<Insertion>& insertions);
 QList<Paragraph> ExpectedParagraphs(const QList<Insertion>& insertions);
 
 QString Describe(const CharLook& look);
+
+} // namespace test_support

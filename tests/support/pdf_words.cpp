@@ -1,11 +1,13 @@
-#include "pdf_words.h"
+#include "tests/support/pdf_words.h"
 
-#include "external_tool.h"
+#include "tests/support/external_tool.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+
+namespace test_support {
 
 PdfRead ReadPdf(const QString& path)
 {
@@ -78,3 +80,5 @@ QList<PdfLine> LinesInside(const PdfPage& page, const QRectF& area)
     }
     return lines;
 }
+
+} // namespace test_support

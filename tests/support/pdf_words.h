@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QString>
 
+namespace test_support {
+
 struct PdfWord {
     QString text;
     QRectF box; // in points, from the page's top-left corner
@@ -31,3 +33,5 @@ struct PdfLine {
     QRectF box;
 };
 QList<PdfLine> LinesInside(const PdfPage& page, const QRectF& area);
+
+} // namespace test_support

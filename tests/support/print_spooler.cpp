@@ -1,8 +1,10 @@
-#include "print_spooler.h"
+#include "tests/support/print_spooler.h"
 
-#include "external_tool.h"
+#include "tests/support/external_tool.h"
 
 #include <QDir>
+
+namespace test_support {
 
 bool PrintSpoolerRunning()
 {
@@ -49,3 +51,5 @@ QStringList NewJobsNotCancelled(const QStringList& before)
     }
     return found;
 }
+
+} // namespace test_support

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace test_support {
+
 // The print spooler of the printing tests (tools/start-print-spooler.sh): a CUPS daemon with
 // the queue TarvolinPDF, whose cups-pdf backend writes each job as a PDF into ~/PDF.
 
@@ -19,3 +21,5 @@ QStringList SpoolerJobIds();
 // The jobs listed now that are not among `before` and were not cancelled at the spooler: what
 // an abandoned job must never leave.
 QStringList NewJobsNotCancelled(const QStringList& before);
+
+} // namespace test_support

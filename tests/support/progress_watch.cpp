@@ -1,9 +1,11 @@
-#include "progress_watch.h"
+#include "tests/support/progress_watch.h"
 
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+
+namespace test_support {
 
 ProgressWatch::ProgressWatch(std::function<bool(const QString& label)> cancelWhen) : cancelWhen_(std::move(cancelWhen))
 {
@@ -101,3 +103,5 @@ bool ProgressWatch::Poll()
     cancelled = true;
     return true;
 }
+
+} // namespace test_support

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "event_loop_watch.h"
+#include "tests/support/event_loop_watch.h"
 
 #include <QObject>
 #include <QStringList>
@@ -9,6 +9,8 @@
 
 class QProgressDialog;
 class QWidget;
+
+namespace test_support {
 
 // Every progress dialog shown while it lives, with what it said; presses a dialog's Cancel
 // (with the pointer, as a user does) once `cancelWhen` accepts its label.
@@ -43,3 +45,5 @@ private:
     std::function<bool(const QString&)> cancelWhen_;
     EventLoopWatch watch_;
 };
+
+} // namespace test_support

@@ -1,6 +1,6 @@
-#include "rtf_readers.h"
+#include "tests/support/rtf_readers.h"
 
-#include "read_file.h"
+#include "tests/support/read_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +10,8 @@
 #include <QXmlStreamReader>
 
 #include <optional>
+
+namespace test_support {
 
 namespace {
 
@@ -211,3 +213,5 @@ ReadBack ReadWithLibreOffice(const QString& rtfPath, const QString& scratchDir)
     return ParseFlatOdt(
         ReadFile(QDir(scratchDir).filePath(QFileInfo(rtfPath).completeBaseName() + QStringLiteral(".fodt"))));
 }
+
+} // namespace test_support

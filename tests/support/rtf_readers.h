@@ -1,12 +1,14 @@
 #pragma once
 
-#include "external_tool.h"
-#include "pane_fixture.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/pane_fixture.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+namespace test_support {
 
 struct ReadBack {
     QList<Paragraph> paragraphs;
@@ -28,3 +30,5 @@ ToolRun ConvertToFlatOdt(const QStringList& rtfFiles, const QString& outDir, con
 
 // One RTF file as LibreOffice reads it: converted into scratchDir, then parsed.
 ReadBack ReadWithLibreOffice(const QString& rtfPath, const QString& scratchDir);
+
+} // namespace test_support

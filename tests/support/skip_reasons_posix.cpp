@@ -1,7 +1,9 @@
-#include "skip_reasons.h"
+#include "tests/support/skip_reasons.h"
 
 // tools/install-deps.sh --tests installs the readers and CUPS, and the test command starts the
 // spooler: a missing one fails the test that needs it.
+
+namespace test_support {
 
 QString WhyNoReaders()
 {
@@ -12,3 +14,5 @@ QString WhyNoPrinting()
 {
     return {};
 }
+
+} // namespace test_support

@@ -1,4 +1,6 @@
-#include "skip_reasons.h"
+#include "tests/support/skip_reasons.h"
+
+namespace test_support {
 
 QString WhyNoReaders()
 {
@@ -11,3 +13,5 @@ QString WhyNoPrinting()
     return QStringLiteral("the print dialog is the system's own on Windows, out of this test's reach: Windows "
                           "printing is tested on its own");
 }
+
+} // namespace test_support

@@ -1,6 +1,6 @@
 // The pane against a stock QTextEdit holding the same document: the same keys, clicks and
 // input-method commits on both, then the same checks. Each behaviour is a table of cases.
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 #include "textview/rich_text_view.h"
 #include "textview/rich_text_view_accessible.h"
 
@@ -31,7 +31,7 @@ public:
 };
 
 // The report block a Compute appends, with its sizes: headings 11 pt, the rest 10 pt.
-QList<Insertion> ReportBlock()
+QList<test_support::Insertion> ReportBlock()
 {
     return {
         {QStringLiteral("Start of Fibonacci Sequence.\n"), 11},
@@ -48,19 +48,20 @@ QList<Insertion> ReportBlock()
 struct Twin {
     QWidget window;
     std::unique_ptr<QTextDocument> document;
-    RichTextView* pane;
+    textview::RichTextView* pane;
     StockEdit* edit;
     std::unique_ptr<QMimeData> paneClipboard {new QMimeData};
     std::unique_ptr<QMimeData> editClipboard {new QMimeData};
 
-    explicit Twin(const QList<Insertion>& insertions, int width = 434) : document(BuildPane(insertions))
+    explicit Twin(const QList<test_support::Insertion>& insertions, int width = 434)
+        : document(test_support::BuildPane(insertions))
     {
         auto* box = new QHBoxLayout(&window);
-        pane = new RichTextView(document.get(), &window);
+        pane = new textview::RichTextView(document.get(), &window);
         edit = new StockEdit;
         edit->setDocument(document->clone(edit));
         for (QWidget* widget : {static_cast<QWidget*>(pane), static_cast<QWidget*>(edit)}) {
-            widget->setFont(QFont(PaneFamily, PanePoints));
+            widget->setFont(QFont(test_support::PaneFamily, test_support::PanePoints));
             widget->setFixedSize(width, 300);
             box->addWidget(widget);
         }
@@ -198,7 +199,7 @@ class TestRichTextViewParity : public QObject {
 
 private slots:
     // The application object installs the view's accessibility; these tests have none.
-    void initTestCase() { InstallRichTextViewAccessibleFactory(); }
+    void initTestCase() { textview::InstallRichTextViewAccessibleFactory(); }
     void ClipboardCarriesEveryParagraphBreak_data();
     void ClipboardCarriesEveryParagraphBreak();
     void WordsAsQTextEdit_data();
@@ -403,8 +404,8 @@ void TestRichTextViewParity::SizeOfTextThatReplacesASelection()
     Twin twin({{QStringLiteral("Head"), 11}, {QStringLiteral("body text\nmore"), 10}});
     twin.SetSelection(anchor, position);
     TWIN_STEPS(twin, (QStringList {step, "=y"}));
-    QCOMPARE(CharacterSizes(*twin.document, ParagraphMarks::Counted),
-        CharacterSizes(*twin.edit->document(), ParagraphMarks::Counted));
+    QCOMPARE(test_support::CharacterSizes(*twin.document, test_support::ParagraphMarks::Counted),
+        test_support::CharacterSizes(*twin.edit->document(), test_support::ParagraphMarks::Counted));
 }
 
 // Screen readers read paragraph breaks as line feeds and line separators as they are, in every

@@ -1,5 +1,5 @@
 #include "layout/document_layout.h"
-#include "pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 #include "textview/rich_text_view.h"
 #include "textview/rich_text_view_accessible.h"
 
@@ -32,7 +32,7 @@ constexpr QChar Break = QChar::ParagraphSeparator;
 // cached advances, and in the same font with shaping, which goes through QTextLayout.
 QFont TestFont(bool shaped)
 {
-    QFont font = PaneFont();
+    QFont font = test_support::PaneFont();
     if (shaped)
         font.setStyleStrategy(QFont::PreferDefault);
     return font;
@@ -52,13 +52,13 @@ const char* FontName(bool shaped)
 // A shown, focused view in a window with a line edit after it in the focus chain.
 struct Window {
     QWidget window;
-    RichTextView* view;
+    textview::RichTextView* view;
     QLineEdit* next;
 
     explicit Window(const QString& text = QString(), QSize size = QSize(300, 200), bool shaped = false)
     {
         auto* box = new QVBoxLayout(&window);
-        view = new RichTextView(&window);
+        view = new textview::RichTextView(&window);
         view->setFont(TestFont(shaped));
         view->setFixedSize(size);
         next = new QLineEdit(&window);
@@ -129,7 +129,7 @@ class TestRichTextView : public QObject {
 
 private slots:
     // The application object installs the view's accessibility; these tests have none.
-    void initTestCase() { InstallRichTextViewAccessibleFactory(); }
+    void initTestCase() { textview::InstallRichTextViewAccessibleFactory(); }
     void Keys_data();
     void Keys();
     void WrappedLineHomeEndAndVertical_data() { FontRows(); }
@@ -374,7 +374,7 @@ void TestRichTextView::ClipboardRoundTripKeepsSizes()
     Press(w.view, "Return");
     Press(w.view, "Ctrl+V");
     QCOMPARE(w.Text(), QStringLiteral("Head") + Break + "body" + Break + "Head" + Break + "body");
-    const QList<int> sizes = CharacterSizes(*w.view->Document(), ParagraphMarks::Left);
+    const QList<int> sizes = test_support::CharacterSizes(*w.view->Document(), test_support::ParagraphMarks::Left);
     const QList<int> expected {11, 11, 11, 11, 10, 10, 10, 10, 11, 11, 11, 11, 10, 10, 10, 10};
     QCOMPARE(sizes, expected);
 }
@@ -623,8 +623,8 @@ void TestRichTextView::EditsRepaintWhatTheyChanged()
     QFETCH(bool, linesMove);
     Window w(QString(), QSize(300, 300), shaped);
     QTextDocument& document = *w.view->Document();
-    AppendReportBlock(document, ResultLine(6));
-    AppendReportBlock(document, ResultLine(6));
+    test_support::AppendReportBlock(document, test_support::ResultLine(6));
+    test_support::AppendReportBlock(document, test_support::ResultLine(6));
     document.clearUndoRedoStacks();
     const layout::DocumentLayout& layout = w.view->Layout();
     const int position = document.findBlockByNumber(block).position() + offset;

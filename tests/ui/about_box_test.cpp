@@ -1,8 +1,8 @@
 // The About box: its layout and pictures as drawn, its window, and how it shows, hides
 // and takes keys beside the main window that owns it.
 
-#include "event_loop_watch.h"
-#include "main_form_fixture.h"
+#include "tests/support/event_loop_watch.h"
+#include "tests/support/main_form_fixture.h"
 
 #include "platform/application.h"
 #include "platform/image.h"
@@ -43,11 +43,11 @@ bool Close(QRgb a, QRgb b)
 
 } // namespace
 
-class AboutBoxTest : public MainFormFixture {
+class AboutBoxTest : public test_support::MainFormFixture {
     Q_OBJECT
 
 public:
-    AboutBoxTest() : MainFormFixture(Windows::MainAndAboutBox) {}
+    AboutBoxTest() : test_support::MainFormFixture(Windows::MainAndAboutBox) {}
 
 private:
     // Presses About in the main window and waits until the box is the active window
@@ -69,15 +69,14 @@ private slots:
         const QString window = "AboutBox";
         const QString panel = "Panel1";
         QTest::newRow("Panel1") << window << QRect(0, 0, 281, 181) << "" << QRect();
-        QTest::newRow("Image1") << panel << QRect(2, 2, 277, 177) << picture_paths::AboutBackground
+        QTest::newRow("Image1") << panel << QRect(2, 2, 277, 177) << resources::AboutBackground
                                 << QRect(0, 0, 285, 177);
-        QTest::newRow("ProgramIcon") << panel << QRect(8, 8, 97, 97) << picture_paths::AboutPortrait
-                                     << QRect(0, 0, 97, 97);
+        QTest::newRow("ProgramIcon") << panel << QRect(8, 8, 97, 97) << resources::AboutPortrait << QRect(0, 0, 97, 97);
         QTest::newRow("ProductName") << panel << QRect(120, 8, 0, 0) << "Tarvolin" << QRect();
         QTest::newRow("Version") << panel << QRect(120, 27, 0, 0) << "V1.0" << QRect();
         QTest::newRow("Label1") << panel << QRect(120, 120, 0, 0) << "" << QRect();
         QTest::newRow("Label2") << panel << QRect(120, 139, 0, 0) << "" << QRect();
-        QTest::newRow("Image2") << panel << QRect(219, 43, 60, 54) << picture_paths::AboutTile << QRect(0, 0, 48, 48);
+        QTest::newRow("Image2") << panel << QRect(219, 43, 60, 54) << resources::AboutTile << QRect(0, 0, 48, 48);
         QTest::newRow("OKButton") << window << QRect(102, 185, 75, 25) << "OK" << QRect();
     }
 
@@ -107,7 +106,7 @@ private slots:
             return;
         }
         QCOMPARE(control->geometry(), geometry);
-        if (auto* image = qobject_cast<TImage*>(control)) {
+        if (auto* image = qobject_cast<platform::TImage*>(control)) {
             QCOMPARE(Premultiplied(image->Picture().toImage()), Premultiplied(Picture(content.toLatin1().constData())));
             QCOMPARE(image->PictureRect(), pictureRect);
         } else if (auto* button = qobject_cast<QPushButton*>(control)) {
@@ -127,8 +126,8 @@ private slots:
         aboutBox_->Show();
         QVERIFY(!aboutBox_->Label4->isVisible());
         QVERIFY(aboutBox_->Label4->text().isEmpty());
-        QCOMPARE(aboutBox_->Panel1->BevelOuter(), TPanel::Lowered);
-        QCOMPARE(aboutBox_->Panel1->BevelInner(), TPanel::Raised);
+        QCOMPARE(aboutBox_->Panel1->BevelOuter(), platform::TPanel::Lowered);
+        QCOMPARE(aboutBox_->Panel1->BevelInner(), platform::TPanel::Raised);
     }
 
     // What the box shows, pixel by pixel: the bevels, the background cut at the right, the
@@ -143,12 +142,12 @@ private slots:
         QImage expected(277, 177, QImage::Format_ARGB32);
         {
             QPainter painter(&expected);
-            painter.drawImage(0, 0, Picture(picture_paths::AboutBackground));
+            painter.drawImage(0, 0, Picture(resources::AboutBackground));
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRect(6, 6, 97, 97), Picture(picture_paths::AboutPortrait));
-            painter.drawImage(217, 41, Picture(picture_paths::AboutTile));
+            painter.drawImage(QRect(6, 6, 97, 97), Picture(resources::AboutPortrait));
+            painter.drawImage(217, 41, Picture(resources::AboutTile));
         }
-        const QImage background = Picture(picture_paths::AboutBackground);
+        const QImage background = Picture(resources::AboutBackground);
 
         QList<QRect> labels;
         for (QLabel* label : {aboutBox_->ProductName, aboutBox_->Version, aboutBox_->Label1, aboutBox_->Label2})
@@ -174,7 +173,7 @@ private slots:
         QVERIFY(labelPixelsShowingBackground > labelPixels / 2);
 
         // The tile's most transparent part shows the background through it, changed.
-        const QImage tile = Picture(picture_paths::AboutTile);
+        const QImage tile = Picture(resources::AboutTile);
         QVERIFY(qAlpha(tile.pixel(36, 24)) > 0 && qAlpha(tile.pixel(36, 24)) < 255);
 
         // Outer bevel lowered, inner raised; the panel's 281st column is cut off.
@@ -213,10 +212,10 @@ private slots:
                 scheme.setColor(role, Qt::white);
             QApplication::setPalette(scheme);
         }
-        TAboutBox box(nullptr);
+        ui::TAboutBox box(nullptr);
         box.Show();
         const QImage shot = box.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage background = Picture(picture_paths::AboutBackground);
+        const QImage background = Picture(resources::AboutBackground);
         for (QLabel* label : {box.ProductName, box.Version, box.Label1, box.Label2}) {
             // The panel lies at the window's corner, the picture 2 pixels inside it.
             const QRect area = label->geometry();
@@ -272,12 +271,12 @@ private slots:
         const QPoint placed = aboutBox_->pos();
         // Centred on the work area of the main window's screen, by the outer size.
         QCOMPARE(aboutBox_->frameGeometry().topLeft(),
-            TForm::DesktopCentre(form_->screen()->availableGeometry(), aboutBox_->frameGeometry().size()));
+            platform::TForm::DesktopCentre(form_->screen()->availableGeometry(), aboutBox_->frameGeometry().size()));
 
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         PressAbout(); // brought to the front again
-        QCOMPARE(form_->findChildren<TAboutBox*>().size(), 1);
+        QCOMPARE(form_->findChildren<ui::TAboutBox*>().size(), 1);
         QCOMPARE(aboutBox_->pos(), placed);
         QCOMPARE(QApplication::activeWindow(), aboutBox_);
     }
@@ -296,7 +295,7 @@ private slots:
         aboutBox_->move(aboutBox_->pos() + QPoint(-37, 23)); // as if dragged
         const QPoint dragged = aboutBox_->pos();
 
-        QPointer<TAboutBox> alive(aboutBox_);
+        QPointer<ui::TAboutBox> alive(aboutBox_);
         if (how == "OK")
             QTest::mouseClick(aboutBox_->OKButton, Qt::LeftButton);
         else
@@ -377,29 +376,29 @@ private slots:
 
         bool owned = false;
         bool boxWasOpen = false;
-        EventLoopWatch watch;
+        test_support::EventLoopWatch watch;
         watch.Start([&] {
-            if (!Form1 || !AboutBox)
+            if (!ui::Form1 || !ui::AboutBox)
                 return false;
-            if (!AboutBox->isVisible()) {
-                if (QApplication::activeWindow() == Form1) {
-                    owned = AboutBox->parentWidget() == Form1;
-                    QTest::mouseClick(Form1->Button3, Qt::LeftButton); // About
+            if (!ui::AboutBox->isVisible()) {
+                if (QApplication::activeWindow() == ui::Form1) {
+                    owned = ui::AboutBox->parentWidget() == ui::Form1;
+                    QTest::mouseClick(ui::Form1->Button3, Qt::LeftButton); // About
                 }
                 return false;
             }
-            if (QApplication::activeWindow() != AboutBox)
+            if (QApplication::activeWindow() != ui::AboutBox)
                 return false;
             boxWasOpen = true;
-            QTest::mouseClick(Form1->Button2, Qt::LeftButton); // Exit
+            QTest::mouseClick(ui::Form1->Button2, Qt::LeftButton); // Exit
             return true;
         });
-        const int status = RunApplication(argc, argv, StartUp);
+        const int status = platform::RunApplication(argc, argv, ui::StartUp);
         QCOMPARE(status, 0);
         QVERIFY(owned);
         QVERIFY(boxWasOpen);
-        QCOMPARE(Form1, nullptr);
-        QCOMPARE(AboutBox, nullptr);
+        QCOMPARE(ui::Form1, nullptr);
+        QCOMPARE(ui::AboutBox, nullptr);
     }
 
     void hiddenWhileTheMainWindowIsMinimized()

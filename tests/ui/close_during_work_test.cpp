@@ -5,10 +5,10 @@
 // that it is long whatever the machine's speed. Under X with a window manager (the same
 // program run by qt_test_in_x_server.sh --wm) one more route: Alt+F4 typed with xdotool.
 
-#include "event_loop_watch.h"
-#include "modal_box_driver.h"
-#include "print_spooler.h"
-#include "read_file.h"
+#include "tests/support/event_loop_watch.h"
+#include "tests/support/modal_box_driver.h"
+#include "tests/support/print_spooler.h"
+#include "tests/support/read_file.h"
 
 #include "platform/application.h"
 #include "platform/edit.h"
@@ -52,9 +52,9 @@ class CloseDuringWorkTest : public QObject {
 private slots:
     void cleanup()
     {
-        LongWork::HoldWhen = {};
-        LongWork::ShowDelay = 500ms;
-        StopEventLoopWatches();
+        platform::LongWork::HoldWhen = {};
+        platform::LongWork::ShowDelay = 500ms;
+        test_support::StopEventLoopWatches();
     }
 
     void closingEndsTheProgramAndTheWork_data()
@@ -78,7 +78,7 @@ private slots:
         if ((route == Route::AltF4 || route == Route::TitleBarClose)
             && QGuiApplication::platformName() != QStringLiteral("xcb"))
             QSKIP("needs a real X server with a window manager");
-        if (work == Work::Print && !PrintSpoolerRunning())
+        if (work == Work::Print && !test_support::PrintSpoolerRunning())
             QSKIP("no print spooler: run tools/start-print-spooler.sh");
 
         QTemporaryDir dir;
@@ -90,7 +90,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(oldFile);
         }
-        const QStringList jobsBefore = work == Work::Print ? SpoolerJobIds() : QStringList();
+        const QStringList jobsBefore = work == Work::Print ? test_support::SpoolerJobIds() : QStringList();
 
         // The Compute is held in the engine's work; Save while writing, past its first buffer;
         // Print between two pages, with the job open at the spooler.
@@ -101,10 +101,10 @@ private slots:
         QString paneAfter;
         bool closedWhileHeld = false;
 
-        WhenInEventLoop([&] {
-            if (!Form1 || !Form1->isVisible() || QApplication::activeWindow() != Form1)
+        test_support::WhenInEventLoop([&] {
+            if (!ui::Form1 || !ui::Form1->isVisible() || QApplication::activeWindow() != ui::Form1)
                 return false;
-            TForm1& form = *Form1;
+            ui::TForm1& form = *ui::Form1;
             // A pane long enough for a Save of several buffers and a Print of many pages.
             form.Edit3->setText(QStringLiteral("100000"));
             QTest::mouseClick(form.Button1, Qt::LeftButton);
@@ -112,8 +112,8 @@ private slots:
             if (work == Work::Compute)
                 form.Edit3->setText(QStringLiteral("1000000"));
 
-            LongWork::ShowDelay = dialogUp ? 0ms : std::chrono::milliseconds(std::chrono::hours(1));
-            LongWork::HoldWhen = [&](const LongWork& running, bool onWindowThread) {
+            platform::LongWork::ShowDelay = dialogUp ? 0ms : std::chrono::milliseconds(std::chrono::hours(1));
+            platform::LongWork::HoldWhen = [&](const platform::LongWork& running, bool onWindowThread) {
                 if (release.load() || onWindowThread != holdOnWindowThread || running.Done() == 0)
                     return false;
                 held.store(true);
@@ -121,30 +121,30 @@ private slots:
             };
             // Once the work is held (and its dialog up, where asked), the window is closed; the
             // hold ends at the latest when the test stops waiting for the close to arrive.
-            EventLoopWatch closer;
+            test_support::EventLoopWatch closer;
             QDeadlineTimer giveUp;
             bool closeSent = false;
             closer.Start([&] {
                 if (!held.load())
                     return false;
-                if (dialogUp && !Form1->findChild<QProgressDialog*>())
+                if (dialogUp && !ui::Form1->findChild<QProgressDialog*>())
                     return false;
                 if (!closeSent) {
                     closeSent = true;
                     giveUp = QDeadlineTimer(30s);
                     switch (route) {
                     case Route::CloseCall:
-                        Form1->close();
+                        ui::Form1->close();
                         break;
                     case Route::PostedClose:
-                        QCoreApplication::postEvent(Form1, new QCloseEvent);
+                        QCoreApplication::postEvent(ui::Form1, new QCloseEvent);
                         break;
                     case Route::AltF4:
                         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
                         break;
                     case Route::TitleBarClose: {
                         // openbox's close button: the title bar's right end.
-                        const QRect frame = Form1->frameGeometry();
+                        const QRect frame = ui::Form1->frameGeometry();
                         QProcess::execute(QStringLiteral("xdotool"),
                             {QStringLiteral("mousemove"), QString::number(frame.right() - 8),
                                 QString::number(frame.top() + 10), QStringLiteral("click"), QStringLiteral("1")});
@@ -153,7 +153,7 @@ private slots:
                     }
                     return false;
                 }
-                if (Form1->isVisible() && !giveUp.hasExpired())
+                if (ui::Form1->isVisible() && !giveUp.hasExpired())
                     return false;
                 release.store(true);
                 return true;
@@ -164,11 +164,11 @@ private slots:
                 QTest::mouseClick(form.Button1, Qt::LeftButton);
                 break;
             case Work::Save:
-                AcceptNextSaveDialog(path);
+                test_support::AcceptNextSaveDialog(path);
                 QTest::mouseClick(form.Button4, Qt::LeftButton);
                 break;
             case Work::Print:
-                AnswerNextPrintDialog(true);
+                test_support::AnswerNextPrintDialog(true);
                 QTest::mouseClick(form.Button5, Qt::LeftButton);
                 break;
             }
@@ -182,15 +182,15 @@ private slots:
             return true;
         });
 
-        QCOMPARE(RunApplication(Argc, Argv, StartUp), 0);
+        QCOMPARE(platform::RunApplication(Argc, Argv, ui::StartUp), 0);
         QVERIFY2(held.load(), "the work was never held");
         QVERIFY2(closedWhileHeld, "the close did not arrive while the work ran");
         QCOMPARE(paneAfter, paneBefore);
-        QCOMPARE(ReadFile(path), oldFile);
+        QCOMPARE(test_support::ReadFile(path), oldFile);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("kept.rtf")});
         if (work == Work::Print)
-            QCOMPARE(NewJobsNotCancelled(jobsBefore), QStringList());
-        QCOMPARE(Form1, nullptr);
+            QCOMPARE(test_support::NewJobsNotCancelled(jobsBefore), QStringList());
+        QCOMPARE(ui::Form1, nullptr);
     }
 };
 

@@ -1,8 +1,8 @@
 // The Compute command on the real main window: its messages, its errors and the report
 // block it appends, read back from the pane with the size of every character.
 
-#include "main_form_fixture.h"
-#include "modal_box_driver.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/modal_box_driver.h"
 
 #include "platform/edit.h"
 #include "platform/radio_group.h"
@@ -27,7 +27,7 @@ struct PaneLine {
     QList<int> sizes;
 };
 
-QList<PaneLine> ReadPane(const TRichEdit& pane)
+QList<PaneLine> ReadPane(const platform::TRichEdit& pane)
 {
     QList<PaneLine> lines;
     for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next()) {
@@ -71,11 +71,11 @@ const QList<int> InitialBlockSizes = {11, 10, 10, 0, 11, 10, 10, 0, 11, 10, 0, 0
 
 } // namespace
 
-class ComputeFlowTest : public MainFormFixture {
+class ComputeFlowTest : public test_support::MainFormFixture {
     Q_OBJECT
 
 private:
-    ModalBoxDriver boxes_;
+    test_support::ModalBoxDriver boxes_;
 
     QStringList PaneTexts() const
     {
@@ -93,7 +93,7 @@ private:
     }
 
     // Clicks Compute; returns the box it showed, if any.
-    ModalBoxDriver::Seen Compute()
+    test_support::ModalBoxDriver::Seen Compute()
     {
         boxes_.Arm();
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
@@ -196,7 +196,7 @@ private slots:
         const QStringList before = PaneTexts();
 
         SetFields(first, second, length);
-        const ModalBoxDriver::Seen box = Compute();
+        const test_support::ModalBoxDriver::Seen box = Compute();
         QVERIFY(box.shown);
         QCOMPARE(box.text, message);
         QCOMPARE(box.title, QStringLiteral("Tarvolin"));
@@ -279,7 +279,7 @@ private slots:
         // A pane that holds the block's text and one closing line break, but no more.
         const int blockWithoutBreaks = int(InitialBlock.mid(0, 10).join(QChar('\n')).size());
         form_->RESolution->SetMaxLength(blockWithoutBreaks + 1);
-        const ModalBoxDriver::Seen box = Compute();
+        const test_support::ModalBoxDriver::Seen box = Compute();
         QVERIFY(box.shown);
         QCOMPARE(box.text, QStringLiteral("RichEdit line insertion error."));
         QCOMPARE(box.icon, QMessageBox::Critical);
@@ -333,7 +333,7 @@ private slots:
     {
         // Every check passes; the memory for 2147483648 terms and their text cannot be had.
         SetFields("1", "2", "2147483647");
-        const ModalBoxDriver::Seen box = Compute();
+        const test_support::ModalBoxDriver::Seen box = Compute();
         QVERIFY(box.shown);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.contains("memory", Qt::CaseInsensitive), qPrintable(box.text));

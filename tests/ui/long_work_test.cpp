@@ -4,11 +4,11 @@
 // by hoping the machine is slow; the delay before the dialog shows is shortened, and one case
 // keeps the real delay.
 
-#include "external_tool.h"
-#include "main_form_fixture.h"
-#include "modal_box_driver.h"
-#include "print_spooler.h"
-#include "progress_watch.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/modal_box_driver.h"
+#include "tests/support/print_spooler.h"
+#include "tests/support/progress_watch.h"
 
 #include "platform/long_work.h"
 #include "platform/rich_edit.h"
@@ -84,13 +84,13 @@ int PrintingPage(const QString& label)
 
 } // namespace
 
-class LongWorkTest : public MainFormFixture {
+class LongWorkTest : public test_support::MainFormFixture {
     Q_OBJECT
 
 private:
-    ModalBoxDriver boxes_;
+    test_support::ModalBoxDriver boxes_;
 
-    ModalBoxDriver::Seen Click(QPushButton* button)
+    test_support::ModalBoxDriver::Seen Click(QPushButton* button)
     {
         boxes_.Arm();
         QTest::mouseClick(button, Qt::LeftButton);
@@ -98,15 +98,15 @@ private:
         return boxes_.seen;
     }
 
-    ModalBoxDriver::Seen Compute(const QString& length)
+    test_support::ModalBoxDriver::Seen Compute(const QString& length)
     {
         form_->Edit3->setText(length);
         return Click(form_->Button1);
     }
 
-    ModalBoxDriver::Seen Print()
+    test_support::ModalBoxDriver::Seen Print()
     {
-        AnswerNextPrintDialog(true);
+        test_support::AnswerNextPrintDialog(true);
         return Click(form_->Button5);
     }
 
@@ -122,7 +122,7 @@ private:
     };
     void PrepareUserPane(PaneBefore& before)
     {
-        TRichEdit& pane = *form_->RESolution;
+        platform::TRichEdit& pane = *form_->RESolution;
         QVERIFY(!Compute(QStringLiteral("4")).shown);
         before.computed = PaneText();
         pane.SetPosition(0);
@@ -137,7 +137,7 @@ private:
     // typing is still the step to undo, and nothing is there to redo.
     void VerifyPaneAsBefore(const PaneBefore& before)
     {
-        TRichEdit& pane = *form_->RESolution;
+        platform::TRichEdit& pane = *form_->RESolution;
         QCOMPARE(PaneText(), before.text);
         QCOMPARE(pane.document()->toHtml(), before.html);
         QCOMPARE(pane.Anchor(), 6);
@@ -151,14 +151,14 @@ private:
 private slots:
     void init()
     {
-        MainFormFixture::init();
-        LongWork::ShowDelay = 500ms;
+        test_support::MainFormFixture::init();
+        platform::LongWork::ShowDelay = 500ms;
     }
 
     void cleanup()
     {
-        LongWork::HoldWhen = {};
-        MainFormFixture::cleanup();
+        platform::LongWork::HoldWhen = {};
+        test_support::MainFormFixture::cleanup();
     }
 
     // Holds work at its steps on the worker thread, or on the window's thread (the pauses
@@ -166,7 +166,7 @@ private slots:
     // done something, until it is cancelled.
     static void HoldWork(bool onWindowThread)
     {
-        LongWork::HoldWhen = [onWindowThread](const LongWork& work, bool windowThread) {
+        platform::LongWork::HoldWhen = [onWindowThread](const platform::LongWork& work, bool windowThread) {
             return windowThread == onWindowThread && work.Done() > 0;
         };
     }
@@ -174,7 +174,7 @@ private slots:
     // Short work shows no dialog: a Compute, a Print of one page.
     void shortWorkShowsNoDialog()
     {
-        ProgressWatch watch;
+        test_support::ProgressWatch watch;
         QVERIFY(!Compute(QStringLiteral("4")).shown);
         QVERIFY(PaneText().contains(QStringLiteral("1, 2, 3, 5, 8.")));
         QVERIFY(!Print().shown);
@@ -199,17 +199,17 @@ private slots:
     {
         QFETCH(int, delayMs);
         QFETCH(bool, duringInsertion);
-        TRichEdit& pane = *form_->RESolution;
+        platform::TRichEdit& pane = *form_->RESolution;
         PaneBefore before;
         PrepareUserPane(before);
         if (QTest::currentTestFailed())
             return;
-        LongWork::ShowDelay = std::chrono::milliseconds(delayMs);
+        platform::LongWork::ShowDelay = std::chrono::milliseconds(delayMs);
         HoldWork(duringInsertion);
 
         const int length = pane.GetTextLen();
         bool sawPartOfTheBlock = false;
-        ProgressWatch watch([&](const QString&) {
+        test_support::ProgressWatch watch([&](const QString&) {
             sawPartOfTheBlock = pane.GetTextLen() > length;
             return !duringInsertion || sawPartOfTheBlock;
         });
@@ -223,13 +223,13 @@ private slots:
         QCOMPARE(watch.parent, form_.get());
         QVERIFY(!watch.busyCursorOverDialog);
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(!LongWork::Running());
+        QVERIFY(!platform::LongWork::Running());
         VerifyPaneAsBefore(before);
         if (QTest::currentTestFailed())
             return;
 
         // The window works as before afterwards.
-        LongWork::HoldWhen = {};
+        platform::LongWork::HoldWhen = {};
         QVERIFY(!Compute(QStringLiteral("5")).shown);
         QVERIFY(PaneText().endsWith(QStringLiteral("1, 2, 3, 5, 8, 13.\n\n\n")));
     }
@@ -269,26 +269,26 @@ private slots:
             // check counted before it counted the store's doubling.
             limit.emplace(AddressSpaceInUse() + 5 * characters + (16 << 20));
             QVERIFY(limit->Active());
-            LongWork::HoldWhen = [&](const LongWork&, bool windowThread) {
+            platform::LongWork::HoldWhen = [&](const platform::LongWork&, bool windowThread) {
                 insertionStarted = insertionStarted || windowThread;
                 return false;
             };
         } else {
-            LongWork::HoldWhen = [](const LongWork& work, bool windowThread) -> bool {
+            platform::LongWork::HoldWhen = [](const platform::LongWork& work, bool windowThread) -> bool {
                 if (windowThread && work.Done() > 0)
                     throw std::bad_alloc();
                 return false;
             };
         }
-        const ModalBoxDriver::Seen box = Compute(length);
+        const test_support::ModalBoxDriver::Seen box = Compute(length);
         limit.reset();
-        LongWork::HoldWhen = {};
+        platform::LongWork::HoldWhen = {};
         QVERIFY(box.shown);
         QVERIFY2(box.text.startsWith(message), qPrintable(box.text));
         QCOMPARE(box.icon, QMessageBox::Critical);
         if (limitAddressSpace)
             QVERIFY2(!insertionStarted, "refused only once the pane took part of the block");
-        QVERIFY(!LongWork::Running());
+        QVERIFY(!platform::LongWork::Running());
         VerifyPaneAsBefore(before);
         if (QTest::currentTestFailed())
             return;
@@ -302,12 +302,13 @@ private slots:
     {
         QVERIFY(!Compute(QStringLiteral("100000")).shown); // about 1.2 M characters
         const QString before = PaneText();
-        const QStringList jobsBefore = SpoolerJobIds();
-        LongWork::ShowDelay = 0ms;
+        const QStringList jobsBefore = test_support::SpoolerJobIds();
+        platform::LongWork::ShowDelay = 0ms;
         // Held at the third page, so that the job is never done before the Cancel.
-        LongWork::HoldWhen = [](const LongWork& work, bool windowThread) { return windowThread && work.Done() >= 3; };
+        platform::LongWork::HoldWhen
+            = [](const platform::LongWork& work, bool windowThread) { return windowThread && work.Done() >= 3; };
 
-        ProgressWatch watch([](const QString& label) { return PrintingPage(label) >= 3; });
+        test_support::ProgressWatch watch([](const QString& label) { return PrintingPage(label) >= 3; });
         QVERIFY(!Print().shown);
         QVERIFY(watch.cancelled);
         QVERIFY(watch.blocksParent);
@@ -320,7 +321,7 @@ private slots:
         QCOMPARE(PaneText(), before);
 
         // Whatever reached the spooler was cancelled there.
-        QCOMPARE(NewJobsNotCancelled(jobsBefore), QStringList());
+        QCOMPARE(test_support::NewJobsNotCancelled(jobsBefore), QStringList());
     }
 
     // Laying out the pages of a long pane moves the bar, and Cancel stops it there: no page is
@@ -330,12 +331,12 @@ private slots:
         // About 1.2 M characters, laid out in several steps; held after the first of them.
         QVERIFY(!Compute(QStringLiteral("100000")).shown);
         const QString before = PaneText();
-        const QStringList jobsBefore = SpoolerJobIds();
-        LongWork::ShowDelay = 0ms;
+        const QStringList jobsBefore = test_support::SpoolerJobIds();
+        platform::LongWork::ShowDelay = 0ms;
         HoldWork(false);
 
-        const ProgressWatch* seen = nullptr;
-        ProgressWatch watch(
+        const test_support::ProgressWatch* seen = nullptr;
+        test_support::ProgressWatch watch(
             [&](const QString& label) { return label == QStringLiteral("Laying out the pages") && seen->value > 0; });
         seen = &watch;
         QVERIFY(!Print().shown);
@@ -343,7 +344,7 @@ private slots:
         QCOMPARE(watch.labels, QStringList {QStringLiteral("Laying out the pages")});
         QVERIFY(watch.value < watch.maximum);
         QCOMPARE(PaneText(), before);
-        QCOMPARE(SpoolerJobIds(), jobsBefore);
+        QCOMPARE(test_support::SpoolerJobIds(), jobsBefore);
     }
 
     // Under an address-space limit that lets a Compute through its memory check with little
@@ -361,8 +362,8 @@ private slots:
         const QString pane = PaneText();
         QVERIFY(pane.size() > 2'000'000);
 
-        AcceptNextSaveDialog(path);
-        const ModalBoxDriver::Seen saved = Click(form_->Button4);
+        test_support::AcceptNextSaveDialog(path);
+        const test_support::ModalBoxDriver::Seen saved = Click(form_->Button4);
         if (saved.shown) {
             QCOMPARE(saved.text, QStringLiteral("Unable to save: ") + path);
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -373,11 +374,11 @@ private slots:
             QVERIFY(file.read(6) == "{\\rtf1");
         }
 
-        const ModalBoxDriver::Seen printed = Print();
+        const test_support::ModalBoxDriver::Seen printed = Print();
         if (printed.shown)
             QVERIFY2(printed.text.contains(QStringLiteral("memory"), Qt::CaseInsensitive), qPrintable(printed.text));
         QCOMPARE(PaneText(), pane);
-        QVERIFY(!LongWork::Running());
+        QVERIFY(!platform::LongWork::Running());
     }
 };
 

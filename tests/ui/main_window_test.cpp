@@ -1,9 +1,9 @@
 // The main window as laid out: controls, tab order, focus at start, the resize rule and
 // the key filters of the three input fields.
 
-#include "event_loop_watch.h"
-#include "main_form_fixture.h"
-#include "skip_reasons.h"
+#include "tests/support/event_loop_watch.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/skip_reasons.h"
 
 #include "platform/edit.h"
 #include "platform/radio_group.h"
@@ -20,7 +20,7 @@
 #include <QTest>
 #include <QTextDocument>
 
-class MainWindowTest : public MainFormFixture {
+class MainWindowTest : public test_support::MainFormFixture {
     Q_OBJECT
 
 private:
@@ -36,7 +36,7 @@ private:
             return button->text();
         if (auto* edit = qobject_cast<const QLineEdit*>(w))
             return edit->text();
-        if (auto* pane = qobject_cast<const TRichEdit*>(w))
+        if (auto* pane = qobject_cast<const platform::TRichEdit*>(w))
             return pane->document()->toPlainText();
         return {};
     }
@@ -116,12 +116,13 @@ private slots:
 
     void placedAtTheDesktopCentre()
     {
-        QCOMPARE(TForm::DesktopCentre(QRect(0, 0, 1920, 1080), QSize(592, 357)), QPoint(664, 362));
-        QCOMPARE(TForm::DesktopCentre(QRect(-1280, 0, 3200, 1024), QSize(101, 51)), QPoint(270, 487));
+        QCOMPARE(platform::TForm::DesktopCentre(QRect(0, 0, 1920, 1080), QSize(592, 357)), QPoint(664, 362));
+        QCOMPARE(platform::TForm::DesktopCentre(QRect(-1280, 0, 3200, 1024), QSize(101, 51)), QPoint(270, 487));
         // A window larger than the desktop stays at its top-left corner.
-        QCOMPARE(TForm::DesktopCentre(QRect(0, 0, 400, 300), QSize(592, 357)), QPoint(0, 0));
+        QCOMPARE(platform::TForm::DesktopCentre(QRect(0, 0, 400, 300), QSize(592, 357)), QPoint(0, 0));
         QCOMPARE(form_->frameGeometry().topLeft(),
-            TForm::DesktopCentre(QGuiApplication::primaryScreen()->virtualGeometry(), form_->frameGeometry().size()));
+            platform::TForm::DesktopCentre(
+                QGuiApplication::primaryScreen()->virtualGeometry(), form_->frameGeometry().size()));
     }
 
     void focusStartsInTheFirstFieldWithItsTextSelected()
@@ -252,7 +253,7 @@ private slots:
         // The other number field holds a minus sign: the rule looks at the receiving field only.
         form_->Edit1->setText("-7");
         form_->Edit2->setText("-7");
-        auto* edit = form_->findChild<TEdit*>(field);
+        auto* edit = form_->findChild<platform::TEdit*>(field);
         edit->setFocus();
         edit->setText(text);
         edit->setSelection(selStart, selLength);
@@ -308,15 +309,15 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(QString, effect);
-        if (const QString why = WhyNoPrinting(); effect == "print dialog" && !why.isEmpty())
+        if (const QString why = test_support::WhyNoPrinting(); effect == "print dialog" && !why.isEmpty())
             QSKIP(qPrintable(why));
-        aboutBox_ = new TAboutBox(form_.get());
-        AboutBox = aboutBox_;
+        aboutBox_ = new ui::TAboutBox(form_.get());
+        ui::AboutBox = aboutBox_;
         form_->Button1Click(); // one block in the pane
         const QString oneBlock = form_->RESolution->document()->toPlainText();
 
         QStringList modals;
-        EventLoopWatch watch;
+        test_support::EventLoopWatch watch;
         watch.Start([&modals] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (dialog && dialog->isVisible()) {

@@ -1,8 +1,8 @@
 // Print on a system that offers no printer: the command fails before any dialog shows, through
 // the general error report. Run with CUPS_SERVER pointing at a socket nobody serves.
 
-#include "main_form_fixture.h"
-#include "modal_box_driver.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/modal_box_driver.h"
 
 #include "ui/main_form.h"
 
@@ -10,14 +10,14 @@
 #include <QPushButton>
 #include <QTest>
 
-class PrintNoPrinterTest : public MainFormFixture {
+class PrintNoPrinterTest : public test_support::MainFormFixture {
     Q_OBJECT
 
 private slots:
     void printFailsBeforeAnyDialog()
     {
         bool dialogShown = false;
-        WhenModalDialog([&dialogShown](QWidget* widget) {
+        test_support::WhenModalDialog([&dialogShown](QWidget* widget) {
             auto* dialog = qobject_cast<QPrintDialog*>(widget);
             if (dialog) {
                 dialogShown = true;
@@ -25,7 +25,7 @@ private slots:
             }
             return dialog != nullptr;
         });
-        ModalBoxDriver boxes;
+        test_support::ModalBoxDriver boxes;
         boxes.Arm();
         QTest::mouseClick(form_->Button5, Qt::LeftButton);
         QVERIFY(boxes.Disarm());

@@ -1,14 +1,14 @@
 // Save and Print driven through their real dialogs: Qt's file dialog, Qt's print dialog
 // over a real CUPS queue (started by tools/start-print-spooler.sh), and the boxes_.
 
-#include "external_tool.h"
-#include "file_size_limit.h"
-#include "main_form_fixture.h"
-#include "modal_box_driver.h"
-#include "pdf_words.h"
-#include "print_spooler.h"
-#include "progress_watch.h"
-#include "read_file.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/modal_box_driver.h"
+#include "tests/support/pdf_words.h"
+#include "tests/support/print_spooler.h"
+#include "tests/support/progress_watch.h"
+#include "tests/support/read_file.h"
 
 #include "platform/long_work.h"
 #include "platform/printer.h"
@@ -37,7 +37,7 @@ namespace {
 // What a tool wrote to its standard output, whatever its exit status.
 QString Run(const QString& program, const QStringList& arguments)
 {
-    return QString::fromUtf8(RunTool(program, arguments).output);
+    return QString::fromUtf8(test_support::RunTool(program, arguments).output);
 }
 
 // Gives the file to a user and group, by name; false when that fails (it needs root).
@@ -68,7 +68,7 @@ struct SaveDialogSeen {
 // Drives the next save dialog: records it, then types name (and presses Enter) or cancels.
 void AnswerSaveDialog(SaveDialogSeen& seen, const QString& name)
 {
-    WhenModalDialog([&seen, name](QWidget* widget) {
+    test_support::WhenModalDialog([&seen, name](QWidget* widget) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
         if (!dialog)
             return false;
@@ -101,15 +101,15 @@ void AnswerSaveDialog(SaveDialogSeen& seen, const QString& name)
 
 } // namespace
 
-class SavePrintTest : public MainFormFixture {
+class SavePrintTest : public test_support::MainFormFixture {
     Q_OBJECT
 
 private:
-    ModalBoxDriver boxes_;
+    test_support::ModalBoxDriver boxes_;
     QTemporaryDir dir_;
 
     // Clicks Save with the dialog answered by name ("" cancels); returns the box shown, if any.
-    ModalBoxDriver::Seen Save(SaveDialogSeen& seen, const QString& name)
+    test_support::ModalBoxDriver::Seen Save(SaveDialogSeen& seen, const QString& name)
     {
         AnswerSaveDialog(seen, name);
         boxes_.Arm();
@@ -121,7 +121,7 @@ private:
     void FillPane()
     {
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        TRichEdit& pane = *form_->RESolution;
+        platform::TRichEdit& pane = *form_->RESolution;
         pane.SetPosition(pane.GetTextLen());
         pane.InsertText(QString::fromUtf8("user wrote: {x} \\ \u00e9\u20ac"), pane.CharFormatAt(pane.Position()));
     }
@@ -129,7 +129,7 @@ private:
 private slots:
     void initTestCase()
     {
-        MainFormFixture::initTestCase();
+        test_support::MainFormFixture::initTestCase();
         QVERIFY(dir_.isValid());
         // The save dialog is Qt's own: no desktop theme may bring in a native one.
         QVERIFY(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"));
@@ -156,13 +156,13 @@ private slots:
         QVERIFY(!Save(second, dir_.filePath("report")).shown);
         const QString report = dir_.filePath("report.rtf");
         QCOMPARE(form_->SaveDialog1.FileName, report);
-        QVERIFY(ReadFile(report).startsWith("{\\rtf1"));
+        QVERIFY(test_support::ReadFile(report).startsWith("{\\rtf1"));
         const QString text = RtfText(report);
         QVERIFY2(text.contains("1, 2, 3, 5, 8."), qPrintable(text));
         QVERIFY2(text.contains("user wrote: {x} \\"), qPrintable(text));
         // unrtf --text shows the fallbacks: é and € as their code page 1252 characters (€ as the
         // low byte of its code point), not as '?'.
-        const QByteArray shown = RunTool("unrtf", {"--text", "--nopict", report}).output;
+        const QByteArray shown = test_support::RunTool("unrtf", {"--text", "--nopict", report}).output;
         QVERIFY2(shown.contains("user wrote: {x} \\ \xe9\xac"), shown.constData());
 
         // The next showing is pre-filled with the name confirmed last; cancelling keeps it.
@@ -176,7 +176,7 @@ private slots:
         SaveDialogSeen fourth;
         QVERIFY(!Save(fourth, dir_.filePath("notes.txt")).shown);
         QCOMPARE(form_->SaveDialog1.FileName, dir_.filePath("notes.txt"));
-        QVERIFY(ReadFile(dir_.filePath("notes.txt")).startsWith("{\\rtf1"));
+        QVERIFY(test_support::ReadFile(dir_.filePath("notes.txt")).startsWith("{\\rtf1"));
     }
 
     // The file is another user's: it stays theirs, with its group and mode.
@@ -193,15 +193,15 @@ private slots:
         QVERIFY(QFile::setPermissions(path, permissions));
         QVERIFY2(ChangeOwner(path, "nobody", "nogroup"), "chown failed (needs root)");
         SaveDialogSeen seen;
-        const ProgressWatch progress;
+        const test_support::ProgressWatch progress;
         QVERIFY(!Save(seen, path).shown); // no overwrite question, no box
         QCOMPARE(progress.shown, 0); // short work: no progress dialog
         // The wait cursor is for the writing only: not over the dialog, and gone after.
         QVERIFY(seen.shown);
         QVERIFY(!seen.busyCursor);
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(ReadFile(path).startsWith("{\\rtf1"));
-        QVERIFY(!ReadFile(path).contains("old contents"));
+        QVERIFY(test_support::ReadFile(path).startsWith("{\\rtf1"));
+        QVERIFY(!test_support::ReadFile(path).contains("old contents"));
         const QFileInfo saved(path);
         QCOMPARE(saved.owner(), QStringLiteral("nobody"));
         QCOMPARE(saved.group(), QStringLiteral("nogroup"));
@@ -222,22 +222,22 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("{\\rtf1 the old contents}");
         }
-        const QByteArray before = ReadFile(path);
-        LongWork::ShowDelay = std::chrono::milliseconds(0);
+        const QByteArray before = test_support::ReadFile(path);
+        platform::LongWork::ShowDelay = std::chrono::milliseconds(0);
         // Held after its first buffer until the Cancel: never done before it, however quick.
-        LongWork::HoldWhen = [](const LongWork& work, bool) { return work.Done() > 0; };
+        platform::LongWork::HoldWhen = [](const platform::LongWork& work, bool) { return work.Done() > 0; };
         const auto restore = qScopeGuard([] {
-            LongWork::ShowDelay = std::chrono::milliseconds(500);
-            LongWork::HoldWhen = {};
+            platform::LongWork::ShowDelay = std::chrono::milliseconds(500);
+            platform::LongWork::HoldWhen = {};
         });
 
-        const ProgressWatch progress([](const QString&) { return true; });
+        const test_support::ProgressWatch progress([](const QString&) { return true; });
         SaveDialogSeen seen;
         QVERIFY(!Save(seen, path).shown);
         QVERIFY(progress.cancelled);
         QCOMPARE(progress.labels, QStringList {"Writing the pane"});
         QVERIFY(progress.blocksParent);
-        QCOMPARE(ReadFile(path), before);
+        QCOMPARE(test_support::ReadFile(path), before);
         QCOMPARE(QDir(dir_.path()).entryList({"kept*"}, QDir::Files | QDir::Hidden), QStringList {"kept.rtf"});
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -272,10 +272,10 @@ private slots:
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
             QVERIFY2(ChangeOwner(path, "nobody", "nogroup"), "chown failed (needs root)");
         }
-        const QByteArray before = ReadFile(path);
-        FileSizeLimit limit(existing && !readOnly ? 64 : 0);
+        const QByteArray before = test_support::ReadFile(path);
+        test_support::FileSizeLimit limit(existing && !readOnly ? 64 : 0);
         SaveDialogSeen seen;
-        const ModalBoxDriver::Seen box = Save(seen, path);
+        const test_support::ModalBoxDriver::Seen box = Save(seen, path);
         QVERIFY(box.shown);
         QCOMPARE(box.text, QStringLiteral("Unable to save: ") + path);
         QVERIFY(!box.busyCursor);
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.title, QStringLiteral("Tarvolin"));
         QCOMPARE(form_->SaveDialog1.FileName, path); // kept for the next Save
-        QCOMPARE(ReadFile(path), before);
+        QCOMPARE(test_support::ReadFile(path), before);
         // Nothing else is left beside the file: no temporary, no half document.
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), existing ? 1 : 0);
         if (readOnly)
@@ -297,7 +297,7 @@ private slots:
             QTest::mouseClick(form_->Button1, Qt::LeftButton);
         const QString paneText = form_->RESolution->document()->toPlainText();
 
-        QVERIFY2(PrintSpoolerRunning(), "the CUPS daemon is not running");
+        QVERIFY2(test_support::PrintSpoolerRunning(), "the CUPS daemon is not running");
         const QStringList jobsBefore
             = Run("lpstat", {"-W", "all", "-o", "TarvolinPDF"}).split('\n', Qt::SkipEmptyParts);
 
@@ -305,7 +305,7 @@ private slots:
         bool collateAtFirstUse = true;
         bool offersPageRange = true, offersSelection = true, offersFile = true;
         bool secondPrintTried = false;
-        WhenModalDialog([&](QWidget* widget) {
+        test_support::WhenModalDialog([&](QWidget* widget) {
             auto* dialog = qobject_cast<QPrintDialog*>(widget);
             if (!dialog)
                 return false;
@@ -321,7 +321,7 @@ private slots:
             QTimer::singleShot(0, form_.get(), [this, &secondPrintTried] {
                 secondPrintTried = true;
                 QTest::mouseClick(form_->Button6, Qt::LeftButton);
-                WhenModalDialog([](QWidget* second) {
+                test_support::WhenModalDialog([](QWidget* second) {
                     if (auto* d = qobject_cast<QPrintDialog*>(second)) {
                         d->accept();
                         return true;
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(boxes_.seen.text, QStringLiteral("A print job on \"TarvolinPDF\" is still being sent."));
         // The job prints from the pane itself: nothing may change the pane while it runs.
         QCOMPARE(form_->RESolution->document()->toPlainText(), paneText);
-        QCOMPARE(Printer().copyCount(), 3);
+        QCOMPARE(platform::Printer().copyCount(), 3);
 
         // Exactly one new job: find it, and wait for the spooler to finish it.
         QString jobId;
@@ -369,7 +369,7 @@ private slots:
             attributes.contains(QRegularExpression("Fibonacci Sequence\\s+3\\s+completed")), qPrintable(attributes));
 
         // The spooler's PDF holds every page once, with the pane's lines.
-        const QStringList outputs = SpooledPdfs("*job_" + jobId + ".pdf");
+        const QStringList outputs = test_support::SpooledPdfs("*job_" + jobId + ".pdf");
         QCOMPARE(outputs.size(), 1);
         const QString pdf = outputs.first();
         // The spooler's filters re-encode the fonts (pdftotext then gives other characters for
@@ -387,7 +387,7 @@ private slots:
                 paneLines << line;
         QCOMPARE(printed.size(), paneLines.size()); // every line once: no page twice, none lost
         QCOMPARE(printed.count(printed.first()), 10); // the block heading, once per block
-        const PdfRead read = ReadPdf(pdf);
+        const test_support::PdfRead read = test_support::ReadPdf(pdf);
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QVERIFY2(read.pageCount >= 2, "ten blocks should need more than one page");
         QCOMPARE(text.count('\f'), read.pageCount);
@@ -396,10 +396,10 @@ private slots:
     void cancelledPrintSendsNothing()
     {
         const QString before = Run("lpstat", {"-W", "all", "-o", "TarvolinPDF"});
-        AnswerNextPrintDialog(false);
+        test_support::AnswerNextPrintDialog(false);
         QTest::mouseClick(form_->Button5, Qt::LeftButton);
         QCOMPARE(Run("lpstat", {"-W", "all", "-o", "TarvolinPDF"}), before);
-        QCOMPARE(Printer().printerName(), QStringLiteral("TarvolinPDF"));
+        QCOMPARE(platform::Printer().printerName(), QStringLiteral("TarvolinPDF"));
     }
 };
 

@@ -5,9 +5,9 @@
 // Its own program: whether a decoder is loaded is a fact about the whole process, which any
 // earlier test that draws a picture would settle.
 
-#include "loaded_library.h"
 #include "platform/image.h"
 #include "resources/picture_paths.h"
+#include "tests/support/loaded_library.h"
 #include "ui/about_box.h"
 #include "ui/main_form.h"
 
@@ -21,7 +21,7 @@ namespace {
 // Whether Qt's JPEG decoder (an image format plugin) is loaded into this process.
 bool JpegDecoderLoaded()
 {
-    return LibraryLoaded(QStringLiteral("qjpeg"));
+    return test_support::LibraryLoaded(QStringLiteral("qjpeg"));
 }
 
 } // namespace
@@ -34,11 +34,11 @@ private slots:
     {
         QVERIFY(!JpegDecoderLoaded());
         // As at start-up: both windows are built before anything shows.
-        auto form = std::make_unique<TForm1>();
-        auto* box = new TAboutBox(form.get());
-        const QList<TImage*> images = box->findChildren<TImage*>();
+        auto form = std::make_unique<ui::TForm1>();
+        auto* box = new ui::TAboutBox(form.get());
+        const QList<platform::TImage*> images = box->findChildren<platform::TImage*>();
         QCOMPARE(images.size(), 3);
-        for (const TImage* image : images) {
+        for (const platform::TImage* image : images) {
             QVERIFY2(!image->PictureFile().isEmpty(), qPrintable(image->objectName()));
             QVERIFY2(!image->PictureDecoded(), qPrintable(image->objectName()));
         }
@@ -49,10 +49,10 @@ private slots:
         box->Show();
         QVERIFY(QTest::qWaitForWindowExposed(box));
         // Painting the box is what reads them.
-        for (const TImage* image : images)
+        for (const platform::TImage* image : images)
             QTRY_VERIFY2(image->PictureDecoded(), qPrintable(image->objectName()));
         QVERIFY(JpegDecoderLoaded());
-        QCOMPARE(box->ProgramIcon->PictureFile(), QString::fromLatin1(picture_paths::AboutPortrait));
+        QCOMPARE(box->ProgramIcon->PictureFile(), QString::fromLatin1(resources::AboutPortrait));
         QCOMPARE(box->ProgramIcon->Picture().size(), QSize(72, 72));
         QCOMPARE(box->Image1->Picture().size(), QSize(285, 177));
         QCOMPARE(box->Image2->Picture().size(), QSize(48, 48));

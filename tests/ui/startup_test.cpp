@@ -1,7 +1,7 @@
 // Start-up, Exit and a failing start-up, through the application object.
 
-#include "event_loop_watch.h"
-#include "modal_box_driver.h"
+#include "tests/support/event_loop_watch.h"
+#include "tests/support/modal_box_driver.h"
 
 #include "platform/application.h"
 #include "platform/application_title.h"
@@ -26,19 +26,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<TForm1*>(watched))
+        if (event->type() == QEvent::Show && qobject_cast<ui::TForm1*>(watched))
             mainWindowShown = true;
         return false;
     }
 };
 
 // Runs action once the main window is exposed and active, from inside the message loop.
-void WhenShown(const std::function<void(TForm1&)>& action)
+void WhenShown(const std::function<void(ui::TForm1&)>& action)
 {
-    WhenInEventLoop([action] {
-        if (!Form1 || !Form1->isVisible() || QApplication::activeWindow() != Form1)
+    test_support::WhenInEventLoop([action] {
+        if (!ui::Form1 || !ui::Form1->isVisible() || QApplication::activeWindow() != ui::Form1)
             return false;
-        action(*Form1);
+        action(*ui::Form1);
         return true;
     });
 }
@@ -57,36 +57,36 @@ private slots:
     {
         bool focusWasInEdit1 = false;
         QString selected;
-        WhenShown([&](TForm1& form) {
+        WhenShown([&](ui::TForm1& form) {
             focusWasInEdit1 = QApplication::focusWidget() == form.Edit1;
             selected = form.Edit1->selectedText();
             QTest::mouseClick(form.Button2, Qt::LeftButton);
         });
-        QCOMPARE(RunApplication(Argc, Argv, StartUp), 0);
+        QCOMPARE(platform::RunApplication(Argc, Argv, ui::StartUp), 0);
         QVERIFY(focusWasInEdit1);
         QCOMPARE(selected, QStringLiteral("1"));
-        QCOMPARE(ApplicationTitle(), QStringLiteral("Tarvolin"));
-        QCOMPARE(Form1, nullptr); // the application object destroyed its window
+        QCOMPARE(platform::ApplicationTitle(), QStringLiteral("Tarvolin"));
+        QCOMPARE(ui::Form1, nullptr); // the application object destroyed its window
     }
 
     void closingTheWindowEndsTheProgram()
     {
         // The title bar's close button and Alt+F4 ask the window to close.
-        WhenShown([](TForm1& form) {
+        WhenShown([](ui::TForm1& form) {
             QTest::mouseClick(form.Button1, Qt::LeftButton); // a block in the pane: no question asked
             form.close();
         });
-        QCOMPARE(RunApplication(Argc, Argv, StartUp), 0);
+        QCOMPARE(platform::RunApplication(Argc, Argv, ui::StartUp), 0);
     }
 
     void failingStartUpShowsTheFatalBoxAndReturnsOne()
     {
         ShowWatcher watcher;
         qApp->installEventFilter(&watcher);
-        ModalBoxDriver boxes;
+        test_support::ModalBoxDriver boxes;
         boxes.Arm();
-        const int status = RunApplication(Argc, Argv, [] {
-            StartUp();
+        const int status = platform::RunApplication(Argc, Argv, [] {
+            ui::StartUp();
             throw std::runtime_error("The layout could not be loaded");
         });
         boxes.Disarm();

@@ -1,11 +1,13 @@
-#include "palette_quantiser.h"
-#include "pictures.h"
-#include "stroke_digits.h"
+#include "tools/draw_pictures/palette_quantiser.h"
+#include "tools/draw_pictures/pictures.h"
+#include "tools/draw_pictures/stroke_digits.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
+
+namespace draw_pictures {
 
 namespace {
 
@@ -118,3 +120,5 @@ QImage DrawAboutBackground()
     }
     return QuantiseToPalette(canvas, backgroundPaletteSize);
 }
+
+} // namespace draw_pictures

@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "tools/draw_pictures/pictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <vector>
+
+namespace draw_pictures {
 
 // An invented gentleman of some past century, in the manner of a steel engraving: every
 // tone is made of lines that follow the form, thicker where it is darker. Drawn four
@@ -409,3 +411,5 @@ QImage DrawAboutPortrait()
     // Grey tones only, still stored as RGB.
     return small.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
 }
+
+} // namespace draw_pictures

@@ -1,6 +1,8 @@
-#include "ico_writer.h"
+#include "tools/draw_pictures/ico_writer.h"
 
 #include <QtEndian>
+
+namespace draw_pictures {
 
 namespace {
 
@@ -72,3 +74,5 @@ QByteArray IcoFromImage(const QImage& source)
     out.append(QByteArray(maskStride * h, '\0'));
     return out;
 }
+
+} // namespace draw_pictures

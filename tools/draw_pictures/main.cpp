@@ -3,8 +3,8 @@
 // With --preview it also writes PNG copies, plain and enlarged four times, for looking
 // at the pictures (the portrait included, which is otherwise only a JPEG).
 
-#include "ico_writer.h"
-#include "pictures.h"
+#include "tools/draw_pictures/ico_writer.h"
+#include "tools/draw_pictures/pictures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,18 +69,19 @@ int main(int argc, char* argv[])
     }
     // The icon theme's sizes, laid out as they are installed under share/icons.
     bool ok = true;
-    for (const int size : MainIconSizes) {
+    for (const int size : draw_pictures::MainIconSizes) {
         const QString dir = QString("icons/hicolor/%1x%1/apps").arg(size);
-        ok = ok && out.mkpath(dir) && WriteImage(DrawMainIcon(size), out.filePath(dir + "/tarvolin.png"), "png");
+        ok = ok && out.mkpath(dir)
+          && WriteImage(draw_pictures::DrawMainIcon(size), out.filePath(dir + "/tarvolin.png"), "png");
     }
 
-    const QImage icon = DrawMainIcon();
-    const QImage background = DrawAboutBackground();
-    const QImage portrait = DrawAboutPortrait();
-    const QImage tile = DrawAboutTile();
+    const QImage icon = draw_pictures::DrawMainIcon();
+    const QImage background = draw_pictures::DrawAboutBackground();
+    const QImage portrait = draw_pictures::DrawAboutPortrait();
+    const QImage tile = draw_pictures::DrawAboutTile();
 
     ok = ok && WriteImage(icon, out.filePath("mainicon.png"), "png")
-      && WriteBytes(IcoFromImage(icon), out.filePath("windows/mainicon.ico"))
+      && WriteBytes(draw_pictures::IcoFromImage(icon), out.filePath("windows/mainicon.ico"))
       && WriteImage(background, out.filePath("about_background.png"), "png")
       && WriteImage(portrait, out.filePath("about_portrait.jpg"), "jpeg", 95)
       && WriteImage(tile, out.filePath("about_tile.png"), "png");

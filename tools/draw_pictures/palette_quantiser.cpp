@@ -1,4 +1,4 @@
-#include "palette_quantiser.h"
+#include "tools/draw_pictures/palette_quantiser.h"
 
 #include <QHash>
 
@@ -7,6 +7,8 @@
 #include <limits>
 #include <set>
 #include <vector>
+
+namespace draw_pictures {
 
 namespace {
 
@@ -152,3 +154,5 @@ QImage QuantiseToPalette(const QImage& source, int colours)
     }
     return result;
 }
+
+} // namespace draw_pictures

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 
+namespace draw_pictures {
+
 // Every picture of the program, drawn from code so that it can be redrawn and
 // reviewed like any other source. None of them depends on installed fonts.
 
@@ -21,3 +23,5 @@ QImage DrawAboutBackground();
 
 // 72 x 72, grey tones held in an RGB image (so the JPEG keeps three components).
 QImage DrawAboutPortrait();
+
+} // namespace draw_pictures

@@ -1,7 +1,9 @@
-#include "stroke_digits.h"
+#include "tools/draw_pictures/stroke_digits.h"
 
 #include <QString>
 #include <QTransform>
+
+namespace draw_pictures {
 
 namespace {
 
@@ -91,3 +93,5 @@ QPainterPath StrokeDigits(int number, QPointF centre, qreal height)
     t.scale(height, height);
     return t.map(all);
 }
+
+} // namespace draw_pictures

@@ -1,9 +1,11 @@
-#include "pictures.h"
+#include "tools/draw_pictures/pictures.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <array>
+
+namespace draw_pictures {
 
 namespace {
 
@@ -78,3 +80,5 @@ QImage DrawAboutTile()
         QColor(0x12, 0x4a, 0x98, 235));
     return image;
 }
+
+} // namespace draw_pictures

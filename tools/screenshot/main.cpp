@@ -56,27 +56,27 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     int appArgc = 1;
-    TApplication application(appArgc, argv);
-    Application->MainFormOnTaskBar = true;
-    Application->SetTitle(QStringLiteral("Tarvolin"));
-    Application->CreateForm(Form1);
-    Application->CreateForm(AboutBox);
+    platform::TApplication application(appArgc, argv);
+    platform::Application->MainFormOnTaskBar = true;
+    platform::Application->SetTitle(QStringLiteral("Tarvolin"));
+    platform::Application->CreateForm(ui::Form1);
+    platform::Application->CreateForm(ui::AboutBox);
 
-    Form1->show();
+    ui::Form1->show();
     Settle();
-    QWidget* window = Form1;
+    QWidget* window = ui::Form1;
     if (about) {
-        Form1->Button3->click();
-        window = AboutBox;
+        ui::Form1->Button3->click();
+        window = ui::AboutBox;
     } else {
         // One Compute with the initial inputs, so the pane shows a report block.
-        Form1->Button1->click();
+        ui::Form1->Button1->click();
     }
     Settle();
 
     if (print) {
-        Form1->Edit3->setText(QStringLiteral("10000000"));
-        Form1->Button1->click();
+        ui::Form1->Edit3->setText(QStringLiteral("10000000"));
+        ui::Form1->Button1->click();
         Settle();
         // Accepts the print dialog as it is; takes the screen once the job is well under way.
         QImage shot;
@@ -88,19 +88,19 @@ int main(int argc, char** argv)
                 return;
             }
             // The progress dialog is not modal: the window takes no input while it shows.
-            auto* progress = Form1->findChild<QProgressDialog*>();
+            auto* progress = ui::Form1->findChild<QProgressDialog*>();
             if (!progress || !progress->isVisible() || !shot.isNull())
                 return;
             const QString label = progress->labelText();
             if (!label.startsWith(QStringLiteral("Printing page ")) || label.section(u' ', 2, 2).toInt() < 800)
                 return;
-            const QRect area = Form1->frameGeometry().united(progress->frameGeometry()).adjusted(-8, -8, 8, 8);
-            shot = Form1->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+            const QRect area = ui::Form1->frameGeometry().united(progress->frameGeometry()).adjusted(-8, -8, 8, 8);
+            shot = ui::Form1->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
             if (auto* cancel = progress->findChild<QPushButton*>())
                 cancel->click();
         });
         watch.start(20);
-        Form1->Button5->click();
+        ui::Form1->Button5->click();
         if (shot.isNull() || !shot.save(out, "PNG")) {
             std::fprintf(stderr, "screenshot: no progress dialog taken into %s\n", argv[2]);
             return 1;
