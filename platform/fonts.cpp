@@ -3,6 +3,7 @@
 #include "report/report_block.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QString>
 
@@ -49,12 +50,20 @@ QFont MainWindowFont()
     LoadProgramFaces();
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
+    // The window's layout leaves room for Tahoma's own widths. Hinting at 11 pixels can widen
+    // them: Wine's Tahoma measures a tenth wider hinted across (its first label 129 pixels
+    // where the layout has 116), and its labels were cut at their group's edge. Hinted up and
+    // down only, text keeps the face's widths everywhere; on Windows Qt then draws it through
+    // DirectWrite rather than GDI, and on Linux this is fontconfig's usual slight hinting.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 
 // MS Sans Serif, 11 pixels. The face can be installed yet unusable: Qt 6.4 loads Wine's
 // bitmap files of it without a single glyph, borrowing every character from some other
-// face on a box face's made-up metrics. Its successor Tahoma stands in then, and any
+// face on a box face's made-up metrics. It can also be missing from Qt's list altogether
+// (under Wine, whose bitmap faces Qt does not list), and Qt then draws with whatever face
+// comes first, a serif one as likely as not. Its successor Tahoma stands in for both, and any
 // sans-serif face where neither is there.
 QFont AboutBoxFont()
 {
@@ -62,7 +71,7 @@ QFont AboutBoxFont()
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     font.setStyleHint(QFont::SansSerif);
-    if (!DrawsWithItsOwnGlyphs(font, QStringLiteral("AZaz09")))
+    if (QFontInfo(font).family() != font.family() || !DrawsWithItsOwnGlyphs(font, QStringLiteral("AZaz09")))
         font.setFamily(QStringLiteral("Tahoma"));
     return font;
 }

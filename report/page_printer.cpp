@@ -1,10 +1,10 @@
 #include "report/page_printer.h"
 
 #include "layout/document_layout.h"
+#include "report/spooled_job.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QThread>
@@ -39,25 +39,6 @@ void CheckState(const QPrinter& printer)
     default:
         break;
     }
-}
-
-// Qt's CUPS engine cannot abort (QPrinter::abort() returns false there) and hands what was
-// drawn to the spooler when the painter ends. Given a copy count the spooler refuses, the
-// job is turned down whole and its spool file removed: nothing reaches paper. The key is
-// that of Qt's CUPS options (QPrintEngine::PPK_CustomBase + 0x00, as in Qt's own CUPS
-// support), and only a CUPS engine reads it. The printer's own options come back after.
-void EndSpoiledCupsJob(QPrinter& printer, QPainter& painter)
-{
-    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-    QPrintEngine* engine = printer.printEngine();
-    if (!engine || printer.outputFormat() != QPrinter::NativeFormat) {
-        painter.end();
-        return;
-    }
-    const QVariant saved = engine->property(cupsOptions);
-    engine->setProperty(cupsOptions, saved.toStringList() << QStringLiteral("copies") << QStringLiteral("0"));
-    painter.end();
-    engine->setProperty(cupsOptions, saved);
 }
 
 // Printers with a job alive, from its pagination to its end: a second job is refused on
@@ -203,10 +184,7 @@ void PagePrinter::Abandon()
 {
     if (!painter_.isActive())
         return;
-    if (printer_.abort())
-        painter_.end();
-    else
-        EndSpoiledCupsJob(printer_, painter_);
+    AbandonSpooledJob(printer_, painter_);
 }
 
 int PrintDocumentPages(QTextDocument& document, QPrinter& printer, const std::function<void()>& betweenPages)

@@ -50,7 +50,8 @@ public:
     int PagesPrinted() const { return printed_; }
     // Ends the job and hands it to the print system.
     void Finish();
-    // Abandons the job: what was sent so far never reaches paper.
+    // Abandons the job: what was sent so far never reaches paper, where the spooler can take
+    // a job back (spooled_job.h).
     void Abandon();
 
     // Memory a job needs beyond the document, for a document of this many characters.

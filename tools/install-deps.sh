@@ -70,6 +70,10 @@ if $windows; then
     wine wine64
     # the Windows installer (CPack's NSIS generator runs makensis); the portable zip is CPack's own
     nsis
+    # the window's test under Wine, as in --tests: a real X server with a window manager and
+    # real input, the print spooler with its PDF queue, and PDF and job readers
+    xvfb xauth openbox xdotool x11-utils x11-apps xclip
+    cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils
   )
 fi
 

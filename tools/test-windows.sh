@@ -5,8 +5,9 @@
 # file replacement and the executables' resources, the QtTest programs of the text view, the
 # RTF writer, the platform widgets and the windows (offscreen, as on Linux; what prints or
 # reads files back with Linux programs stays Linux's), tarvolin-cli.exe against the Linux
-# build's tarvolin-cli (built first in build/), tarvolin.exe in Xvfb with real input, and the
-# installer and the zip: installed, run and uninstalled.
+# build's tarvolin-cli (built first in build/), tarvolin.exe in Xvfb with real input (saving,
+# and printing to the CUPS queue of tools/start-print-spooler.sh), and the installer and the
+# zip: installed, run and uninstalled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh --windows
@@ -17,4 +18,6 @@ cmake --build build --target tarvolin_cli -j"$(nproc)" >/dev/null
 ./tools/build-windows.sh -DTARVOLIN_TESTS=ON \
   "-DTARVOLIN_TEST_DIRS=engine;layout;textview;report;platform;ui;pictures;cli;e2e;packaging" \
   -DTARVOLIN_REFERENCE_CLI="$PWD/build/cli/tarvolin-cli"
+# The window test prints through Wine to the CUPS queue the Linux tests use.
+./tools/start-print-spooler.sh
 ctest --test-dir build-windows --output-on-failure -j2 --timeout 600
