@@ -289,6 +289,7 @@ private:
 
 QAccessibleInterface* CreateAccessible(const QString& className, QObject* object)
 {
+    // Qt asks by the meta-object's class name, which carries the namespace.
     if (className == QLatin1String(RichTextView::staticMetaObject.className()) && object != nullptr
         && object->isWidgetType())
         return new RichTextViewAccessible(static_cast<RichTextView*>(object));

@@ -27,6 +27,8 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 WINEPATH="$(windows_path "$qt/bin");$(windows_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(windows_path /usr/x86_64-w64-mingw32/lib)"
 export WINEPATH
 # Qt's plugins (the Windows platform plugin, styles, print support) from the same prefix.
-QT_PLUGIN_PATH=$(windows_path "$qt/plugins")
-export QT_PLUGIN_PATH
+# Wine keeps the Unix side's QT_ variables (meant for Linux's Qt) from Windows programs and
+# hands WINEQT_X over as QT_X instead.
+WINEQT_PLUGIN_PATH=$(windows_path "$qt/plugins")
+export WINEQT_PLUGIN_PATH
 exec wine "$@"

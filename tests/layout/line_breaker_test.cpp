@@ -60,8 +60,10 @@ TEST(LineBreaks, FollowWidthsBlanksAndFormats)
         {"blank hangs past the edge", {{"aaa bbb ccc", 10}}, "aaa bbb", 10, 0, {0, 8}, {10, 10}},
         {"one unit less moves the word", {{"aaa bbb aaa", 10}}, "aaa bbb", 10, -1.0 / 64, {0, 4, 8}, {10, 10, 10}},
         {"several blanks hang", {{"aaa    aaa", 10}}, "aaa", 10, 0, {0, 7}, {10, 10}},
-        {"word wider than the line", {{"abcdefghij", 10}}, "abcd", 10, 0.5, {0, 4, 8}, {10, 10, 10}},
-        {"long word after a short one", {{"aa abcdefghij", 10}}, "abcd", 10, 0.5, {0, 3, 7, 11}, {10, 10, 10, 10}},
+        // One letter throughout, so that four of them fill a line in any face: with different
+        // letters which piece fits depends on the system's glyph advances.
+        {"word wider than the line", {{"nnnnnnnnnn", 10}}, "nnnn", 10, 0.5, {0, 4, 8}, {10, 10, 10}},
+        {"long word after a short one", {{"nn nnnnnnnnnn", 10}}, "nnnn", 10, 0.5, {0, 3, 7, 11}, {10, 10, 10, 10}},
         // 'y' draws past its advance: the word must fit with that overhang.
         {"overhang of the last glyph", {{"aaa fly bb", 10}}, "aaa fly", 10, 0, {0, 4}, {10, 10}},
         {"overhang that fits", {{"aaa fly bb", 10}}, "aaa fly", 10, 2, {0, 8}, {10, 10}},

@@ -25,6 +25,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -1108,6 +1109,9 @@ void TestPaneDifferential::deliberate()
     QFETCH(bool, x11Only);
     if (x11Only && QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("reached under the X11 key scheme only (platform_pane_differential_x11)");
+    // The difference lies in the height of a line that borrows its emoji from another face.
+    if (entry == QLatin1String(LongParagraphLines) && !QFontMetrics(platform::ResultPaneFont()).inFontUcs4(0x1F600))
+        QSKIP("no face here draws the emoji (Qt's offscreen platform on Windows has only the program's faces)");
     Comparison comparison(StartNamed(start), width);
     comparison.Select(anchor, position);
     for (const Step& step : ParseSteps(steps)) {

@@ -1,9 +1,11 @@
 // Rich text pasted or dropped into the result pane becomes what the pane shows and what Save
 // writes: plain paragraphs with character formats. A table's cells, list items and the text
 // around an image stay, in reading order; tables, lists, frames, images and block formats
-// (indents, margins, line heights) do not. The saved RTF is read back by LibreOffice.
+// (indents, margins, line heights) do not. The saved RTF is read back by LibreOffice where it
+// runs.
 
 #include "tests/support/rtf_readers.h"
+#include "tests/support/skip_reasons.h"
 
 #include "platform/rich_edit.h"
 #include "report/file_replace.h"
@@ -96,6 +98,8 @@ private slots:
             QColor(Qt::red));
 
         // Save writes what the pane shows.
+        if (const QString why = test_support::WhyNoReaders(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("pasted.rtf"));

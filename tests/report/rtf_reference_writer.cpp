@@ -1,10 +1,10 @@
 // The RTF writer as it was before it streamed: the whole document built in memory, the
 // tables after the body. Kept as the reference that the streaming writer must match byte
-// for byte. Its code page 1252 fallbacks come from the C library's converter, apart from
-// the writer's own table.
+// for byte. Its code page 1252 fallbacks come from the system's converter, apart from the
+// writer's own table.
 #include "tests/report/rtf_reference_writer.h"
 
-#include <iconv.h>
+#include "tests/report/cp1252_converter.h"
 
 #include <QByteArray>
 
@@ -273,16 +273,5 @@ int Cp1252Fallback(char16_t unit)
 {
     if (unit < 0x20 || (unit >= 0x7f && unit < 0xa0) || (unit >= 0xd800 && unit < 0xe000))
         return '?';
-    // One converter for the whole run: opening one takes longer than a conversion.
-    static const iconv_t convert = iconv_open("CP1252", "UTF-16LE");
-    if (convert == iconv_t(-1))
-        return -1;
-    char in[2] = {char(unit & 0xff), char(unit >> 8)};
-    char out[4] = {};
-    char* inPos = in;
-    char* outPos = out;
-    std::size_t inLeft = sizeof in, outLeft = sizeof out;
-    const std::size_t done = iconv(convert, &inPos, &inLeft, &outPos, &outLeft);
-    iconv(convert, nullptr, nullptr, nullptr, nullptr); // back to the initial state
-    return done == std::size_t(-1) || outPos != out + 1 ? '?' : static_cast<unsigned char>(out[0]);
+    return SystemCp1252Byte(unit);
 }

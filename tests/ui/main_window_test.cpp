@@ -3,6 +3,7 @@
 
 #include "tests/support/event_loop_watch.h"
 #include "tests/support/main_form_fixture.h"
+#include "tests/support/skip_reasons.h"
 
 #include "platform/edit.h"
 #include "platform/radio_group.h"
@@ -308,6 +309,8 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(QString, effect);
+        if (const QString why = test_support::WhyNoPrinting(); effect == "print dialog" && !why.isEmpty())
+            QSKIP(qPrintable(why));
         aboutBox_ = new ui::TAboutBox(form_.get());
         ui::AboutBox = aboutBox_;
         form_->Button1Click(); // one block in the pane

@@ -7,24 +7,21 @@
 
 #include "platform/image.h"
 #include "resources/picture_paths.h"
+#include "tests/support/loaded_library.h"
 #include "ui/about_box.h"
 #include "ui/main_form.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTest>
 
 #include <memory>
 
 namespace {
 
-// Whether Qt's JPEG decoder (an image format plugin) is mapped into this process.
+// Whether Qt's JPEG decoder (an image format plugin) is loaded into this process.
 bool JpegDecoderLoaded()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        qFatal("cannot read /proc/self/maps");
-    return maps.readAll().contains("imageformats/libqjpeg");
+    return test_support::LibraryLoaded(QStringLiteral("qjpeg"));
 }
 
 } // namespace
