@@ -1,7 +1,5 @@
 #include "platform/fonts.h"
 
-#include "platform/program_faces.h"
-
 #include "report/report_block.h"
 
 #include <QFontDatabase>
@@ -11,11 +9,22 @@
 
 namespace platform {
 
+namespace {
+
+// Debian's fonts-wine keeps Tahoma and MS Sans Serif in a folder of its own, outside
+// fontconfig's search path: they are loaded for this program alone, so that no other program
+// of the machine sees them. Where the folder does not exist (a system that has the faces
+// itself) nothing is loaded.
+constexpr const char* ProgramFaceFolder = "/usr/share/wine/fonts/";
+constexpr const char* ProgramFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"};
+
+} // namespace
+
 void LoadProgramFaces()
 {
     static const bool loaded = [] {
-        for (const QString& file : ProgramFaceFiles())
-            QFontDatabase::addApplicationFont(file);
+        for (const char* file : ProgramFaceFiles)
+            QFontDatabase::addApplicationFont(QString::fromLatin1(ProgramFaceFolder) + QLatin1String(file));
         return true;
     }();
     (void)loaded;

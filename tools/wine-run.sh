@@ -31,8 +31,4 @@ export WINEPATH
 # hands WINEQT_X over as QT_X instead.
 WINEQT_PLUGIN_PATH=$(windows_path "$qt/plugins")
 export WINEQT_PLUGIN_PATH
-# Qt's offscreen platform (the tests') reads fonts from one folder, not from the system: on
-# Windows the tests would name the system's fonts folder; under Wine, Tahoma and MS Sans Serif
-# are in Wine's own, which the Windows platform finds by itself.
-export WINEQT_QPA_FONTDIR=${WINEQT_QPA_FONTDIR:-$(windows_path /usr/share/wine/fonts)}
 exec wine "$@"
