@@ -264,28 +264,50 @@ void EditingController::OnLayoutChanged(const layout::LayoutChange& change)
         emit CaretFollowedEdit();
 }
 
-std::optional<int> EditingController::VerticalMove(int lines, qreal dy)
+std::optional<int> EditingController::VerticalMove(int lines)
 {
     // Up, Down and the page keys keep the x where a run of them started: the caret's, exactly
     // (a whole pixel could be the far edge of the character).
     const int index = layout_.LineIndexForPosition(position_);
-    if ((lines < 0 || dy < 0) && index == 0)
+    if (index + lines < 0 || index + lines >= layout_.LineCount())
         return std::nullopt;
-    if ((lines > 0 || dy > 0) && index == layout_.LineCount() - 1)
-        return std::nullopt;
-    const QRectF& caret = CaretBox();
     if (columnX_ < 0)
-        columnX_ = caret.left();
-    const layout::TextDocument& text = document_;
-    if (lines != 0)
-        return PositionOnLine(text, layout_, std::clamp(index + lines, 0, layout_.LineCount() - 1), columnX_);
-    const qreal from = layout_.LineAt(index).top;
+        columnX_ = CaretBox().left();
+    return PositionOnLine(document_, layout_, index + lines, columnX_);
+}
+
+EditingController::PageMove EditingController::MoveByPage(qreal dy)
+{
+    // A page is a run of Up or Down, each from where the one before landed, as the stock
+    // editor's page keys go: the kept x can land on the far end of the line above, which is
+    // the start of the caret's own line (past the middle of an emoji cluster that starts a
+    // wrapped line, say), so that a step may not leave the caret's line, and the run stops
+    // where a step no longer moves the caret. Counting lines instead would pass lines that Up
+    // cannot reach.
     const int step = dy > 0 ? 1 : -1;
-    int target = index + step;
-    while (target + step >= 0 && target + step < layout_.LineCount()
-           && std::abs(layout_.LineAt(target).top - from) < std::abs(dy))
-        target += step;
-    return PositionOnLine(text, layout_, target, columnX_);
+    if (columnX_ < 0)
+        columnX_ = CaretBox().left();
+    const auto stepFrom = [&](int position, int direction) {
+        const int line = layout_.LineIndexForPosition(position) + direction;
+        return line < 0 || line >= layout_.LineCount() ? position : PositionOnLine(document_, layout_, line, columnX_);
+    };
+    int position = position_;
+    qreal lastTop = layout_.LineAt(layout_.LineIndexForPosition(position)).top;
+    qreal distance = 0;
+    // At most a step a line, should steps ever move without leaving their line.
+    for (int steps = 0; steps <= layout_.LineCount(); ++steps) {
+        const qreal top = layout_.LineAt(layout_.LineIndexForPosition(position)).top;
+        distance += std::abs(top - lastTop);
+        lastTop = top;
+        const int next = stepFrom(position, step);
+        if (next == position)
+            return {position, false};
+        position = next;
+        if (distance >= std::abs(dy))
+            break;
+    }
+    // The run went a line past the page: one step back, and the view follows by a page.
+    return {stepFrom(position, -step), true};
 }
 
 bool EditingController::HandlesShortcut(const QKeyEvent& event)
@@ -390,7 +412,7 @@ void EditingController::MoveBy(Command command)
     case Command::MoveNextLine:
     case Command::MovePreviousLine: {
         const bool down = move == Command::MoveNextLine;
-        const std::optional<int> moved = VerticalMove(down ? 1 : -1, 0);
+        const std::optional<int> moved = VerticalMove(down ? 1 : -1);
         // On the first or last line: with Shift the selection reaches the text's start or
         // end; without, the caret cannot move and the selection stays.
         if (!moved && !select) {
@@ -409,16 +431,15 @@ void EditingController::MoveBy(Command command)
         // the view scrolls by a page, unless the caret reached the first or last line.
         const qreal page = pageHeight_ * (move == Command::MoveNextPage ? 1 : -1);
         keepColumn = true;
-        const std::optional<int> moved = VerticalMove(0, page);
-        if (!moved) {
+        const PageMove moved = MoveByPage(page);
+        if (moved.position == position_) {
             emit RevealCaret();
             if (select)
                 OfferSelection();
             return;
         }
-        target = *moved;
-        const int line = layout_.LineIndexForPosition(target);
-        if (line > 0 && line < layout_.LineCount() - 1)
+        target = moved.position;
+        if (moved.scrolls)
             emit ScrollBy(int(std::lround(page)));
         break;
     }

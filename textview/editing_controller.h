@@ -202,11 +202,18 @@ private:
     void Edit(int from, int to, const QString& text, const QTextCharFormat* format, layout::MergeKind kind,
         FormatFrom formatFrom = FormatFrom::Caret);
     void MoveBy(Command command);
-    // Where Up or Down (lines away) or a page key (a page of dy) takes the caret, at the x a run
-    // of them keeps; none on the first line going up or the last going down. A page goes line
-    // by line to the first line whose top is at least |dy| from the caret's line's, or to the
-    // first or last line where there is none, as the stock editor's page keys do.
-    std::optional<int> VerticalMove(int lines, qreal dy);
+    // Where Up or Down (lines away) takes the caret, at the x a run of them keeps; none on the
+    // first line going up or the last going down.
+    std::optional<int> VerticalMove(int lines);
+    // Where a page key (a page of dy) takes the caret, and whether the view scrolls by the page:
+    // Up or Down step by step to the first line whose top is |dy| or more away, counting the
+    // tops the steps pass, as the stock editor's page keys go; where a step no longer moves
+    // the caret (on the first or last line), there, without scrolling.
+    struct PageMove {
+        int position;
+        bool scrolls;
+    };
+    PageMove MoveByPage(qreal dy);
     void DeletePreviousWord();
     void DeleteNextWord();
     void DeleteNextCharacter();

@@ -1152,6 +1152,13 @@ void TestPaneDifferential::foundSeeds_data()
     QTest::newRow("page down to the text's last line") << "report" << WideWidth << 192;
     QTest::newRow("page up onto a line a page away") << "report" << NarrowWidth << 85;
     QTest::newRow("shift+page up to the first line") << "report" << NarrowWidth << 189;
+    // A page key steps as Up does: at an x past the middle of an emoji cluster that starts the
+    // wrapped line above, Up lands on that line's end, the start of the caret's own line, and
+    // the page ends there.
+    QTest::newRow("page up where up stays on the caret's line") << "report" << NarrowWidth << 100333;
+    QTest::newRow("shift+page up where up stays on the caret's line") << "report" << NarrowWidth << 100325;
+    QTest::newRow("shift+page up after typing, where up stays on the caret's line")
+        << "report" << NarrowWidth << 102669;
 }
 
 void TestPaneDifferential::foundSeeds()
