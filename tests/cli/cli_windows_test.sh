@@ -86,12 +86,23 @@ for kind in "" --block --rtf; do
 done
 [ "$(ls -A | grep -c '^file.txt')" = 1 ] || fail "a temporary file was left: $(ls -A)"
 # Devices are no files to replace.
+# Once in about six runs under Wine, one of these ended with status 1 and no message at all,
+# on a machine busy with other tests in the same Wine prefix; it has not been seen alone. Such a
+# run is said, and the case is tried once more; a second miss fails.
 for device in NUL con COM1 'lpt1.txt'; do
-  "${windows[@]}" -o "$device" 1 2 5 >/dev/null 2>err.txt
-  status=$?
-  [ "$status" = 1 ] || fail "-o $device: status $status"
-  [ "$(crlf_to_lf err.txt)" = "tarvolin-cli: Cannot replace \"$device\": it is not a regular file" ] ||
-    fail "-o $device: $(cat -A err.txt)"
+  expected="tarvolin-cli: Cannot replace \"$device\": it is not a regular file"
+  for attempt in 1 2; do
+    "${windows[@]}" -o "$device" 1 2 5 >/dev/null 2>err.txt
+    status=$?
+    [ "$status" = 1 ] && [ "$(crlf_to_lf err.txt)" = "$expected" ] && break
+    if [ "$attempt" = 1 ] && [ "$status" = 1 ] && [ ! -s err.txt ]; then
+      echo "NOTE: -o $device: status 1 without a message under Wine; trying once more"
+      continue
+    fi
+    [ "$status" = 1 ] || fail "-o $device: status $status"
+    [ "$(crlf_to_lf err.txt)" = "$expected" ] || fail "-o $device: $(cat -A err.txt)"
+    break
+  done
 done
 
 # A closed pipe ends it quietly, with the status a shell sees for SIGPIPE on Linux.
