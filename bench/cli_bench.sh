@@ -21,8 +21,7 @@ cli=$build/cli/tarvolin-cli
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", a / b }'; }
+source "$here/timing.sh"
 # Wall seconds of a shell command line.
 seconds() {
   local start end
