@@ -25,18 +25,9 @@ end_wine() {
 trap end_wine EXIT
 x_session_start "$work" --wm || fail "no X server"
 
-"$@" >"$work/app.log" 2>&1 &
-app_pid=$!
-# Wine first makes the prefix: a longer wait than for the Linux program. Wine's own windows
-# come and go meanwhile, which can make a search fail midway: it is simply asked again.
-window=
-for _ in $(seq 1 480); do
-  window=$(xdotool search --onlyvisible --name '^Tarvolin$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 $app_pid 2>/dev/null || break
-  sleep 0.5
-done
-[ -n "$window" ] || fail "the main window did not appear: $(cat "$work/app.log")"
+# Wine first makes the prefix: a longer wait than for the Linux program.
+x_session_launch_wine 240 "$@" ||
+  fail "the main window did not appear: $(cat "$work/app.log")"
 xdotool windowfocus --sync "$window"
 sleep 0.5
 

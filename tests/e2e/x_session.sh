@@ -98,6 +98,24 @@ x_session_launch() {
     || fail "the main window did not appear: $(cat "$work/app.log")"
 }
 
+# As x_session_launch, for a program under Wine: polls up to SECONDS for the main window,
+# since Wine may first make its prefix and its own windows come and go meanwhile, which can make
+# one search fail midway. Returns non-zero when no window shows or the program ends first.
+x_session_launch_wine() {
+  local seconds=$1 _
+  shift
+  "$@" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  window=
+  for _ in $(seq 1 $((seconds * 2))); do
+    window=$(xdotool search --onlyvisible --name '^Tarvolin$' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && return 0
+    kill -0 "$app_pid" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+
 x_session_test_cleanup() {
   if [ -n "${app_pid:-}" ]; then
     kill "$app_pid" 2>/dev/null || true

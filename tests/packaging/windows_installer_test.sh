@@ -87,16 +87,8 @@ link=$(start_menu_links | grep '/Tarvolin/Tarvolin\.lnk$') || fail "no Start-men
 grep -aq 'C:\\Apps\\Tarvolin\\tarvolin\.exe' "$link" || fail "the Start-menu entry does not start tarvolin.exe"
 
 # The installed window program opens its main window and closes on Alt+F4.
-wine 'C:\Apps\Tarvolin\tarvolin.exe' >"$work/app.log" 2>&1 &
-app_pid=$!
-window=
-for _ in $(seq 1 240); do
-  window=$(xdotool search --onlyvisible --name '^Tarvolin$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 $app_pid 2>/dev/null || break
-  sleep 0.5
-done
-[ -n "$window" ] || fail "the installed tarvolin.exe showed no window: $(cat "$work/app.log")"
+x_session_launch_wine 120 wine 'C:\Apps\Tarvolin\tarvolin.exe' ||
+  fail "the installed tarvolin.exe showed no window: $(cat "$work/app.log")"
 xdotool windowfocus --sync "$window"
 xdotool key alt+F4
 for _ in $(seq 1 60); do
