@@ -251,9 +251,9 @@ void DocumentLayout::OnTextChange(const TextChange& edit)
     // Every notice this change causes carries it, for whoever follows the text through the layout.
     edit_ = &edit;
     const auto done = qScopeGuard([this] { edit_ = nullptr; });
-    const int from = edit.from;
-    const int removed = edit.removed;
-    const int added = edit.added;
+    const int from = int(edit.from);
+    const int removed = int(edit.removed);
+    const int added = int(edit.added);
     const int oldCount = int(blocks_.size());
     const int newCount = document_->blockCount();
     const int end = document_->characterCount() - 1;

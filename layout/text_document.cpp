@@ -191,36 +191,91 @@ TextDocument& TextDocument::Of(QTextDocument& document)
     return *new TextDocument(document, Attach {});
 }
 
-int TextDocument::Length() const
+std::unique_ptr<TextDocument> TextDocument::Clone() const
+{
+    auto copy = std::make_unique<TextDocument>();
+    // The copy's own document replaces the empty one it was made with.
+    copy->disconnect(copy->document_, nullptr, copy.get(), nullptr);
+    copy->owned_.reset(document_->clone());
+    copy->document_ = copy->owned_.get();
+    copy->document_->setUndoRedoEnabled(true);
+    copy->document_->clearUndoRedoStacks();
+    copy->Init();
+    return copy;
+}
+
+Position TextDocument::Length() const
 {
     return document_->characterCount() - 1;
 }
 
-QString TextDocument::Text(int from, int to) const
+QString TextDocument::Text(Position from, Position to) const
 {
-    return ReadText(*document_, std::clamp(from, 0, Length()), std::clamp(to, 0, Length()));
+    return ReadText(
+        *document_, int(std::clamp<Position>(from, 0, Length())), int(std::clamp<Position>(to, 0, Length())));
 }
 
-void TextDocument::VisitText(int from, int to, const std::function<void(QStringView)>& visit) const
+QString TextDocument::ToPlainText() const
 {
-    layout::VisitText(*document_, from, to, visit);
+    return document_->toPlainText();
 }
 
-QChar TextDocument::CharacterAt(int position) const
+void TextDocument::VisitText(Position from, Position to, const std::function<void(QStringView)>& visit) const
 {
-    return document_->characterAt(position);
+    layout::VisitText(*document_, int(from), int(to), visit);
 }
 
-std::pair<int, int> TextDocument::ParagraphAt(int position) const
+QChar TextDocument::CharacterAt(Position position) const
 {
-    const QTextBlock block = document_->findBlock(position);
+    return document_->characterAt(int(position));
+}
+
+int TextDocument::ParagraphCount() const
+{
+    return document_->blockCount();
+}
+
+int TextDocument::ParagraphIndexAt(Position position) const
+{
+    return document_->findBlock(int(std::clamp<Position>(position, 0, Length()))).blockNumber();
+}
+
+std::pair<Position, Position> TextDocument::Paragraph(int index) const
+{
+    const QTextBlock block = document_->findBlockByNumber(index);
     return {block.position(), block.position() + block.length() - 1};
 }
 
-QTextCharFormat TextDocument::CharFormatAt(int position) const
+std::pair<Position, Position> TextDocument::ParagraphAt(Position position) const
 {
-    const QTextBlock block = document_->findBlock(position);
-    const int at = position == block.position() ? position : position - 1;
+    const QTextBlock block = document_->findBlock(int(position));
+    return {block.position(), block.position() + block.length() - 1};
+}
+
+QTextCharFormat TextDocument::ParagraphFormat(int index) const
+{
+    return document_->findBlockByNumber(index).charFormat();
+}
+
+void TextDocument::VisitFormats(Position from, Position to,
+    const std::function<void(Position start, Position end, const QTextCharFormat& format)>& visit) const
+{
+    const QTextBlock block = document_->findBlock(int(from));
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const Position start = std::max<Position>(fragment.position(), from);
+        const Position end = std::min<Position>(fragment.position() + fragment.length(), to);
+        if (start < end)
+            visit(start, end, fragment.charFormat());
+    }
+}
+
+QTextCharFormat TextDocument::CharFormatAt(Position position) const
+{
+    const QTextBlock block = document_->findBlock(int(position));
+    const int at = int(position == block.position() ? position : position - 1);
     if (block.length() > 1) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -231,10 +286,35 @@ QTextCharFormat TextDocument::CharFormatAt(int position) const
     return block.charFormat();
 }
 
-QTextDocumentFragment TextDocument::Copy(int from, int to) const
+QFont TextDocument::DefaultFont() const
+{
+    return document_->defaultFont();
+}
+
+void TextDocument::SetDefaultFont(const QFont& font)
+{
+    document_->setDefaultFont(font);
+}
+
+QTextOption TextDocument::DefaultTextOption() const
+{
+    return document_->defaultTextOption();
+}
+
+void TextDocument::SetDefaultTextOption(const QTextOption& option)
+{
+    document_->setDefaultTextOption(option);
+}
+
+qreal TextDocument::DocumentMargin() const
+{
+    return document_->documentMargin();
+}
+
+QTextDocumentFragment TextDocument::Copy(Position from, Position to) const
 {
     QTextDocument copy;
-    CopyRange(*document_, from, to, copy);
+    CopyRange(*document_, int(from), int(to), copy);
     return QTextDocumentFragment(&copy);
 }
 
@@ -253,10 +333,10 @@ QTextDocumentFragment TextDocument::PlainParagraphs(const QTextDocumentFragment&
     return QTextDocumentFragment(&plain);
 }
 
-std::optional<std::pair<int, int>> TextDocument::Replace(const Edit& edit)
+std::optional<std::pair<Position, Position>> TextDocument::Replace(const Edit& edit)
 {
-    int from = std::clamp(edit.from, 0, Length());
-    int to = std::clamp(edit.to, 0, Length());
+    int from = int(std::clamp<Position>(edit.from, 0, Length()));
+    int to = int(std::clamp<Position>(edit.to, 0, Length()));
     if (from > to)
         std::swap(from, to);
     const QString& text = edit.text;
@@ -338,8 +418,8 @@ std::optional<std::pair<int, int>> TextDocument::Replace(const Edit& edit)
     const int inserted = fragment != nullptr ? end - start : int(text.size());
     if (edit.movedFrom < edit.movedTo) {
         // The moved text goes away from its old place, one undo step with its insertion.
-        int movedFrom = edit.movedFrom;
-        int movedTo = edit.movedTo;
+        int movedFrom = int(edit.movedFrom);
+        int movedTo = int(edit.movedTo);
         if (start < movedFrom) {
             movedFrom += inserted;
             movedTo += inserted;
@@ -379,7 +459,7 @@ std::optional<std::pair<int, int>> TextDocument::Replace(const Edit& edit)
         tail.kind = UndoTail::Kind::None;
     }
     SetUndoTail(tail);
-    return std::make_pair(start, end);
+    return std::make_pair(Position(start), Position(end));
 }
 
 void TextDocument::SetPlainText(const QString& text)

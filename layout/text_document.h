@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QFont>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringView>
 #include <QTextCharFormat>
+#include <QTextOption>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -17,12 +20,15 @@ class QTextDocumentFragment;
 
 namespace layout {
 
+// A position in the text: characters before it, a paragraph break counting one.
+using Position = int;
+
 // One change of the text, as the document reports it: at from, removed characters were
 // replaced by added ones (equal counts may be a change of formats only).
 struct TextChange {
-    int from = 0;
-    int removed = 0;
-    int added = 0;
+    Position from = 0;
+    Position removed = 0;
+    Position added = 0;
     // The new characters, when the edit that made the change still holds them: an insertion of
     // plain text inside one paragraph, stored as given. Valid only while the notice runs; a
     // layout breaks a Compute's result line from it instead of copying it back out.
@@ -72,22 +78,52 @@ public:
 
     QTextDocument& Document() const { return *document_; }
 
+    // A copy of the text with its formats, default font and text option, and no undo
+    // history (a printer's own copy of the pane).
+    std::unique_ptr<TextDocument> Clone() const;
+
     // Number of characters of the text, without the final paragraph's end.
-    int Length() const;
+    Position Length() const;
     // The text between two positions (clamped), a paragraph break as U+2029; costs the range's
     // length, not the paragraph's.
-    QString Text(int from, int to) const;
-    // The text between two positions inside one paragraph, handed to visit as views into the
-    // document's own buffer, in order (nothing copied; a view may end inside a surrogate pair).
-    void VisitText(int from, int to, const std::function<void(QStringView)>& visit) const;
-    QChar CharacterAt(int position) const;
+    QString Text(Position from, Position to) const;
+    // The whole text, paragraph breaks as LF.
+    QString ToPlainText() const;
+    // The text between two positions inside one paragraph, handed to visit in order, as views
+    // valid during the call only (nothing of the text is copied in proportion to the range; a
+    // view may end inside a surrogate pair).
+    void VisitText(Position from, Position to, const std::function<void(QStringView)>& visit) const;
+    QChar CharacterAt(Position position) const;
+
+    // Paragraphs, numbered from 0: how many, which one holds a position, and a paragraph's
+    // first position and the position of its end (its break; Length() for the last one).
+    int ParagraphCount() const;
+    int ParagraphIndexAt(Position position) const;
+    std::pair<Position, Position> Paragraph(int index) const;
     // The paragraph that holds position: its first position and the position of its end.
-    std::pair<int, int> ParagraphAt(int position) const;
+    std::pair<Position, Position> ParagraphAt(Position position) const;
+    // The character format of a paragraph's mark: what an empty paragraph shows and what text
+    // typed into it receives.
+    QTextCharFormat ParagraphFormat(int index) const;
+    // The runs of one character format over [from, to) inside one paragraph, in order, each
+    // with its own range (an empty paragraph has none).
+    void VisitFormats(Position from, Position to,
+        const std::function<void(Position start, Position end, const QTextCharFormat& format)>& visit) const;
     // The character format that text typed at position receives: the character's before, the
     // first one's at a paragraph's start, an empty paragraph's own.
-    QTextCharFormat CharFormatAt(int position) const;
-    // The range with its character and paragraph formats, as a fragment (for the clipboard).
-    QTextDocumentFragment Copy(int from, int to) const;
+    QTextCharFormat CharFormatAt(Position position) const;
+
+    // What a format leaves unset comes from the default font; the default text option gives
+    // the paragraphs' direction (paragraphs have no formats of their own).
+    QFont DefaultFont() const;
+    void SetDefaultFont(const QFont& font);
+    QTextOption DefaultTextOption() const;
+    void SetDefaultTextOption(const QTextOption& option);
+    // The margin a view keeps around the text, as the stock editor's document has it.
+    qreal DocumentMargin() const;
+
+    // The range with its character formats, as a fragment (for the clipboard).
+    QTextDocumentFragment Copy(Position from, Position to) const;
 
     // Rich text from outside (a paste, a drop) as the layout can show it and Save and Print
     // write it: plain paragraphs whose characters keep font, size, bold, italic, underline,
@@ -98,8 +134,8 @@ public:
 
     // One edit: [from, to) replaced by text in format, or by fragment when given.
     struct Edit {
-        int from = 0;
-        int to = 0;
+        Position from = 0;
+        Position to = 0;
         QString text;
         const QTextDocumentFragment* fragment = nullptr; // text with formats of its own
         QTextCharFormat format {}; // text's
@@ -109,14 +145,14 @@ public:
         bool formatAfterRemoval = false;
         // A drop that moves text within the document: the text's old place, which goes away
         // in the same undo step (positions before the insertion).
-        int movedFrom = -1;
-        int movedTo = -1;
+        Position movedFrom = -1;
+        Position movedTo = -1;
     };
     // Makes the edit as one undo step that joins the one before where the stock editor's
     // would; returns where the new text lies, or nothing when the edit changes nothing. An
     // edit that fails part-way (memory ran out) still ends, so that what did change is
     // reported and later edits and undo work as before.
-    std::optional<std::pair<int, int>> Replace(const Edit& edit);
+    std::optional<std::pair<Position, Position>> Replace(const Edit& edit);
 
     // The whole text replaced (paragraph breaks as LF); the undo history empties.
     void SetPlainText(const QString& text);

@@ -20,7 +20,7 @@ void NotifyAccessibleTextChange(QObject* view, const layout::TextDocument& docum
 {
     // The removed text is gone already; its length in blanks, as the stock pane reports it.
     const QString oldText(std::min(removed, AccessibleTextLimit), QLatin1Char(' '));
-    const int length = document.Length();
+    const int length = int(document.Length());
     const int to = std::clamp(from + std::min(added, AccessibleTextLimit), 0, length);
     const QString newText = ReadableText(document.Text(from, to));
     if (removed == 0) {
