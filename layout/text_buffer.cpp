@@ -3,8 +3,8 @@
 #include <QSharedData>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace layout {
 
@@ -30,6 +30,9 @@ struct Store : QSharedData {
     QString units;
     const char* latin1 = nullptr;
     const char16_t* utf16 = nullptr;
+    // A chunk's characters, to write past used.
+    char* writable8 = nullptr;
+    char16_t* writable16 = nullptr;
     qint64 capacity = 0;
     qint64 used = 0;
     bool wide = false;
@@ -247,6 +250,9 @@ struct TextBuffer::Data {
     // buffers never write into one chunk.
     StorePointer open8;
     StorePointer open16;
+    // Kept between edits, so that a keystroke allocates nothing of its own.
+    std::vector<Position> scratchStarts;
+    std::vector<Piece> scratchPieces;
 
     Data() { paragraphStarts.Append(0); }
 
@@ -264,7 +270,10 @@ struct TextBuffer::Data {
     // The piece holding position (0 <= position < length).
     qint64 PieceAt(Position position) const { return pieceStarts.UpperBound(position) - 1; }
 
-    Piece AppendToChunk(const void* characters, qint64 count, bool wide, int format)
+    // Copies characters into this buffer's open chunk of the given width, or into a new chunk
+    // when they do not fit, and returns their piece.
+    template <typename Unit>
+    Piece AppendToChunk(const Unit* characters, qint64 count, bool wide, int format)
     {
         StorePointer& open = wide ? open16 : open8;
         if (!open || open->used + count > open->capacity) {
@@ -273,17 +282,23 @@ struct TextBuffer::Data {
             open->capacity = std::max(ChunkCharacters, count);
             if (wide) {
                 open->units = QString(qsizetype(open->capacity), Qt::Uninitialized);
-                open->utf16 = reinterpret_cast<const char16_t*>(open->units.constData());
+                open->writable16 = reinterpret_cast<char16_t*>(open->units.data());
+                open->utf16 = open->writable16;
             } else {
                 open->bytes = QByteArray(qsizetype(open->capacity), Qt::Uninitialized);
-                open->latin1 = open->bytes.constData();
+                open->writable8 = open->bytes.data();
+                open->latin1 = open->writable8;
             }
         }
-        // Written through the pointer taken when the chunk was made, so that the QByteArray or
-        // QString never detaches or moves what is already there.
-        char* target = wide ? reinterpret_cast<char*>(const_cast<char16_t*>(open->utf16) + open->used)
-                            : const_cast<char*>(open->latin1) + open->used;
-        std::memcpy(target, characters, std::size_t(count) * (wide ? 2 : 1));
+        // Written through the pointer taken when the chunk was made, never through the
+        // QByteArray or QString, so nothing detaches or moves what is already there.
+        auto unit = [](Unit c) { return static_cast<std::make_unsigned_t<Unit>>(c); };
+        if (wide)
+            std::transform(characters, characters + count, open->writable16 + open->used,
+                [&unit](Unit c) { return char16_t(unit(c)); });
+        else
+            std::transform(characters, characters + count, open->writable8 + open->used,
+                [&unit](Unit c) { return char(unit(c)); });
         Piece piece {open, open->used, count, format};
         open->used += count;
         return piece;
@@ -392,7 +407,10 @@ void TextBuffer::Read(Position from, Position to, QString& out) const
     to = std::clamp<Position>(to, from, data_->length);
     if (from == to)
         return;
-    out.reserve(out.size() + qsizetype(to - from));
+    // Grown geometrically, so that many short reads into one string stay linear.
+    const qsizetype needed = out.size() + qsizetype(to - from);
+    if (out.capacity() < needed)
+        out.reserve(std::max(needed, 2 * out.capacity()));
     Visit(from, to, [&out](const Stretch& stretch) {
         if (stretch.isBreak)
             out.append(QChar(BreakCharacter));
@@ -476,7 +494,6 @@ TextBuffer::Span TextBuffer::Make(const Source& text, int format)
     const auto* units = reinterpret_cast<const char16_t*>(source.constData());
     const qint64 size = source.size();
     StorePointer adopted; // the source itself, made a store once a long stretch asks for it
-    std::vector<char> narrow;
     auto addStretch = [&](qint64 from, qint64 to) {
         const qint64 count = to - from;
         if (count == 0)
@@ -498,9 +515,7 @@ TextBuffer::Span TextBuffer::Make(const Source& text, int format)
             out.Add(data_->AppendToChunk(units + from, count, true, format));
             return;
         }
-        narrow.resize(std::size_t(count));
-        std::transform(units + from, units + to, narrow.begin(), [](char16_t unit) { return char(unit); });
-        out.Add(data_->AppendToChunk(narrow.data(), count, false, format));
+        out.Add(data_->AppendToChunk(units + from, count, false, format));
     };
     qint64 stretchStart = 0;
     for (qint64 i = 0; i < size; ++i) {
@@ -529,7 +544,8 @@ void TextBuffer::Replace(Position from, Position to, const Span& with)
     const Position delta = with.Length() - (to - from);
 
     // Paragraphs: the starts after the removed breaks go, those of the inserted ones come in.
-    std::vector<Position> starts;
+    std::vector<Position>& starts = d.scratchStarts;
+    starts.clear();
     Position position = from;
     for (const Piece& piece : inserted) {
         position += piece.length;
@@ -545,7 +561,8 @@ void TextBuffer::Replace(Position from, Position to, const Span& with)
     const qint64 first = std::max<qint64>(holdingFrom - 1, 0);
     const qint64 last = to < d.length ? d.PieceAt(to) + 1 : count;
     const Position firstStart = first < count ? d.pieceStarts.Value(first) : d.length;
-    std::vector<Piece> rebuilt;
+    std::vector<Piece>& rebuilt = d.scratchPieces;
+    rebuilt.clear();
     Position start = firstStart;
     for (qint64 i = first; i < last; ++i) {
         const Piece& piece = d.pieces[std::size_t(i)];
@@ -577,6 +594,7 @@ void TextBuffer::Replace(Position from, Position to, const Span& with)
             std::make_move_iterator(rebuilt.end()));
     else
         d.pieces.erase(d.pieces.begin() + first + kept, d.pieces.begin() + last);
+    rebuilt.clear();
     d.length += delta;
 }
 

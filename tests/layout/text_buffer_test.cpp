@@ -547,6 +547,12 @@ TEST(TextBuffer, LongTextsAreAdoptedWithoutACopy)
     EXPECT_EQ(data[3], units.utf16.constData() + 50'001);
     // The short last line is copied into the buffer's own 8-bit store.
     EXPECT_EQ(Kinds(buffer, 0, buffer.Length()), "LUBUBL");
+    // A copy of the buffer (a printer's) reads the same stores.
+    const TextBuffer copy(buffer);
+    copy.Visit(0, 1, [&bytes](const TextBuffer::Stretch& s) {
+        EXPECT_EQ(s.latin1.data(), bytes.latin1.constData());
+        return true;
+    });
 }
 
 // A text past 2^32 characters made of one 64 MiB Latin-1 store taken again and again, with a
