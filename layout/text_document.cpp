@@ -305,7 +305,8 @@ QTextDocumentFragment TextDocument::PlainParagraphs(const QTextDocumentFragment&
 TextBuffer::Span TextDocument::SpanOf(const Edit& edit, int format)
 {
     if (!edit.latin1.isNull())
-        return buffer_.Make({.utf16 = {}, .latin1 = edit.latin1}, format);
+        return buffer_.Make(
+            {.utf16 = {}, .latin1 = edit.latin1, .from = edit.latin1From, .size = edit.latin1Size}, format);
     return buffer_.Make({.utf16 = edit.text, .latin1 = {}}, format);
 }
 
@@ -319,7 +320,7 @@ void TextDocument::ChangeRange::Add(Position at, Position removed, Position adde
         return;
     }
     // A removal and an insertion at one place, one after the other.
-    for (const auto [change, sign] : {std::pair {removed, -1}, std::pair {added, 1}}) {
+    for (const auto& [change, sign] : {std::pair {removed, -1}, std::pair {added, 1}}) {
         if (change == 0)
             continue;
         const Position gone = sign < 0 ? change : 0;
@@ -388,7 +389,8 @@ std::optional<std::pair<Position, Position>> TextDocument::Replace(const Edit& e
     const QString& text = edit.text;
     const bool latin1 = !edit.latin1.isNull();
     const QTextDocumentFragment* fragment = edit.fragment;
-    const bool noText = fragment == nullptr && (latin1 ? edit.latin1.isEmpty() : text.isEmpty());
+    const bool noText = fragment == nullptr
+                     && (latin1 ? edit.latin1Size == 0 || edit.latin1From >= edit.latin1.size() : text.isEmpty());
     // Nothing to remove and nothing to insert (a word deletion at the text's end) changes
     // nothing: typing on still joins the insertion before it.
     if (from == to && noText)

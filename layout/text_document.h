@@ -131,6 +131,8 @@ public:
         // Text in Latin-1 without paragraph breaks, used instead of text when not null: a
         // Compute's result line, kept as it is (implicitly shared, never copied).
         QByteArray latin1;
+        qsizetype latin1From = 0; // of latin1, only [latin1From, latin1From + latin1Size)
+        qsizetype latin1Size = -1; // -1: to its end
         const QTextDocumentFragment* fragment = nullptr; // text with formats of its own
         QTextCharFormat format {}; // text's
         MergeKind kind = MergeKind::Other;
