@@ -67,7 +67,7 @@ void RichTextView::Init()
         document->setDefaultTextOption(option);
     }
     layout_ = std::make_unique<layout::DocumentLayout>(
-        document, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
+        *contents_, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
     controller_ = std::make_unique<EditingController>(*contents_, *layout_);
     controller_->SetPageHeight(viewport()->height());
     // One chain: the document tells the layout, the layout the controller, the controller this.

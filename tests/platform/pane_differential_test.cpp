@@ -18,7 +18,6 @@
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
 #include "layout/document_layout.h"
-#include "layout/document_text.h"
 #include "platform/fonts.h"
 #include "platform/rich_edit.h"
 
@@ -804,8 +803,10 @@ private:
     {
         const QTextDocument& document = *stock_.document();
         const QTextCursor cursor = stock_.textCursor();
-        return {layout::ReadText(document, 0, document.characterCount() - 1), cursor.anchor(), cursor.position(),
-            stockClipboard_->text(), Looks(document), stockSelection_->text()};
+        QTextCursor all(stock_.document());
+        all.select(QTextCursor::Document);
+        return {all.selectedText(), cursor.anchor(), cursor.position(), stockClipboard_->text(), Looks(document),
+            stockSelection_->text()};
     }
 
     static QString Differences(const State& pane, const State& stock)
@@ -844,7 +845,7 @@ private:
         const layout::DocumentLayout& kept = pane_.Layout();
         const qreal margin = pane_.document()->documentMargin();
         const qreal width = std::max<qreal>(1, pane_.viewport()->width() - 2 * margin);
-        const layout::DocumentLayout fresh(pane_.document(), width, pane_.viewport());
+        const layout::DocumentLayout fresh(pane_.Contents(), width, pane_.viewport());
         const auto describe = [](const layout::DocumentLayout::Line& l) {
             return QStringLiteral("block %1 at %2 length %3 top %4 height %5 ascent %6")
                 .arg(l.block)

@@ -623,8 +623,8 @@ void TestRichTextView::EditsRepaintWhatTheyChanged()
     QFETCH(bool, linesMove);
     Window w(QString(), QSize(300, 300), shaped);
     QTextDocument& document = *w.view->Document();
-    test_support::AppendReportBlock(document, test_support::ResultLine(6));
-    test_support::AppendReportBlock(document, test_support::ResultLine(6));
+    test_support::AppendReportBlock(w.view->Contents(), test_support::ResultLine(6));
+    test_support::AppendReportBlock(w.view->Contents(), test_support::ResultLine(6));
     document.clearUndoRedoStacks();
     const layout::DocumentLayout& layout = w.view->Layout();
     const int position = document.findBlockByNumber(block).position() + offset;
