@@ -128,11 +128,6 @@ public:
         Position from = 0;
         Position to = 0;
         QString text;
-        // Text in Latin-1 without paragraph breaks, used instead of text when not null: a
-        // Compute's result line, kept as it is (implicitly shared, never copied).
-        QByteArray latin1;
-        qsizetype latin1From = 0; // of latin1, only [latin1From, latin1From + latin1Size)
-        qsizetype latin1Size = -1; // -1: to its end
         const QTextDocumentFragment* fragment = nullptr; // text with formats of its own
         QTextCharFormat format {}; // text's
         MergeKind kind = MergeKind::Other;
@@ -143,6 +138,11 @@ public:
         // in the same undo step (positions before the insertion).
         Position movedFrom = -1;
         Position movedTo = -1;
+        // Text in Latin-1 without paragraph breaks, used instead of text when not null: a
+        // Compute's result line, kept as it is (implicitly shared, never copied).
+        QByteArray latin1 {};
+        qsizetype latin1From = 0; // of latin1, only [latin1From, latin1From + latin1Size)
+        qsizetype latin1Size = -1; // -1: to its end
     };
     // Makes the edit as one undo step that joins the one before where the stock editor's
     // would; returns where the new text lies, or nothing when the edit changes nothing. An

@@ -571,7 +571,7 @@ TEST(TextBuffer, SlicesOfOneTextJoin)
     EXPECT_EQ(buffer.Length(), line.latin1.size());
     EXPECT_EQ(buffer.PieceCount(), 2);
     EXPECT_EQ(buffer.At(5), u'x');
-    buffer.Visit(0, 1, [&line](const TextBuffer::Stretch& s) {
+    buffer.Visit(0, buffer.Length(), [&line](const TextBuffer::Stretch& s) {
         EXPECT_EQ(s.latin1.data(), line.latin1.constData());
         EXPECT_EQ(s.length, 3 * 8192);
         return false;
