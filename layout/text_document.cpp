@@ -237,6 +237,14 @@ QFont TextDocument::DefaultFont() const
     return defaultFont_;
 }
 
+QFont TextDocument::Font(const QTextCharFormat& format) const
+{
+    const QFont own = format.font();
+    QFont font = own.resolve(defaultFont_);
+    font.setResolveMask(own.resolveMask());
+    return font;
+}
+
 void TextDocument::SetDefaultFont(const QFont& font)
 {
     defaultFont_ = font;

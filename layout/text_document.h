@@ -107,6 +107,9 @@ public:
     // What a format leaves unset comes from the default font; the default text option gives
     // the paragraphs' direction (paragraphs have no formats of their own).
     QFont DefaultFont() const;
+    // The font text in format shows in: what the format leaves unset comes from the default
+    // font (the format keeps saying which properties are its own).
+    QFont Font(const QTextCharFormat& format) const;
     void SetDefaultFont(const QFont& font);
     QTextOption DefaultTextOption() const;
     void SetDefaultTextOption(const QTextOption& option);
