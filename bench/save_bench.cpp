@@ -76,7 +76,8 @@ void WholeRtfThenWrite(benchmark::State& state)
     const double before = StatusMegabytes("VmRSS");
     ResetPeak();
     for (auto _ : state)
-        report::ReplaceFile(report::FileSystemPath(SavePath), report::DocumentToRtf(*gForm->RESolution->document()));
+        report::ReplaceFile(
+            report::FileSystemPath(SavePath), report::DocumentToRtf(gForm->RESolution->Contents().Document()));
     Finish(state, before, QFile(SavePath).size());
 }
 
@@ -84,7 +85,7 @@ void WholeRtfThenWrite(benchmark::State& state)
 void PlainWriteAndSync(benchmark::State& state)
 {
     FillPane(int(state.range(0)));
-    const QByteArray bytes = report::DocumentToRtf(*gForm->RESolution->document());
+    const QByteArray bytes = report::DocumentToRtf(gForm->RESolution->Contents().Document());
     malloc_trim(0);
     const double before = StatusMegabytes("VmRSS");
     ResetPeak();

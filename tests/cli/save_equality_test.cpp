@@ -103,7 +103,7 @@ private slots:
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
 
         QList<QTextBlock> blocks;
-        for (QTextBlock block = form_->RESolution->document()->begin(); block.isValid(); block = block.next())
+        for (QTextBlock block = form_->RESolution->Contents().Document().begin(); block.isValid(); block = block.next())
             blocks.append(block);
         QCOMPARE(read.paragraphs.size(), blocks.size());
         for (qsizetype i = 0; i < blocks.size(); ++i) {

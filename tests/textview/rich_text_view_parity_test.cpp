@@ -48,16 +48,17 @@ QList<test_support::Insertion> ReportBlock()
 struct Twin {
     QWidget window;
     std::unique_ptr<QTextDocument> document;
+    layout::TextDocument& contents;
     textview::RichTextView* pane;
     StockEdit* edit;
     std::unique_ptr<QMimeData> paneClipboard {new QMimeData};
     std::unique_ptr<QMimeData> editClipboard {new QMimeData};
 
     explicit Twin(const QList<test_support::Insertion>& insertions, int width = 434)
-        : document(test_support::BuildPane(insertions))
+        : document(test_support::BuildPane(insertions)), contents(layout::TextDocument::Of(*document))
     {
         auto* box = new QHBoxLayout(&window);
-        pane = new textview::RichTextView(document.get(), &window);
+        pane = new textview::RichTextView(&contents, &window);
         edit = new StockEdit;
         edit->setDocument(document->clone(edit));
         for (QWidget* widget : {static_cast<QWidget*>(pane), static_cast<QWidget*>(edit)}) {
@@ -65,7 +66,9 @@ struct Twin {
             widget->setFixedSize(width, 300);
             box->addWidget(widget);
         }
-        document->clearUndoRedoStacks();
+        {
+            const layout::TextDocument::UndoPause emptiesHistory(contents);
+        }
         edit->document()->clearUndoRedoStacks();
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -76,12 +79,11 @@ struct Twin {
     // Both hold text alone, with no undo history.
     void Reset(const QString& text)
     {
-        QTextCursor cursor(document.get());
-        cursor.beginEditBlock();
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(text);
-        cursor.endEditBlock();
-        document->clearUndoRedoStacks();
+        {
+            const layout::TextDocument::UndoPause pause(contents);
+            contents.Replace(
+                {.from = 0, .to = contents.Length(), .text = text, .format = contents.CharFormatAt(contents.Length())});
+        }
         edit->setPlainText(text);
         edit->document()->clearUndoRedoStacks();
         SetSelection(0, 0);
