@@ -3,11 +3,13 @@
 // shaping, a whole report block written into a pane that lays itself out, the result line
 // appended a slice at a time, a change of width, and one character typed in the middle of
 // the paragraph next to one typed in a one-line document. Qt's own QTextLayout of the same paragraph is measured at
-// 10^6 for reference.
+// 10^6 for reference. The text buffer takes a 10^7-character result line of Latin-1 bytes and
+// reads it back a window at a time, against the same in a QTextDocument.
 
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
 #include "layout/document_layout.h"
+#include "layout/text_buffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -236,6 +239,79 @@ void QtLayoutReference(benchmark::State& state)
     state.counters["chars/s"] = benchmark::Counter(characters, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The result line handed to the text buffer as Latin-1 bytes: kept as given, nothing copied.
+void BufferAppendLatin1(benchmark::State& state)
+{
+    layout::TextBuffer::Source source;
+    source.latin1 = ResultLine(state.range(0)).toLatin1();
+    for (auto _ : state) {
+        layout::TextBuffer buffer;
+        buffer.Replace(buffer.Length(), buffer.Length(), buffer.Make(source, 0));
+        benchmark::DoNotOptimize(buffer.Length());
+    }
+    state.counters["chars/s"]
+        = benchmark::Counter(double(source.latin1.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same line inserted into a QTextDocument in one edit block, for reference.
+void DocumentAppend(benchmark::State& state)
+{
+    const QString text = ResultLine(state.range(0));
+    for (auto _ : state) {
+        auto document = std::make_unique<QTextDocument>();
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document.get());
+        cursor.beginEditBlock();
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        benchmark::DoNotOptimize(document->characterCount());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.counters["chars/s"] = benchmark::Counter(double(text.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+constexpr qint64 ReadWindow = 4096;
+
+// The whole line read back from the buffer a window at a time, as the line breaker reads it.
+void BufferReadWindows(benchmark::State& state)
+{
+    layout::TextBuffer::Source source;
+    source.latin1 = ResultLine(state.range(0)).toLatin1();
+    layout::TextBuffer buffer;
+    buffer.Replace(0, 0, buffer.Make(source, 0));
+    QString window;
+    for (auto _ : state) {
+        for (qint64 from = 0; from < buffer.Length(); from += ReadWindow) {
+            window.resize(0);
+            buffer.Read(from, from + ReadWindow, window);
+            benchmark::DoNotOptimize(window.constData());
+        }
+    }
+    state.counters["chars/s"]
+        = benchmark::Counter(double(buffer.Length()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same windows read from a QTextDocument through a cursor's selection, for reference.
+void DocumentReadWindows(benchmark::State& state)
+{
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    QTextCursor cursor(&document);
+    cursor.insertText(ResultLine(state.range(0)));
+    const int length = document.characterCount() - 1;
+    for (auto _ : state) {
+        for (int from = 0; from < length; from += int(ReadWindow)) {
+            cursor.setPosition(from);
+            cursor.setPosition(std::min(from + int(ReadWindow), length), QTextCursor::KeepAnchor);
+            const QString window = cursor.selectedText();
+            benchmark::DoNotOptimize(window.constData());
+        }
+    }
+    state.counters["chars/s"] = benchmark::Counter(double(length), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(LayOutResultLine)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LayOutShapedLine)->Arg(10'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteReportBlock)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
@@ -244,6 +320,10 @@ BENCHMARK(NewWidth)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypeInMiddle)->Arg(20)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StockCursorEdit)->Arg(20)->Arg(10'000'000)->Iterations(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QtLayoutReference)->Arg(1'000'000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BufferAppendLatin1)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DocumentAppend)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BufferReadWindows)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DocumentReadWindows)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
