@@ -140,6 +140,7 @@ private slots:
     void ContextMenu();
     void InputMethod();
     void Accessibility();
+    void AccessibleAttributesFollowFormatRuns();
     void AccessibleCaretMovesIntoView();
     void HugeParagraphEditsAndShows();
     void EditsRepaintWhatTheyChanged_data();
@@ -535,6 +536,53 @@ void TestRichTextView::Accessibility()
     editable->insertText(0, QStringLiteral(">"));
     editable->deleteText(1, 7);
     QCOMPARE(w.Text(), QStringLiteral(">words") + Break + "second");
+}
+
+// A screen reader's attributes are those of the run of one format around the offset; at a
+// paragraph's end, the paragraph's own, over the whole paragraph.
+void TestRichTextView::AccessibleAttributesFollowFormatRuns()
+{
+    Window w;
+    QTextCharFormat head;
+    head.setFontPointSize(11);
+    head.setFontWeight(QFont::Bold);
+    QTextCharFormat italic;
+    italic.setFontPointSize(10);
+    italic.setFontItalic(true);
+    QTextCharFormat plain;
+    plain.setFontPointSize(10);
+    layout::TextDocument& contents = w.view->Contents();
+    for (const auto& [text, format] : {std::pair {QStringLiteral("Head"), head}, std::pair {QString(Break), plain},
+             std::pair {QStringLiteral("body"), italic}, std::pair {QStringLiteral("more"), plain}})
+        contents.Replace({.from = contents.Length(), .to = contents.Length(), .text = text, .format = format});
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(w.view)->textInterface();
+    QVERIFY(text != nullptr);
+
+    struct Case {
+        int offset;
+        int start;
+        int end;
+        QStringList has;
+    };
+    const Case cases[] = {
+        {1, 0, 4, {"font-size:11pt", "font-weight:bold", "font-style:normal"}},
+        {4, 0, 4, {"font-weight:normal"}}, // the first paragraph's break
+        {6, 5, 9, {"font-size:10pt", "font-weight:normal", "font-style:italic"}},
+        {10, 9, 13, {"font-size:10pt", "font-style:normal"}}, {13, 5, 13, {}}, // the end of the text
+        {-5, 0, 4, {"font-size:11pt"}}, // clamped to the text
+    };
+    const QString family = QStringLiteral("font-family:\"%1\"").arg(w.view->font().family());
+    for (const Case& c : cases) {
+        int start = -1;
+        int end = -1;
+        const QString attributes = text->attributes(c.offset, &start, &end);
+        const QString where = QStringLiteral("at %1: %2..%3 %4").arg(c.offset).arg(start).arg(end).arg(attributes);
+        QVERIFY2(start == c.start && end == c.end, qPrintable(where));
+        // What a format leaves unset is the view's font.
+        QVERIFY2(attributes.contains(family), qPrintable(where));
+        for (const QString& part : c.has)
+            QVERIFY2(attributes.contains(part), qPrintable(where));
+    }
 }
 
 // A screen reader moving the caret or the selection in a long text brings it into view.
