@@ -2,14 +2,16 @@
 // 10^6 and 10^7 characters at the pane's width, the same line with one letter that needs
 // shaping, a whole report block written into a pane that lays itself out, the result line
 // appended a slice at a time, a change of width, and one character typed in the middle of
-// the paragraph next to one typed in a one-line document. Qt's own QTextLayout of the same paragraph is measured at
-// 10^6 for reference. The text buffer takes a 10^7-character result line of Latin-1 bytes and
-// reads it back a window at a time, against the same in a QTextDocument.
+// the paragraph next to one typed in a one-line document, all through the pane's TextDocument.
+// Qt's own QTextLayout of the same paragraph is measured at 10^6 for reference. The text buffer
+// takes a 10^7-character result line of Latin-1 bytes and reads it back a window at a time,
+// against the same in a QTextDocument.
 
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
 #include "layout/document_layout.h"
 #include "layout/text_buffer.h"
+#include "layout/text_document.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -44,31 +47,58 @@ QString ResultLine(qsizetype length)
     return text;
 }
 
-std::unique_ptr<QTextDocument> ResultDocument(qsizetype length, bool withCyrillic = false)
+QFont PaneFont()
 {
-    auto document = std::make_unique<QTextDocument>();
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     font.setStyleStrategy(QFont::PreferNoShaping);
-    document->setDefaultFont(font);
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document.get());
+    return font;
+}
+
+QTextCharFormat BodyFormat()
+{
     QTextCharFormat format;
     format.setFontPointSize(10);
+    return format;
+}
+
+QString ResultText(qsizetype length, bool withCyrillic)
+{
     QString text = ResultLine(length);
     if (withCyrillic)
         text[length / 2] = QChar(0x416);
-    cursor.insertText(text, format);
+    return text;
+}
+
+// The pane's document holding the result line (nothing when length is 0).
+std::unique_ptr<layout::TextDocument> ResultDocument(qsizetype length, bool withCyrillic = false)
+{
+    auto document = std::make_unique<layout::TextDocument>();
+    document->SetDefaultFont(PaneFont());
+    if (length > 0) {
+        const layout::TextDocument::UndoPause pause(*document);
+        document->Replace({.from = 0, .to = 0, .text = ResultText(length, withCyrillic), .format = BodyFormat()});
+    }
+    return document;
+}
+
+// The same line in a bare QTextDocument, for Qt's own costs.
+std::unique_ptr<QTextDocument> QtResultDocument(qsizetype length)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(PaneFont());
+    document->setUndoRedoEnabled(false);
+    QTextCursor(document.get()).insertText(ResultText(length, false), BodyFormat());
     return document;
 }
 
 void LayOutResultLine(benchmark::State& state)
 {
     const auto document = ResultDocument(state.range(0));
-    const double characters = double(document->characterCount() - 1);
+    const double characters = double(document->Length());
     int lines = 0;
     for (auto _ : state) {
-        layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
+        layout::DocumentLayout layout(*document, PaneWidthWithScrollBar);
         lines = layout.LineCount();
         benchmark::DoNotOptimize(lines);
     }
@@ -80,9 +110,9 @@ void LayOutResultLine(benchmark::State& state)
 void LayOutShapedLine(benchmark::State& state)
 {
     const auto document = ResultDocument(state.range(0), true);
-    const double characters = double(document->characterCount() - 1);
+    const double characters = double(document->Length());
     for (auto _ : state) {
-        layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
+        layout::DocumentLayout layout(*document, PaneWidthWithScrollBar);
         benchmark::DoNotOptimize(layout.LineCount());
     }
     state.counters["chars/s"] = benchmark::Counter(characters, benchmark::Counter::kIsIterationInvariantRate);
@@ -92,8 +122,8 @@ void LayOutShapedLine(benchmark::State& state)
 void NewWidth(benchmark::State& state)
 {
     const auto document = ResultDocument(state.range(0));
-    const double characters = double(document->characterCount() - 1);
-    layout::DocumentLayout layout(document.get(), PaneWidth);
+    const double characters = double(document->Length());
+    layout::DocumentLayout layout(*document, PaneWidth);
     bool narrow = false;
     for (auto _ : state) {
         narrow = !narrow;
@@ -110,20 +140,16 @@ void WriteReportBlock(benchmark::State& state)
     const QString result = ResultLine(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto document = ResultDocument(1);
-        QTextCursor cursor(document.get());
-        cursor.select(QTextCursor::Document);
-        cursor.removeSelectedText();
-        layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
+        auto document = ResultDocument(0);
+        layout::DocumentLayout layout(*document, PaneWidthWithScrollBar);
+        // Report text stays out of the undo history, as the pane writes it.
+        std::optional<layout::TextDocument::UndoPause> pause(std::in_place, *document);
         state.ResumeTiming();
         auto insert = [&](const QString& text, int points) {
             QTextCharFormat format;
             if (points > 0)
                 format.setFontPointSize(points);
-            cursor.beginEditBlock();
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertText(text, format);
-            cursor.endEditBlock();
+            document->Replace({.from = document->Length(), .to = document->Length(), .text = text, .format = format});
         };
         const QChar breakChar = QChar::ParagraphSeparator;
         insert(QStringLiteral("Start of Fibonacci Sequence.") + breakChar, 11);
@@ -138,6 +164,7 @@ void WriteReportBlock(benchmark::State& state)
             insert(breakChar, 0);
         benchmark::DoNotOptimize(layout.Height());
         state.PauseTiming();
+        pause.reset();
         document.reset();
         state.ResumeTiming();
     }
@@ -155,19 +182,19 @@ void AppendInSlices(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto document = ResultDocument(2);
-        layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
-        QTextCursor cursor(document.get());
+        layout::DocumentLayout layout(*document, PaneWidthWithScrollBar);
+        std::optional<layout::TextDocument::UndoPause> pause(std::in_place, *document);
         state.ResumeTiming();
         for (qsizetype from = 0; from < result.size(); from += Slice) {
-            // Set, not moved, to the end: moving asks the paragraph's direction of Qt, which
-            // reads the whole paragraph.
-            cursor.beginEditBlock();
-            cursor.setPosition(document->characterCount() - 1);
-            cursor.insertText(QStringView(result).mid(from, Slice).toString());
-            cursor.endEditBlock();
+            const layout::Position end = document->Length();
+            document->Replace({.from = end,
+                .to = end,
+                .text = QStringView(result).mid(from, Slice).toString(),
+                .format = document->CharFormatAt(end)});
             benchmark::DoNotOptimize(layout.Height());
         }
         state.PauseTiming();
+        pause.reset();
         document.reset();
         state.ResumeTiming();
     }
@@ -179,21 +206,15 @@ void AppendInSlices(benchmark::State& state)
 void TypeInMiddle(benchmark::State& state)
 {
     const auto document = ResultDocument(state.range(0));
-    layout::DocumentLayout layout(document.get(), PaneWidthWithScrollBar);
-    const int middle = (document->characterCount() - 1) / 2;
-    QTextCursor cursor(document.get());
-    // Each edit in an edit block, as a view of its own makes them: outside one, QTextCursor
-    // itemizes the whole paragraph for the caret's x after every change (see StockCursorEdit).
+    layout::DocumentLayout layout(*document, PaneWidthWithScrollBar);
+    const layout::Position middle = document->Length() / 2;
+    const QTextCharFormat format = document->CharFormatAt(middle);
+    // No undo history is kept: the cost measured is the edit and its layout (StockCursorEdit
+    // measures Qt's cursor alone).
+    const layout::TextDocument::UndoPause pause(*document);
     for (auto _ : state) {
-        cursor.beginEditBlock();
-        cursor.setPosition(middle);
-        cursor.insertText(QStringLiteral("7"));
-        cursor.endEditBlock();
-        cursor.beginEditBlock();
-        cursor.setPosition(middle);
-        cursor.setPosition(middle + 1, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        cursor.endEditBlock();
+        document->Replace({.from = middle, .to = middle, .text = QStringLiteral("7"), .format = format});
+        document->Replace({.from = middle, .to = middle + 1, .text = QString()});
         benchmark::DoNotOptimize(layout.Height());
     }
     state.counters["keystrokes/s"] = benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate);
@@ -203,7 +224,7 @@ void TypeInMiddle(benchmark::State& state)
 // alone costs per keystroke in a long paragraph.
 void StockCursorEdit(benchmark::State& state)
 {
-    const auto document = ResultDocument(state.range(0));
+    const auto document = QtResultDocument(state.range(0));
     const int middle = (document->characterCount() - 1) / 2;
     QTextCursor cursor(document.get());
     for (auto _ : state) {
@@ -219,7 +240,7 @@ void StockCursorEdit(benchmark::State& state)
 // Qt's own layout of the same paragraph, as the stock pane does it (once per width).
 void QtLayoutReference(benchmark::State& state)
 {
-    const auto document = ResultDocument(state.range(0));
+    const auto document = QtResultDocument(state.range(0));
     const QTextBlock block = document->begin();
     const double characters = double(block.length() - 1);
     QList<QTextLayout::FormatRange> formats;

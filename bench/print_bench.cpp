@@ -13,6 +13,7 @@
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
 #include "layout/document_layout.h"
+#include "layout/text_document.h"
 #include "report/page_printer.h"
 
 #include <benchmark/benchmark.h>
@@ -36,33 +37,57 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// A report block as the pane holds it: a heading at 11 points, the inputs and the result
-// line at 10, in the pane's default font, which asks for no shaping.
-std::unique_ptr<QTextDocument> ReportPane(std::int32_t terms)
+// The pane's default font, which asks for no shaping.
+QFont PaneFont()
 {
-    auto pane = std::make_unique<QTextDocument>();
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     font.setStyleStrategy(QFont::PreferNoShaping);
-    pane->setDefaultFont(font);
+    return font;
+}
+
+// A report block as the pane holds it: a heading at 11 points, the inputs and the result
+// line at 10, each break in the size of the text before it; each piece in its size.
+std::vector<std::pair<QString, int>> ReportPieces(std::int32_t terms)
+{
+    const QChar breakChar = QChar::ParagraphSeparator;
+    const std::u16string text = engine::BuildResultText(engine::GenerateTerms(1, 2, terms), 0);
+    return {{QStringLiteral("Fibonacci sequence") + breakChar, 11},
+        {QStringLiteral("First: 1, second: 2, length: %1").arg(terms) + breakChar, 10},
+        {QString::fromUtf16(text.data(), qsizetype(text.size())) + breakChar + breakChar, 10}};
+}
+
+std::unique_ptr<layout::TextDocument> ReportPane(std::int32_t terms)
+{
+    auto pane = std::make_unique<layout::TextDocument>();
+    pane->SetDefaultFont(PaneFont());
+    const layout::TextDocument::UndoPause pause(*pane);
+    for (const auto& [text, points] : ReportPieces(terms)) {
+        QTextCharFormat format;
+        format.setFontPointSize(points);
+        pane->Replace({.from = pane->Length(), .to = pane->Length(), .text = text, .format = format});
+    }
+    return pane;
+}
+
+// The same block in a QTextDocument, for Qt's own document layout.
+std::unique_ptr<QTextDocument> QtReportPane(std::int32_t terms)
+{
+    auto pane = std::make_unique<QTextDocument>();
+    pane->setDefaultFont(PaneFont());
     pane->setUndoRedoEnabled(false);
     QTextCursor cursor(pane.get());
     cursor.beginEditBlock();
-    QTextCharFormat heading;
-    heading.setFontPointSize(11);
-    QTextCharFormat body;
-    body.setFontPointSize(10);
-    cursor.insertText(QStringLiteral("Fibonacci sequence"), heading);
-    cursor.insertBlock();
-    cursor.insertText(QStringLiteral("First: 1, second: 2, length: %1").arg(terms), body);
-    cursor.insertBlock();
-    const std::u16string text = engine::BuildResultText(engine::GenerateTerms(1, 2, terms), 0);
-    cursor.insertText(QString::fromUtf16(text.data(), qsizetype(text.size())), body);
-    cursor.insertBlock();
-    cursor.insertBlock();
+    for (const auto& [text, points] : ReportPieces(terms)) {
+        QTextCharFormat format;
+        format.setFontPointSize(points);
+        cursor.insertText(text, format);
+    }
     cursor.endEditBlock();
     return pane;
 }
@@ -122,7 +147,9 @@ void SetUpPdfJob(QPrinter& printer, const QTemporaryDir& dir)
 
 void PageVsQt(benchmark::State& state, bool layoutLibrary)
 {
-    const std::unique_ptr<QTextDocument> pane = ReportPane(std::int32_t(state.range(0)));
+    const auto terms = std::int32_t(state.range(0));
+    const std::unique_ptr<layout::TextDocument> pane = layoutLibrary ? ReportPane(terms) : nullptr;
+    const std::unique_ptr<QTextDocument> qtPane = layoutLibrary ? nullptr : QtReportPane(terms);
     const double before = StatusMegabytes("VmRSS");
     ResetPeak();
     QTemporaryDir dir;
@@ -130,9 +157,9 @@ void PageVsQt(benchmark::State& state, bool layoutLibrary)
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
         SetUpPdfJob(printer, dir);
-        pages = layoutLibrary ? report::PrintDocumentPages(*pane, printer, [] {}) : PrintWithQtLayout(*pane, printer);
+        pages = layoutLibrary ? report::PrintDocumentPages(*pane, printer, [] {}) : PrintWithQtLayout(*qtPane, printer);
     }
-    const double characters = double(pane->characterCount());
+    const double characters = double(layoutLibrary ? pane->Length() + 1 : qtPane->characterCount());
     state.counters["chars"] = characters;
     state.counters["pages"] = pages;
     const double peak = StatusMegabytes("VmHWM");
@@ -146,11 +173,11 @@ void PageVsQt(benchmark::State& state, bool layoutLibrary)
 // did before. layout_s is the pagination of the whole document, ms_per_page the pages sent.
 void PagesOfAJob(benchmark::State& state, bool fromCopy)
 {
-    static std::unique_ptr<QTextDocument> pane;
+    static std::unique_ptr<layout::TextDocument> pane;
     static std::unique_ptr<layout::DocumentLayout> view;
     if (!pane) {
         pane = ReportPane(std::int32_t(state.range(0)));
-        view = std::make_unique<layout::DocumentLayout>(pane.get(), 600);
+        view = std::make_unique<layout::DocumentLayout>(*pane, 600);
     }
     const int pagesToPrint = int(state.range(1));
     malloc_trim(0);
@@ -166,11 +193,9 @@ void PagesOfAJob(benchmark::State& state, bool fromCopy)
         SetUpPdfJob(printer, dir);
         QElapsedTimer timer;
         timer.start();
-        std::unique_ptr<QTextDocument> copy;
-        if (fromCopy) {
-            copy.reset(pane->clone());
-            copy->setUndoRedoEnabled(false);
-        }
+        std::unique_ptr<layout::TextDocument> copy;
+        if (fromCopy)
+            copy = pane->Clone();
         report::PagePrinter job(fromCopy ? *copy : *pane, printer);
         job.Paginate();
         layoutSeconds = double(timer.nsecsElapsed()) / 1e9;

@@ -76,8 +76,7 @@ void WholeRtfThenWrite(benchmark::State& state)
     const double before = StatusMegabytes("VmRSS");
     ResetPeak();
     for (auto _ : state)
-        report::ReplaceFile(
-            report::FileSystemPath(SavePath), report::DocumentToRtf(gForm->RESolution->Contents().Document()));
+        report::ReplaceFile(report::FileSystemPath(SavePath), report::DocumentToRtf(gForm->RESolution->Contents()));
     Finish(state, before, QFile(SavePath).size());
 }
 
@@ -85,7 +84,7 @@ void WholeRtfThenWrite(benchmark::State& state)
 void PlainWriteAndSync(benchmark::State& state)
 {
     FillPane(int(state.range(0)));
-    const QByteArray bytes = report::DocumentToRtf(gForm->RESolution->Contents().Document());
+    const QByteArray bytes = report::DocumentToRtf(gForm->RESolution->Contents());
     malloc_trim(0);
     const double before = StatusMegabytes("VmRSS");
     ResetPeak();

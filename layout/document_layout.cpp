@@ -4,15 +4,12 @@
 
 #include "layout/document_layout.h"
 
-#include "layout/document_text.h"
 #include "layout/line_breaker.h"
 #include "layout/paragraph_lines.h"
 #include "layout/text_document.h"
 
 #include <QPainter>
 #include <QScopeGuard>
-#include <QTextBlock>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -27,12 +24,10 @@ constexpr int LinesBetweenProgress = 1024;
 
 } // namespace
 
-DocumentLayout::DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device, const Progress& progress)
-    : document_(document), device_(device), width_(width), fonts_(std::make_unique<FontTable>(device))
+DocumentLayout::DocumentLayout(TextDocument& document, qreal width, QPaintDevice* device, const Progress& progress)
+    : document_(&document), device_(device), width_(width), fonts_(std::make_unique<FontTable>(device))
 {
-    // Every change reaches the layout through the document's one TextDocument, which keeps Qt
-    // from laying the document out.
-    connect(&TextDocument::Of(*document_), &TextDocument::Changed, this, &DocumentLayout::OnTextChange);
+    connect(document_, &TextDocument::Changed, this, &DocumentLayout::OnTextChange);
     if (progress)
         progress_ = &progress;
     Relayout();
@@ -60,7 +55,7 @@ void DocumentLayout::Relayout()
     const qreal oldHeight = Height();
     fonts_->Clear();
     blocks_.clear();
-    blocks_.resize(std::size_t(document_->blockCount()));
+    blocks_.resize(std::size_t(document_->ParagraphCount()));
     for (int b = 0; b < int(blocks_.size()); ++b)
         LayoutBlockFully(b, KnownText {});
     dirtyFrom_ = 0;
@@ -80,10 +75,9 @@ void DocumentLayout::EmitAllChanged(int oldLineCount, qreal oldHeight)
 
 void DocumentLayout::LayoutBlockFully(int block, const KnownText& known)
 {
-    const QTextBlock textBlock = document_->findBlockByNumber(block);
     ParagraphLines& lines = blocks_[std::size_t(block)];
     lines = ParagraphLines {};
-    Breaker breaker(*document_, *fonts_, width_, textBlock, known);
+    Breaker breaker(*document_, *fonts_, width_, block, known);
     lines.length = breaker.Length();
     lines.starts.SetEnd(std::uint32_t(lines.length));
     if (lines.length == 0) {
@@ -97,16 +91,17 @@ void DocumentLayout::LayoutBlockFully(int block, const KnownText& known)
     // says otherwise, with no need to read it for that.
     auto useShaping = [&] {
         lines.cached = false;
-        lines.direction = ScanDirection(*document_, textBlock, true, lines.directionDecidedAt);
+        lines.direction = ScanDirection(*document_, block, true, lines.directionDecidedAt);
         breaker.SetDirection(lines.direction);
     };
     lines.cached = breaker.AllRunsCached();
     if (lines.cached)
-        lines.direction = ScanDirection(*document_, textBlock, false, lines.directionDecidedAt);
+        lines.direction = ScanDirection(*document_, block, false, lines.directionDecidedAt);
     else
         useShaping();
     // The cached-advance path may find what it cannot measure anywhere in the paragraph: then
     // the paragraph is laid out again from its start through QTextLayout.
+    const Position start = document_->Paragraph(block).first;
     const auto layoutLines = [&] {
         for (int from = 0; from < lines.length;) {
             const BrokenLine line = lines.cached ? breaker.BreakCached(from) : breaker.BreakShaped(from);
@@ -118,7 +113,7 @@ void DocumentLayout::LayoutBlockFully(int block, const KnownText& known)
             // A few milliseconds of lines between two reports.
             if (progress_ && ++linesSinceProgress_ >= LinesBetweenProgress) {
                 linesSinceProgress_ = 0;
-                (*progress_)(std::uint64_t(textBlock.position()) + std::uint64_t(from));
+                (*progress_)(std::uint64_t(start) + std::uint64_t(from));
             }
         }
         return true;
@@ -137,14 +132,14 @@ void DocumentLayout::LayoutBlockFully(int block, const KnownText& known)
     lines.UpdateTops(0);
 }
 
-bool DocumentLayout::LayoutBlockIncrementally(
-    int block, int changeStart, int removedChars, int addedChars, const KnownText& known, LayoutChange& change)
+bool DocumentLayout::LayoutBlockIncrementally(int block, Position changeStart, Position removedChars,
+    Position addedChars, const KnownText& known, LayoutChange& change)
 {
     ParagraphLines& lines = blocks_[std::size_t(block)];
     if (lines.length == 0)
         return false;
-    const QTextBlock textBlock = document_->findBlockByNumber(block);
-    Breaker breaker(*document_, *fonts_, width_, textBlock, known);
+    const Position paragraphStart = document_->Paragraph(block).first;
+    Breaker breaker(*document_, *fonts_, width_, block, known);
     const int newLength = breaker.Length();
     const int delta = newLength - lines.length;
     // A paragraph that needs shaping stays with QTextLayout; one that was plain is laid out
@@ -164,7 +159,7 @@ bool DocumentLayout::LayoutBlockIncrementally(
     if (!lines.cached) {
         if (lines.directionDecidedAt >= changeStart) {
             int decidedAt = 0;
-            const Qt::LayoutDirection direction = ScanDirection(*document_, textBlock, true, decidedAt);
+            const Qt::LayoutDirection direction = ScanDirection(*document_, block, true, decidedAt);
             // A new direction moves every line of the paragraph, also those before the edit.
             if (direction != lines.direction)
                 return false;
@@ -180,7 +175,7 @@ bool DocumentLayout::LayoutBlockIncrementally(
     first = first >= 2 ? first - 2 : 0;
     for (int back = 0; back < 3 && first > 0; ++back) {
         const int before = int(starts[first]) - 1;
-        if (document_->characterAt(textBlock.position() + before) == QLatin1Char(' '))
+        if (document_->CharacterAt(paragraphStart + before) == QLatin1Char(' '))
             break;
         --first;
     }
@@ -251,20 +246,19 @@ void DocumentLayout::OnTextChange(const TextChange& edit)
     // Every notice this change causes carries it, for whoever follows the text through the layout.
     edit_ = &edit;
     const auto done = qScopeGuard([this] { edit_ = nullptr; });
-    const int from = int(edit.from);
-    const int removed = int(edit.removed);
-    const int added = int(edit.added);
+    const Position from = edit.from;
+    const Position removed = edit.removed;
+    const Position added = edit.added;
     const int oldCount = int(blocks_.size());
-    const int newCount = document_->blockCount();
-    const int end = document_->characterCount() - 1;
-    QTextBlock firstBlock = document_->findBlock(std::clamp(from, 0, end));
-    QTextBlock lastBlock = document_->findBlock(std::clamp(from + added, 0, end));
-    if (!firstBlock.isValid() || !lastBlock.isValid()) {
+    const int newCount = document_->ParagraphCount();
+    const Position end = document_->Length();
+    const int first = document_->ParagraphIndexAt(std::clamp<Position>(from, 0, end));
+    const int lastNew = document_->ParagraphIndexAt(std::clamp<Position>(from + added, 0, end));
+    if (first < 0 || lastNew < first) {
         Relayout();
         return;
     }
-    const int first = firstBlock.blockNumber();
-    const int lastNew = lastBlock.blockNumber();
+    const auto [firstStart, firstEnd] = document_->Paragraph(first);
     // The inserted characters as the edit gave them, trusted inside one paragraph only: there
     // they are stored as given (a line break in them would have made new paragraphs, and
     // CR LF would have made the count shorter).
@@ -293,7 +287,7 @@ void DocumentLayout::OnTextChange(const TextChange& edit)
     };
     if (first == lastNew && lastOld == first) {
         const std::int64_t oldBottom = blocks_[std::size_t(first)].Bottom();
-        if (LayoutBlockIncrementally(first, from - firstBlock.position(), removed, added, known, change)) {
+        if (LayoutBlockIncrementally(first, from - firstStart, removed, added, known, change)) {
             finish(blocks_[std::size_t(first)].Bottom() - oldBottom);
             return;
         }
@@ -315,9 +309,9 @@ void DocumentLayout::OnTextChange(const TextChange& edit)
     if (lastOld >= first) {
         blocks_.erase(blocks_.begin() + (first + 1), blocks_.begin() + (lastOld + 1));
         blocks_.insert(blocks_.begin() + (first + 1), std::size_t(lastNew - first), ParagraphLines {});
-        const int changeStart = from - firstBlock.position();
-        const int oldLength = blocks_[std::size_t(first)].length;
-        const int newLength = firstBlock.length() - 1;
+        const Position changeStart = from - firstStart;
+        const Position oldLength = blocks_[std::size_t(first)].length;
+        const Position newLength = firstEnd - firstStart;
         if (changeStart > oldLength || changeStart > newLength
             || !LayoutBlockIncrementally(
                 first, changeStart, oldLength - changeStart, newLength - changeStart, known, change)) {
@@ -390,7 +384,7 @@ DocumentLayout::Line DocumentLayout::LineAt(int index) const
     const Metric& metric = lines.metrics[lines.metric[uk]];
     Line line;
     line.block = block;
-    line.position = document_->findBlockByNumber(block).position() + start;
+    line.position = document_->Paragraph(block).first + start;
     line.length = next - start;
     line.top = FromUnits(blockTop64_[std::size_t(block)] + lines.LineTop(uk));
     line.height = FromUnits(metric.height);
@@ -408,12 +402,11 @@ int DocumentLayout::LineIndexAtY(qreal y) const
     return blockFirstLine_[std::size_t(block)] + int(blocks_[std::size_t(block)].LineAtY(inBlock));
 }
 
-int DocumentLayout::LineIndexForPosition(int position) const
+int DocumentLayout::LineIndexForPosition(Position position) const
 {
     UpdateSums();
-    const QTextBlock block = document_->findBlock(std::clamp(position, 0, document_->characterCount() - 1));
-    const int b = std::clamp(block.blockNumber(), 0, int(blocks_.size()) - 1);
-    const auto offset = std::uint32_t(std::max(0, position - block.position()));
+    const int b = std::clamp(document_->ParagraphIndexAt(position), 0, int(blocks_.size()) - 1);
+    const auto offset = std::uint32_t(std::max<Position>(0, position - document_->Paragraph(b).first));
     const std::size_t next = blocks_[std::size_t(b)].starts.UpperBound(offset);
     return blockFirstLine_[std::size_t(b)] + std::max(0, int(next) - 1);
 }
@@ -429,22 +422,17 @@ std::vector<int> DocumentLayout::BlockLineStarts(int block) const
 
 std::unique_ptr<QTextLayout> DocumentLayout::ShapeLine(const Line& line) const
 {
-    const QTextBlock block = document_->findBlockByNumber(line.block);
-    const int end = line.position + line.length;
-    auto shaped
-        = std::make_unique<QTextLayout>(ReadText(*document_, line.position, end), document_->defaultFont(), device_);
+    const Position end = line.position + line.length;
+    auto shaped = std::make_unique<QTextLayout>(document_->Text(line.position, end), document_->DefaultFont(), device_);
     QList<QTextLayout::FormatRange> formats;
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const int from = std::max(fragment.position(), line.position);
-        const int to = std::min(fragment.position() + fragment.length(), end);
-        if (from < to)
-            formats.append({from - line.position, to - from, fragment.charFormat()});
-    }
-    QTextOption option = document_->defaultTextOption();
+    document_->VisitFormats(line.position, end, [&](Position from, Position to, const QTextCharFormat& format) {
+        formats.append({int(from - line.position), int(to - from), format});
+    });
+    QTextOption option = document_->DefaultTextOption();
     option.setWrapMode(QTextOption::ManualWrap);
     option.setTextDirection(blocks_[std::size_t(line.block)].direction);
-    option.setAlignment(block.blockFormat().alignment());
+    // Paragraphs have no alignment of their own: lines start at the leading edge.
+    option.setAlignment(Qt::AlignLeft);
     shaped->setTextOption(option);
     shaped->setFormats(formats);
     shaped->beginLayout();
@@ -458,12 +446,12 @@ std::unique_ptr<QTextLayout> DocumentLayout::ShapeLine(const Line& line) const
     return shaped;
 }
 
-qreal DocumentLayout::XForPosition(int position) const
+qreal DocumentLayout::XForPosition(Position position) const
 {
     return CharacterEdges(position).first;
 }
 
-std::pair<qreal, qreal> DocumentLayout::CharacterEdges(int position) const
+std::pair<qreal, qreal> DocumentLayout::CharacterEdges(Position position) const
 {
     const int index = LineIndexForPosition(position);
     const Line line = LineAt(index);
@@ -471,12 +459,12 @@ std::pair<qreal, qreal> DocumentLayout::CharacterEdges(int position) const
     if (shaped->lineCount() == 0)
         return {0, 0};
     const QTextLine shapedLine = shaped->lineAt(0);
-    const qreal x = shapedLine.cursorToX(std::clamp(position - line.position, 0, line.length));
+    const qreal x = shapedLine.cursorToX(int(std::clamp<Position>(position - line.position, 0, line.length)));
     const bool nextOnLine = position < line.position + line.length && LineIndexForPosition(position + 1) == index;
-    return {x, nextOnLine ? shapedLine.cursorToX(position + 1 - line.position) : x};
+    return {x, nextOnLine ? shapedLine.cursorToX(int(position + 1 - line.position)) : x};
 }
 
-int DocumentLayout::PositionAt(const QPointF& point) const
+Position DocumentLayout::PositionAt(const QPointF& point) const
 {
     const Line line = LineAt(LineIndexAtY(point.y()));
     const std::unique_ptr<QTextLayout> shaped = ShapeLine(line);
@@ -493,10 +481,10 @@ void DocumentLayout::DrawLine(
         return;
     QList<QTextLayout::FormatRange> local;
     for (const QTextLayout::FormatRange& range : selections) {
-        const int from = std::max(range.start, line.position);
-        const int to = std::min(range.start + range.length, line.position + line.length);
+        const Position from = std::max<Position>(range.start, line.position);
+        const Position to = std::min<Position>(Position(range.start) + range.length, line.position + line.length);
         if (from < to)
-            local.append({from - line.position, to - from, range.format});
+            local.append({int(from - line.position), int(to - from), range.format});
     }
     // Baselines follow the stored line, whose height the view stacked.
     const qreal shift = line.ascent - shaped->lineAt(0).ascent();

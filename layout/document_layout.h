@@ -20,7 +20,6 @@
 class QFont;
 class QPainter;
 class QPaintDevice;
-class QTextDocument;
 
 namespace layout {
 
@@ -43,13 +42,12 @@ struct LayoutChange {
     std::optional<TextChange> edit;
 };
 
-// Line breaks and line heights of a whole QTextDocument at one available width, kept up to
-// date as the document is edited, without Qt's per-paragraph layout.
+// Line breaks and line heights of a whole layout::TextDocument at one available width, kept
+// up to date as the document is edited, without Qt's per-paragraph layout.
 //
-// The document stays the model and this class never writes to its text. It hears of edits
-// from the document's one layout::TextDocument (made on first use), which takes the document's
-// layout slot for a listener that lays out nothing: a document laid out here cannot also be
-// shown by a QTextEdit.
+// The document stays the model and this class never writes to its text. It reads the text,
+// the format runs, the paragraph marks' formats, the default font and the default text option
+// through the TextDocument alone, and hears of edits from its Changed notice.
 //
 // Lines are broken as QTextLayout breaks them with QTextOption::WrapAtWordBoundaryOrAnywhere:
 // after blanks (which hang past the edge), a word wider than the line at the last character
@@ -59,7 +57,7 @@ struct LayoutChange {
 // descent + leading (even negative) below its top, rounded up, so that lines of a font with a
 // negative leading overlap; a paragraph ends at its last line's bottom. A paragraph with no
 // text, and the empty line after a line separator that ends a paragraph, are lines of the
-// block character format's font.
+// paragraph mark's format's font (TextDocument::ParagraphFormat).
 //
 // Paragraphs of plain Latin text in fonts that need no shaping (QFont::PreferNoShaping) are
 // measured from per-font cached character advances; any other paragraph goes through
@@ -71,24 +69,23 @@ struct LayoutChange {
 // and stops as soon as a line starts where an old line started (shifted by the length the
 // edit added), keeping the old lines from there on.
 //
-// Text is read from the document's fragments (layout::TextReader), never through a
-// QTextCursor. Edits of a long paragraph belong inside an edit block (TextDocument::Replace
-// makes them so): outside one every QTextCursor move or insertion makes Qt itemize the whole
-// paragraph to place the caret (0.4 s for 10^7 characters). An insertion that the edit still
-// holds (TextChange::inserted) is laid out from the edit's string.
+// Text is read a range at a time (layout::TextReader over TextDocument::Text), never a
+// paragraph whole. An insertion that the edit still holds (TextChange::inserted) is laid out
+// from the edit's string.
 //
-// Coordinates: x and y are in the paint device's pixels, relative to the top left corner of
-// the first line; the caller adds its own margins and scroll offset. Positions are
-// QTextDocument positions (each paragraph separator counts one). Not handled yet: block
-// margins, indents and line-height settings of QTextBlockFormat, frames, tables, lists and
-// inline objects (images).
+// Paragraphs have no formats of their own: their direction is the default text option's (or,
+// when that is Auto, their first strong character's) and their lines start at the leading
+// edge. Coordinates: x and y are in the paint device's pixels, relative to the top left
+// corner of the first line; the caller adds its own margins and scroll offset. Positions are
+// TextDocument positions (each paragraph break counts one). Not handled: inline objects
+// (images).
 class DocumentLayout : public QObject {
     Q_OBJECT
 
 public:
     struct Line {
         int block = 0; // paragraph (block number)
-        int position = 0; // document position of the line's first character
+        Position position = 0; // document position of the line's first character
         int length = 0; // characters on the line, trailing blanks included, separator not
         qreal top = 0; // y of the line's top edge
         qreal height = 0; // whole pixels (the next line may start above its bottom)
@@ -96,14 +93,14 @@ public:
     };
 
     // Called now and then while the whole document is laid out, with the characters laid out
-    // so far (of QTextDocument::characterCount()); it may throw to stop the work.
+    // so far (of the document's Length()); it may throw to stop the work.
     using Progress = std::function<void(std::uint64_t done)>;
 
     // Lays out the whole document at width (pixels available to a line). With a device (a
-    // printer), fonts are measured at its resolution, as QTextDocument does for one. The
-    // document (and the device) must outlive this object. What progress throws leaves the
-    // constructor, so no half-made layout remains.
-    DocumentLayout(QTextDocument* document, qreal width, QPaintDevice* device = nullptr, const Progress& progress = {});
+    // printer), fonts are measured at its resolution, as Qt's own document layout measures
+    // them for one. The document (and the device) must outlive this object. What progress
+    // throws leaves the constructor, so no half-made layout remains.
+    DocumentLayout(TextDocument& document, qreal width, QPaintDevice* device = nullptr, const Progress& progress = {});
     ~DocumentLayout() override;
 
     // A new available width: one more pass of line breaking over every paragraph.
@@ -120,17 +117,17 @@ public:
     int LineIndexAtY(qreal y) const;
     // Index of the line that holds position; a position where a wrapped line ends belongs
     // to the next line, as the caret shows it there.
-    int LineIndexForPosition(int position) const;
+    int LineIndexForPosition(Position position) const;
     // Offsets, relative to the paragraph's start, of the lines of one paragraph.
     std::vector<int> BlockLineStarts(int block) const;
 
     // x of the caret before position, within its line.
-    qreal XForPosition(int position) const;
+    qreal XForPosition(Position position) const;
     // x before position and x before the next position when that one is on the same line
     // (else x again): a character's horizontal extent, from one shaping of its line.
-    std::pair<qreal, qreal> CharacterEdges(int position) const;
+    std::pair<qreal, qreal> CharacterEdges(Position position) const;
     // Document position nearest to point (caret placement and mouse hit testing).
-    int PositionAt(const QPointF& point) const;
+    Position PositionAt(const QPointF& point) const;
 
     // A QTextLayout holding just the given line, shaped with its formats and laid out as one
     // line of the available width at (0, 0). Only lines in view need this.
@@ -151,15 +148,15 @@ private:
     // a new line starts where an old one did. On success firstLine is the paragraph's first
     // line replaced, removedLines and addedLines how many were replaced by how many. False
     // when the paragraph must be laid out fully (nothing changed then).
-    bool LayoutBlockIncrementally(
-        int block, int changeStart, int removedChars, int addedChars, const KnownText& known, LayoutChange& change);
+    bool LayoutBlockIncrementally(int block, Position changeStart, Position removedChars, Position addedChars,
+        const KnownText& known, LayoutChange& change);
     // Everything replaced, with the old line count and height.
     void EmitAllChanged(int oldLineCount, qreal oldHeight);
     // The running sums are brought up to date for the paragraphs before upTo only.
     void UpdateSums(std::size_t upTo = std::numeric_limits<std::size_t>::max()) const;
     int FindBlockOfLine(int index) const;
 
-    QTextDocument* document_;
+    TextDocument* document_;
     QPaintDevice* device_;
     qreal width_;
     std::unique_ptr<FontTable> fonts_;

@@ -7,20 +7,18 @@
 #include "layout/break_rules.h"
 
 #include <QFontMetricsF>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <optional>
 
 namespace layout {
 
-Qt::LayoutDirection ScanDirection(const QTextDocument& document, const QTextBlock& block, bool readText, int& decidedAt)
+Qt::LayoutDirection ScanDirection(const TextDocument& document, int paragraph, bool readText, int& decidedAt)
 {
-    const int length = block.length() - 1;
+    const auto [start, end] = document.Paragraph(paragraph);
+    const int length = int(end - start);
     decidedAt = length;
-    Qt::LayoutDirection direction = block.blockFormat().layoutDirection();
-    if (direction == Qt::LayoutDirectionAuto)
-        direction = document.defaultTextOption().textDirection();
+    const Qt::LayoutDirection direction = document.DefaultTextOption().textDirection();
     if (direction != Qt::LayoutDirectionAuto) {
         decidedAt = -1;
         return direction;
@@ -29,8 +27,7 @@ Qt::LayoutDirection ScanDirection(const QTextDocument& document, const QTextBloc
         return Qt::LeftToRight;
     TextReader reader(document);
     for (int from = 0; from < length; from += LargestReadSize) {
-        const QString text
-            = reader.Read(block.position() + from, block.position() + std::min(length, from + LargestReadSize));
+        const QString text = reader.Read(start + from, start + std::min(length, from + LargestReadSize));
         for (qsizetype i = 0; i < text.size(); ++i) {
             char32_t c = text.at(i).unicode();
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
@@ -92,35 +89,31 @@ void TextWindow::Refill(int offset)
         size = readSize_;
         readSize_ = std::min(LargestReadSize, readSize_ * 2);
     }
-    const int to = std::min(blockLength_, std::max(offset + 1, std::max(from, keepFrom_) + size));
-    text_ = reader_.Read(blockPosition_ + from, blockPosition_ + to);
+    const int to = std::min(paragraphLength_, std::max(offset + 1, std::max(from, keepFrom_) + size));
+    text_ = reader_.Read(paragraphStart_ + from, paragraphStart_ + to);
     start_ = from;
 }
 
-Breaker::Breaker(
-    const QTextDocument& document, FontTable& fonts, qreal width, const QTextBlock& block, const KnownText& known)
+Breaker::Breaker(const TextDocument& document, FontTable& fonts, qreal width, int paragraph, const KnownText& known)
     : document_(document),
       fonts_(fonts),
       width_(width),
       width64_(ToUnits(width)),
-      block_(block),
-      length_(block.length() - 1),
+      start_(document.Paragraph(paragraph).first),
+      length_(int(document.Paragraph(paragraph).second - start_)),
+      mark_(document.ParagraphFormat(paragraph)),
       reader_(document),
-      window_(reader_, block.position(), block.length() - 1)
+      window_(reader_, start_, length_)
 {
     reader_.SetKnownText(known.position, known.text);
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (!fragment.isValid() || fragment.length() == 0)
-            continue;
-        const QTextCharFormat format = fragment.charFormat();
+    document.VisitFormats(start_, start_ + length_, [&](Position start, Position, const QTextCharFormat& format) {
         const int font = fonts_.Index(format.font());
         const bool cached = format.verticalAlignment() == QTextCharFormat::AlignNormal && !format.isImageFormat()
                          && !format.hasProperty(QTextFormat::ObjectType);
-        runs_.push_back({fragment.position() - block.position(), font, cached, format});
-    }
+        runs_.push_back({int(start - start_), font, cached, format});
+    });
     if (runs_.empty())
-        runs_.push_back({0, fonts_.Index(block.charFormat().font()), true, block.charFormat()});
+        runs_.push_back({0, fonts_.Index(mark_.font()), true, mark_});
 }
 
 bool Breaker::AllRunsCached() const
@@ -149,7 +142,7 @@ BrokenLine Breaker::BreakShaped(int from)
 
 Metric Breaker::SeparatorLineMetric(int start, int end) const
 {
-    const FontMetrics& mark = fonts_.At(fonts_.Index(block_.charFormat().font()));
+    const FontMetrics& mark = fonts_.At(fonts_.Index(mark_.font()));
     LineBox box;
     box.Merge(mark.ascent, mark.descent, mark.leading);
     for (std::size_t run = RunIndex(start); run < runs_.size() && runs_[run].offset < end; ++run) {
@@ -161,7 +154,7 @@ Metric Breaker::SeparatorLineMetric(int start, int end) const
 
 Metric Breaker::EmptyMetric() const
 {
-    const FontMetrics& f = fonts_.At(fonts_.Index(block_.charFormat().font()));
+    const FontMetrics& f = fonts_.At(fonts_.Index(mark_.font()));
     LineBox box;
     box.Merge(f.ascent, f.descent, f.leading);
     return box.ToMetric();
@@ -361,14 +354,14 @@ BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
 
 void Breaker::LayoutSlice(int from)
 {
-    QFont defaultFont = document_.defaultFont();
-    QTextOption option = document_.defaultTextOption();
+    const QFont defaultFont = document_.DefaultFont();
+    QTextOption option = document_.DefaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(direction_);
     for (int size = sliceSize_;; size *= 4) {
         sliceSize_ = std::min(LargestSliceSize, size * 4);
         const int to = int(std::min<std::int64_t>(length_, std::int64_t(from) + size));
-        const QString text = reader_.Read(block_.position() + from, block_.position() + to);
+        const QString text = reader_.Read(start_ + from, start_ + to);
         QList<QTextLayout::FormatRange> formats;
         for (std::size_t i = RunIndex(from); i < runs_.size() && runs_[i].offset < to; ++i) {
             const int start = std::max(runs_[i].offset, from);
@@ -431,7 +424,7 @@ Metric Breaker::LineMetric(const QString& text, int from, const SliceLine& laid,
         const int stop = i + 1 < runs_.size() ? std::min(runs_[i + 1].offset, end) : end;
         ranges.append({start - laid.start, stop - start, runs_[i].format});
     }
-    QTextLayout single(text.mid(laid.start - from, laid.length), document_.defaultFont(), fonts_.Device());
+    QTextLayout single(text.mid(laid.start - from, laid.length), document_.DefaultFont(), fonts_.Device());
     QTextOption option = sliceOption;
     option.setWrapMode(QTextOption::ManualWrap);
     single.setTextOption(option);

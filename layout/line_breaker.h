@@ -14,7 +14,6 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
-#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTextOption>
@@ -26,7 +25,6 @@
 #include <vector>
 
 class QPaintDevice;
-class QTextDocument;
 
 namespace layout {
 
@@ -43,17 +41,16 @@ inline constexpr int LargestSliceSize = 1 << 15;
 // Characters of an edit that the document holds as the editor gave them (position -1: none);
 // the breaker reads them from there.
 struct KnownText {
-    int position = -1;
+    Position position = -1;
     QStringView text;
 };
 
-// The paragraph's direction as QTextBlock::textDirection gives it (the format's, the
-// document's, else the first strong character's, else left to right), and the offset of the
-// character that decided it (the length when none did, -1 when the format did). Reads only up
-// to that character, and nothing unless readText: QTextBlock::textDirection scans the whole
-// of a paragraph of digits on every call.
-Qt::LayoutDirection ScanDirection(
-    const QTextDocument& document, const QTextBlock& block, bool readText, int& decidedAt);
+// A paragraph's direction: the document's default text option's, else (Auto) the first
+// strong character's, else left to right; and the offset of the character that decided it
+// (the length when none did, -1 when the option did). Reads only up to that character, and
+// nothing unless readText: a paragraph of digits has no strong character, and scanning it
+// whole on every query would cost its length.
+Qt::LayoutDirection ScanDirection(const TextDocument& document, int paragraph, bool readText, int& decidedAt);
 
 // One font's metrics, and the advances and right bearings of the Latin-1 characters it
 // draws itself, measured once.
@@ -91,8 +88,8 @@ private:
 // through the reader, wherever in the paragraph the layout starts or looks back.
 class TextWindow {
 public:
-    TextWindow(TextReader& reader, int blockPosition, int blockLength)
-        : reader_(reader), blockPosition_(blockPosition), blockLength_(blockLength)
+    TextWindow(TextReader& reader, Position paragraphStart, int paragraphLength)
+        : reader_(reader), paragraphStart_(paragraphStart), paragraphLength_(paragraphLength)
     {
     }
 
@@ -126,8 +123,8 @@ private:
     void Refill(int offset);
 
     TextReader& reader_;
-    int blockPosition_;
-    int blockLength_;
+    Position paragraphStart_;
+    int paragraphLength_;
     QString text_;
     int start_ = 0;
     int keepFrom_ = 0;
@@ -147,8 +144,7 @@ struct BrokenLine {
 // and a width. The document must not change while it lives.
 class Breaker {
 public:
-    Breaker(
-        const QTextDocument& document, FontTable& fonts, qreal width, const QTextBlock& block, const KnownText& known);
+    Breaker(const TextDocument& document, FontTable& fonts, qreal width, int paragraph, const KnownText& known);
 
     // Needed by the shaped path only: plain Latin text has no right-to-left characters.
     void SetDirection(Qt::LayoutDirection direction) { direction_ = direction; }
@@ -192,12 +188,13 @@ private:
     void LayoutSlice(int from);
     Metric LineMetric(const QString& text, int from, const SliceLine& laid, const QTextOption& sliceOption) const;
 
-    const QTextDocument& document_;
+    const TextDocument& document_;
     FontTable& fonts_;
     qreal width_;
     std::int64_t width64_;
-    QTextBlock block_;
+    Position start_; // the paragraph's first position
     int length_;
+    QTextCharFormat mark_; // the paragraph mark's format
     TextReader reader_;
     TextWindow window_;
     std::vector<Run> runs_;

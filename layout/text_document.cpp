@@ -2,8 +2,8 @@
 // text (the listener in the layout slot, edits inside edit blocks, reading in place, the model
 // of the undo store that decides which edits join one undo step, reducing rich text from
 // outside).
-// Reading in place, declared in document_text.h for the line breaker and the RTF writer, is
-// here too: it is the one code that uses Qt's private document class.
+// Reading in place (the one code that uses Qt's private document class) is here too, behind
+// Text and VisitText, which are all the layout, the RTF writer and the printer read.
 //
 // Undo merging: the document merges an edit into the undo step before it only when the edit is
 // joined to that step's edit block, so each edit here decides what the stock editor's document
@@ -12,8 +12,6 @@
 // where the document's store of characters is not continuous.
 
 #include "layout/text_document.h"
-
-#include "layout/document_text.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScopeGuard>
@@ -56,6 +54,50 @@ public:
 protected:
     void documentChanged(int, int, int) override {}
 };
+
+// Hands the text between two positions inside one paragraph to visit, in order, as views
+// into the document's own text buffer: nothing is copied. No QTextCursor: outside an edit
+// block a cursor asks the paragraph's own QTextLayout where it stands, and Qt itemizes the
+// whole paragraph for that (0.4 s for 10^7 characters).
+void VisitStored(const QTextDocument& document, int from, int to, const std::function<void(QStringView)>& visit)
+{
+    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(&document);
+    const QString buffer = d->buffer();
+    for (int p = from; p < to;) {
+        const QTextDocumentPrivate::FragmentIterator piece = d->find(p);
+        const int offset = p - piece.position();
+        const int take = std::min(to - p, piece.size() - offset);
+        visit(QStringView(buffer).mid(piece.value()->stringPosition + offset, take));
+        p += take;
+    }
+}
+
+// The text between two positions, paragraph breaks as U+2029, read from the document's
+// fragments alone. A fragment as the public API gives it may join pieces of the buffer that
+// lie apart: VisitStored walks them, so a read costs the range it reads, whatever the size
+// of the fragment around it.
+QString ReadText(const QTextDocument& document, int from, int to)
+{
+    QString out;
+    if (to <= from)
+        return out;
+    out.reserve(to - from);
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() >= to)
+                break;
+            const int start = std::max(fragment.position(), from);
+            const int end = std::min(fragment.position() + fragment.length(), to);
+            if (start < end)
+                VisitStored(document, start, end, [&out](QStringView piece) { out += piece; });
+        }
+        const int separator = block.position() + block.length() - 1;
+        if (separator >= from && separator < to)
+            out += QChar::ParagraphSeparator;
+    }
+    return out;
+}
 
 // An empty document of the reader's own, edited only here.
 void MakeScratch(QTextDocument& document)
@@ -222,7 +264,7 @@ QString TextDocument::ToPlainText() const
 
 void TextDocument::VisitText(Position from, Position to, const std::function<void(QStringView)>& visit) const
 {
-    layout::VisitText(*document_, int(from), int(to), visit);
+    VisitStored(*document_, int(from), int(to), visit);
 }
 
 QChar TextDocument::CharacterAt(Position position) const
@@ -626,59 +668,6 @@ TextDocument::UndoPause::UndoPause(TextDocument& document) : document_(document)
 TextDocument::UndoPause::~UndoPause()
 {
     document_.document_->setUndoRedoEnabled(true);
-}
-
-// ---- Reading in place (document_text.h) ----------------------------------------------
-
-QString ReadText(const QTextDocument& document, int from, int to)
-{
-    return TextReader(document).Read(from, to);
-}
-
-QString TextReader::Read(int from, int to)
-{
-    if (knownPosition_ >= 0 && from >= knownPosition_ && to <= knownPosition_ + knownText_.size())
-        return knownText_.mid(from - knownPosition_, to - from).toString();
-    QString out;
-    if (to <= from)
-        return out;
-    out.reserve(to - from);
-    for (QTextBlock block = document_.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.position() >= to)
-                break;
-            const int start = std::max(fragment.position(), from);
-            const int end = std::min(fragment.position() + fragment.length(), to);
-            if (start < end)
-                ReadPiece(out, start, end);
-        }
-        const int separator = block.position() + block.length() - 1;
-        if (separator >= from && separator < to)
-            out += QChar::ParagraphSeparator;
-    }
-    return out;
-}
-
-void VisitText(const QTextDocument& document, int from, int to, const std::function<void(QStringView)>& visit)
-{
-    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(&document);
-    const QString buffer = d->buffer();
-    for (int p = from; p < to;) {
-        const QTextDocumentPrivate::FragmentIterator piece = d->find(p);
-        const int offset = p - piece.position();
-        const int take = std::min(to - p, piece.size() - offset);
-        visit(QStringView(buffer).mid(piece.value()->stringPosition + offset, take));
-        p += take;
-    }
-}
-
-void TextReader::ReadPiece(QString& out, int start, int end)
-{
-    // Straight out of the document's text buffer (shared, not copied): a read costs the
-    // range it reads, whatever the size of the fragment around it. A fragment as the public
-    // API gives it may join pieces of the buffer that lie apart: VisitText walks them.
-    VisitText(document_, start, end, [&out](QStringView piece) { out += piece; });
 }
 
 } // namespace layout

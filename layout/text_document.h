@@ -55,13 +55,14 @@ enum class MergeKind { Other, Typing, Insertion, Paste, Backspace, Delete };
 //   its edits only while it has a layout, and Qt's own would lay every paragraph out again);
 // - every edit is made with a QTextCursor inside an edit block: outside one, placing or using
 //   a cursor makes Qt itemize the cursor's whole paragraph (0.4 s for 10^7 characters);
-// - text is read in place from the document's buffer (document_text.h), never through a cursor;
+// - text is read in place from the document's buffer, never through a cursor;
 // - which edits join one undo step is decided from a model of the document's undo store;
 // - rich text from outside is reduced to what the layout can show (PlainParagraphs).
 //
-// The QTextDocument stays reachable (Document()) for reading formats paragraph by paragraph
-// (RTF, printing) and for tests; nothing outside this class edits it through a cursor. A text
-// buffer of the program's own could take the QTextDocument's place behind this interface.
+// The layout, the RTF writer and the printer read the text through this class alone. The
+// QTextDocument stays reachable (Document()) for the view and for tests; nothing outside this
+// class edits it through a cursor. A text buffer of the program's own could take the
+// QTextDocument's place behind this interface.
 class TextDocument : public QObject {
     Q_OBJECT
 

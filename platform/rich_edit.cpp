@@ -160,7 +160,7 @@ void TRichEdit::SaveToFile(const std::filesystem::path& path) const
                     work.SetDone(bytes);
                     work.Step();
                 });
-                report::WriteDocumentRtf(Contents().Document(), sink);
+                report::WriteDocumentRtf(Contents(), sink);
             },
             &work.CancelFlag());
     });
@@ -172,7 +172,7 @@ void TRichEdit::Print(const QString& title)
     // A job still being sent keeps its title; the page printer refuses the second job.
     if (!printer.paintingActive())
         printer.setDocName(title);
-    report::PagePrinter job(Contents().Document(), printer);
+    report::PagePrinter job(Contents(), printer);
     // The job's lines are checked for before they are made, as a Compute's memory is.
     engine::RequireMemory(
         report::PagePrinter::MemoryBytes(std::uint64_t(Contents().Length()) + 1), engine::AvailableMemoryBytes());

@@ -1,12 +1,12 @@
 #include "report/page_printer.h"
 
 #include "layout/document_layout.h"
+#include "layout/text_document.h"
 #include "report/spooled_job.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QThread>
 
 #include <algorithm>
@@ -51,8 +51,7 @@ std::vector<const QPrinter*>& BusyPrinters()
 
 } // namespace
 
-PagePrinter::PagePrinter(QTextDocument& document, QPrinter& printer)
-    : document_(document), printer_(printer), revision_(document.revision())
+PagePrinter::PagePrinter(layout::TextDocument& document, QPrinter& printer) : document_(document), printer_(printer)
 {
     // A job that is still being sent keeps the printer.
     const std::vector<const QPrinter*>& busy = BusyPrinters();
@@ -78,10 +77,13 @@ PagePrinter::PagePrinter(QTextDocument& document, QPrinter& printer)
         Fail(QStringLiteral("The printer \"%1\" has no printable area").arg(PrinterLabel(printer)));
     }
     BusyPrinters().push_back(&printer);
+    // Heard on the document's own thread, where pages are printed (a direct connection).
+    watch_ = QObject::connect(&document, &layout::TextDocument::Changed, [this] { changed_ = true; });
 }
 
 PagePrinter::~PagePrinter()
 {
+    QObject::disconnect(watch_);
     if (painter_.isActive())
         Abandon();
     std::vector<const QPrinter*>& busy = BusyPrinters();
@@ -105,7 +107,7 @@ void PagePrinter::Paginate(const engine::WorkProgress& progress)
     // by the rule the pane uses on screen: a paragraph of any length costs a few bytes per
     // line, not Qt's layout of the whole paragraph.
     lines_.reset();
-    lines_ = std::make_unique<layout::DocumentLayout>(&document_, pageWidth_, &printer_, progress);
+    lines_ = std::make_unique<layout::DocumentLayout>(document_, pageWidth_, &printer_, progress);
     // Made here, perhaps on a worker: the lines belong with their document.
     if (QThread::currentThread() != document_.thread())
         lines_->moveToThread(document_.thread());
@@ -131,7 +133,7 @@ void PagePrinter::PrintNextPage()
         Paginate();
     if (printed_ >= pages_)
         return;
-    if (document_.revision() != revision_) {
+    if (changed_) {
         Abandon();
         Fail(QStringLiteral("The document changed while it was being printed"));
     }
@@ -187,7 +189,7 @@ void PagePrinter::Abandon()
     AbandonSpooledJob(printer_, painter_);
 }
 
-int PrintDocumentPages(QTextDocument& document, QPrinter& printer, const std::function<void()>& betweenPages)
+int PrintDocumentPages(layout::TextDocument& document, QPrinter& printer, const std::function<void()>& betweenPages)
 {
     PagePrinter job(document, printer);
     job.Paginate();

@@ -2,6 +2,7 @@
 
 #include "engine/work_progress.h"
 
+#include <QMetaObject>
 #include <QPainter>
 
 #include <cstdint>
@@ -10,11 +11,11 @@
 #include <vector>
 
 class QPrinter;
-class QTextDocument;
 
 namespace layout {
 class DocumentLayout;
-}
+class TextDocument;
+} // namespace layout
 
 namespace report {
 
@@ -33,7 +34,7 @@ namespace report {
 class PagePrinter {
 public:
     // Checks the printer and sets its margins; throws when it cannot take a job now.
-    PagePrinter(QTextDocument& document, QPrinter& printer);
+    PagePrinter(layout::TextDocument& document, QPrinter& printer);
     // Abandons a job that was started and not finished.
     ~PagePrinter();
     PagePrinter(const PagePrinter&) = delete;
@@ -42,7 +43,7 @@ public:
     // Breaks the document into lines and pages for the printer. It only reads the document
     // and the printer's metrics, so it may run on a worker thread while the document's own
     // thread leaves both alone. progress hears the characters laid out so far (of the
-    // document's characterCount()); what it throws leaves the job with no pages laid out.
+    // document's Length()); what it throws leaves the job with no pages laid out.
     void Paginate(const engine::WorkProgress& progress = {});
     int PageCount() const { return pages_; }
     // Sends the next page, starting the job with the first one.
@@ -63,7 +64,7 @@ private:
         double top = 0;
     };
 
-    QTextDocument& document_;
+    layout::TextDocument& document_;
     QPrinter& printer_;
     double pageWidth_ = 0;
     double pageHeight_ = 0;
@@ -71,12 +72,14 @@ private:
     std::vector<PageStart> starts_; // one more after the last page printed, if lines remain
     int pages_ = 0;
     int printed_ = 0;
-    int revision_ = 0;
+    // Set by any change of the document once the job is made.
+    bool changed_ = false;
+    QMetaObject::Connection watch_;
     QPainter painter_;
 };
 
 // Prints `document` as one job with PagePrinter on the calling thread. `betweenPages` runs
 // between two pages. Returns the number of pages.
-int PrintDocumentPages(QTextDocument& document, QPrinter& printer, const std::function<void()>& betweenPages);
+int PrintDocumentPages(layout::TextDocument& document, QPrinter& printer, const std::function<void()>& betweenPages);
 
 } // namespace report

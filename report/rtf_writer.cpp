@@ -3,17 +3,14 @@
 #include "report/byte_sink.h"
 #include "report/rtf_stream.h"
 
-#include "layout/document_text.h"
+#include "layout/text_document.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QList>
 #include <QStringList>
-#include <QTextBlock>
 #include <QTextCharFormat>
-#include <QTextDocument>
-#include <QTextFragment>
 
 #include <algorithm>
 #include <string>
@@ -45,7 +42,8 @@ qsizetype IndexOrAppend(QList<T>& list, const T& value)
 
 class DocumentWriter {
 public:
-    explicit DocumentWriter(const QTextDocument& document) : document_(document), defaultFont_(document.defaultFont())
+    explicit DocumentWriter(const layout::TextDocument& document)
+        : document_(document), defaultFont_(document.DefaultFont())
     {
         fonts_.append(defaultFont_.family());
     }
@@ -68,24 +66,23 @@ private:
     // Resolves every run's format and, given a stream, writes the runs as paragraphs.
     void Walk(RtfStream* rtf)
     {
-        for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+        const int count = document_.ParagraphCount();
+        for (int paragraph = 0; paragraph < count; ++paragraph) {
             if (rtf)
                 rtf->BeginParagraph();
             bool any = false;
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (!fragment.isValid())
-                    continue;
-                const QTextCharFormat format = fragment.charFormat();
-                if (format.objectType() != QTextFormat::NoObject)
-                    continue; // images have no text
-                const RtfRunFormat run = Resolve(format);
-                if (rtf)
-                    WriteRun(*rtf, run, fragment.position(), fragment.position() + fragment.length());
-                any = true;
-            }
-            // An empty line's height comes from its paragraph mark: the block's own format.
-            const RtfRunFormat mark = any ? RtfRunFormat() : Resolve(block.charFormat());
+            const auto [start, end] = document_.Paragraph(paragraph);
+            document_.VisitFormats(
+                start, end, [&](layout::Position from, layout::Position to, const QTextCharFormat& format) {
+                    if (format.objectType() != QTextFormat::NoObject)
+                        return; // images have no text
+                    const RtfRunFormat run = Resolve(format);
+                    if (rtf)
+                        WriteRun(*rtf, run, from, to);
+                    any = true;
+                });
+            // An empty line's height comes from its paragraph mark's format.
+            const RtfRunFormat mark = any ? RtfRunFormat() : Resolve(document_.ParagraphFormat(paragraph));
             if (rtf)
                 rtf->EndParagraph(mark);
         }
@@ -94,10 +91,10 @@ private:
     // A run's text goes out a piece at a time, straight from the document's own buffer: a
     // result line of 10^8 characters is never copied. A piece never ends between the two
     // halves of a surrogate pair, which the stream must see together.
-    void WriteRun(RtfStream& rtf, const RtfRunFormat& run, int from, int to)
+    void WriteRun(RtfStream& rtf, const RtfRunFormat& run, layout::Position from, layout::Position to)
     {
         QString carried; // a high surrogate at the end of one stretch of the buffer
-        layout::VisitText(document_, from, to, [&](QStringView text) {
+        document_.VisitText(from, to, [&](QStringView text) {
             if (!carried.isEmpty()) {
                 carried += text.front();
                 WritePiece(rtf, run, carried);
@@ -187,7 +184,7 @@ private:
 
     static constexpr int PieceSize = 1 << 14; // narrowed into ascii_ a piece at a time
 
-    const QTextDocument& document_;
+    const layout::TextDocument& document_;
     const QFont defaultFont_;
     std::string ascii_ = std::string(std::size_t(PieceSize), '\0');
     QStringList fonts_;
@@ -196,12 +193,12 @@ private:
 
 } // namespace
 
-void WriteDocumentRtf(const QTextDocument& document, ByteSink& sink)
+void WriteDocumentRtf(const layout::TextDocument& document, ByteSink& sink)
 {
     DocumentWriter(document).Write(sink);
 }
 
-QByteArray DocumentToRtf(const QTextDocument& document)
+QByteArray DocumentToRtf(const layout::TextDocument& document)
 {
     QByteArray rtf;
     ByteSink sink([&](std::string_view bytes) { rtf.append(bytes.data(), qsizetype(bytes.size())); }, 64 * 1024);

@@ -64,7 +64,7 @@ void RichTextView::Init()
         contents_->SetDefaultTextOption(option);
     }
     layout_ = std::make_unique<layout::DocumentLayout>(
-        &contents_->Document(), std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
+        *contents_, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
     controller_ = std::make_unique<EditingController>(*contents_, *layout_);
     controller_->SetPageHeight(viewport()->height());
     // One chain: the document tells the layout, the layout the controller, the controller this.

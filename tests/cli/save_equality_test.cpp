@@ -7,6 +7,7 @@
 #include "tests/support/read_file.h"
 #include "tests/support/rtf_readers.h"
 
+#include "layout/text_document.h"
 #include "platform/edit.h"
 #include "platform/radio_group.h"
 #include "platform/rich_edit.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 
 namespace {
 
@@ -102,15 +102,14 @@ private slots:
         const test_support::ReadBack read = test_support::ReadWithLibreOffice(path, dir.path());
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
 
-        QList<QTextBlock> blocks;
-        for (QTextBlock block = form_->RESolution->Contents().Document().begin(); block.isValid(); block = block.next())
-            blocks.append(block);
-        QCOMPARE(read.paragraphs.size(), blocks.size());
-        for (qsizetype i = 0; i < blocks.size(); ++i) {
-            QCOMPARE(read.paragraphs[i].text, blocks[i].text());
+        const layout::TextDocument& pane = form_->RESolution->Contents();
+        QCOMPARE(read.paragraphs.size(), pane.ParagraphCount());
+        for (int i = 0; i < pane.ParagraphCount(); ++i) {
+            const auto [start, end] = pane.Paragraph(i);
+            QCOMPARE(read.paragraphs[i].text, pane.Text(start, end));
             for (const test_support::CharLook& look : read.paragraphs[i].looks) {
                 QCOMPARE(look.family, QStringLiteral("Tahoma"));
-                QCOMPARE(look.points, int(blocks[i].begin().fragment().charFormat().fontPointSize()));
+                QCOMPARE(look.points, int(pane.CharFormatAt(start).fontPointSize()));
             }
         }
     }

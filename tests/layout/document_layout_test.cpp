@@ -11,8 +11,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTextBlock>
-#include <QTextCursor>
 
 #include <algorithm>
 #include <cmath>
@@ -34,15 +32,46 @@ struct LineWithText {
 };
 
 std::vector<LineWithText> AllLines(
-    const layout::DocumentLayout& layout, const QTextDocument& document, bool withX = false)
+    const layout::DocumentLayout& layout, const layout::TextDocument& document, bool withX = false)
 {
-    const QString raw = document.toRawText();
     std::vector<LineWithText> lines;
     for (int i = 0; i < layout.LineCount(); ++i) {
         const layout::DocumentLayout::Line line = layout.LineAt(i);
-        lines.push_back({line, raw.mid(line.position, line.length), withX ? layout.XForPosition(line.position) : 0});
+        lines.push_back({line, document.Text(line.position, line.position + line.length),
+            withX ? layout.XForPosition(line.position) : 0});
     }
     return lines;
+}
+
+// Text inserted at a position as typing puts it there, in the format of what is before it.
+void InsertAt(layout::TextDocument& document, layout::Position at, const QString& text)
+{
+    document.Replace({.from = at, .to = at, .text = text, .format = document.CharFormatAt(at)});
+}
+
+// The runs of [from, to) take the properties format sets, keeping the others: a change of
+// formats only, made as the same text in new formats, run by run.
+void MergeFormat(
+    layout::TextDocument& document, layout::Position from, layout::Position to, const QTextCharFormat& format)
+{
+    std::vector<std::pair<std::pair<layout::Position, layout::Position>, QTextCharFormat>> runs;
+    for (int p = document.ParagraphIndexAt(from); p < document.ParagraphCount(); ++p) {
+        const auto [start, end] = document.Paragraph(p);
+        if (start > to)
+            break;
+        document.VisitFormats(std::max(start, from), std::min(end, to),
+            [&](layout::Position runStart, layout::Position runEnd, const QTextCharFormat& own) {
+                QTextCharFormat merged = own;
+                merged.merge(format);
+                runs.push_back({{runStart, runEnd}, merged});
+            });
+    }
+    for (const auto& [range, merged] : runs) {
+        document.Replace({.from = range.first,
+            .to = range.second,
+            .text = document.Text(range.first, range.second),
+            .format = merged});
+    }
 }
 
 // What a change notice promises, checked against the lines before and after it: the lines
@@ -83,7 +112,7 @@ TEST(Queries, AgreeWithTheLines)
 {
     auto document = test_support::PaneDocument();
     test_support::AppendReportBlock(*document, test_support::ResultLine(800));
-    layout::DocumentLayout layout(document.get(), 425);
+    layout::DocumentLayout layout(*document, 425);
     qreal top = 0;
     for (int i = 0; i < layout.LineCount(); ++i) {
         const layout::DocumentLayout::Line line = layout.LineAt(i);
@@ -116,7 +145,7 @@ TEST(Painting, LinesDrawnOneByOneMatchQtsPicture)
         *document, QStringLiteral("Start of Fibonacci Sequence. ").repeated(6) + QStringLiteral("\n"), 11);
     test_support::Append(*document, QStringLiteral("small words of the pane's own size ").repeated(6), 8);
     const qreal width = 425;
-    layout::DocumentLayout layout(document.get(), width);
+    layout::DocumentLayout layout(*document, width);
     const QSize size(int(width) + 8, int(std::ceil(layout.Height())));
     QImage ours(size, QImage::Format_RGB32);
     ours.fill(Qt::white);
@@ -127,7 +156,7 @@ TEST(Painting, LinesDrawnOneByOneMatchQtsPicture)
             layout.DrawLine(painter, line, QPointF(0, line.top));
         }
     }
-    const std::unique_ptr<QTextDocument> copy(document->clone());
+    const std::unique_ptr<QTextDocument> copy = test_support::QtDocumentOf(*document);
     copy->setDocumentMargin(0);
     copy->setTextWidth(width);
     QImage qt(size, QImage::Format_RGB32);
@@ -154,12 +183,12 @@ TEST(Width, NewWidthGivesAFreshLayout)
 {
     auto document = test_support::PaneDocument();
     test_support::AppendReportBlock(*document, test_support::ResultLine(2000));
-    layout::DocumentLayout layout(document.get(), 439);
+    layout::DocumentLayout layout(*document, 439);
     int changes = 0;
     QObject::connect(&layout, &layout::DocumentLayout::Changed, [&](const layout::LayoutChange&) { ++changes; });
     layout.SetWidth(425);
     EXPECT_EQ(changes, 1);
-    layout::DocumentLayout fresh(document.get(), 425);
+    layout::DocumentLayout fresh(*document, 425);
     EXPECT_EQ(test_support::ShapeOf(layout, *document), test_support::ShapeOf(fresh, *document));
     EXPECT_EQ(layout.Height(), fresh.Height());
 }
@@ -173,19 +202,18 @@ TEST(Progress, ReportsRiseAndAThrowStopsTheLayout)
     for (const QString& text : {test_support::ResultLine(20000), QStringLiteral("Привет, 12 ").repeated(20000)}) {
         auto document = test_support::PaneDocument();
         test_support::AppendReportBlock(*document, text);
-        const auto total = std::uint64_t(document->characterCount());
+        const auto total = std::uint64_t(document->Length());
         std::vector<std::uint64_t> reports;
-        layout::DocumentLayout reported(
-            document.get(), 425, nullptr, [&](std::uint64_t done) { reports.push_back(done); });
+        layout::DocumentLayout reported(*document, 425, nullptr, [&](std::uint64_t done) { reports.push_back(done); });
         ASSERT_GT(reports.size(), 2U);
         EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
         EXPECT_GT(reports.front(), 0U);
         EXPECT_LE(reports.back(), total);
-        layout::DocumentLayout plain(document.get(), 425);
+        layout::DocumentLayout plain(*document, 425);
         EXPECT_EQ(test_support::ShapeOf(reported, *document), test_support::ShapeOf(plain, *document));
 
         int calls = 0;
-        EXPECT_THROW(layout::DocumentLayout(document.get(), 425, nullptr,
+        EXPECT_THROW(layout::DocumentLayout(*document, 425, nullptr,
                          [&](std::uint64_t) {
                              if (++calls == 2)
                                  throw Stop {};
@@ -194,10 +222,8 @@ TEST(Progress, ReportsRiseAndAThrowStopsTheLayout)
         EXPECT_EQ(calls, 2);
 
         // The document goes on: edits reach the layouts that were made, as before.
-        QTextCursor cursor(document.get());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QStringLiteral("one more line"));
-        layout::DocumentLayout fresh(document.get(), 425);
+        InsertAt(*document, document->Length(), QStringLiteral("one more line"));
+        layout::DocumentLayout fresh(*document, 425);
         EXPECT_EQ(test_support::ShapeOf(reported, *document), test_support::ShapeOf(fresh, *document));
     }
 }
@@ -216,7 +242,7 @@ TEST_P(RandomEdits, MatchAFreshLayout)
     auto document = test_support::PaneDocument();
     test_support::AppendReportBlock(*document, test_support::ResultLine(terms));
     test_support::AppendReportBlock(*document, test_support::ResultLine(40));
-    layout::DocumentLayout layout(document.get(), width);
+    layout::DocumentLayout layout(*document, width);
     std::vector<layout::LayoutChange> notices;
     QObject::connect(&layout, &layout::DocumentLayout::Changed,
         [&](const layout::LayoutChange& change) { notices.push_back(change); });
@@ -231,15 +257,13 @@ TEST_P(RandomEdits, MatchAFreshLayout)
     for (int edit = 0; edit < 400; ++edit) {
         const auto linesBefore = AllLines(layout, *document);
         const qreal heightBefore = layout.Height();
-        const int blocksBefore = document->blockCount();
+        const int blocksBefore = document->ParagraphCount();
         notices.clear();
-        const int length = document->characterCount() - 1;
-        QTextCursor cursor(document.get());
+        const int length = int(document->Length());
         const int at = test_support::Roll(random, length + 1);
         const int kind = test_support::Roll(random, 10);
         if (kind < 3) {
-            cursor.setPosition(at);
-            cursor.insertText(snippets.at(test_support::Roll(random, int(snippets.size()))));
+            InsertAt(*document, at, snippets.at(test_support::Roll(random, int(snippets.size()))));
         } else if (kind < 4) {
             // As the pane inserts, through the text document: the layout is handed the
             // inserted text, which it may trust only when the edit kept the text as given
@@ -248,28 +272,22 @@ TEST_P(RandomEdits, MatchAFreshLayout)
             const QString text = hinted.at(test_support::Roll(random, int(hinted.size())));
             const int to
                 = test_support::Roll(random, 2) == 0 ? std::min(length, at + test_support::Roll(random, 40)) : at;
-            layout::TextDocument::Of(*document).Replace({.from = at, .to = to, .text = text});
+            document->Replace({.from = at, .to = to, .text = text});
         } else if (kind < 7 && length > 0) {
-            cursor.setPosition(std::min(at, length - 1));
-            cursor.setPosition(std::min(length, at + 1 + test_support::Roll(random, 30)), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
+            const int to = std::min(length, at + 1 + test_support::Roll(random, 30));
+            document->Replace({.from = std::min(at, length - 1), .to = to, .text = QString()});
         } else if (kind < 8) {
             // A paragraph break or, at a paragraph's end now and then, a line separator there.
-            cursor.setPosition(at);
-            if (test_support::Roll(random, 2) == 0) {
-                cursor.movePosition(QTextCursor::EndOfBlock);
-                cursor.insertText(separator);
-            } else {
-                cursor.insertText(QString(QChar::ParagraphSeparator));
-            }
+            if (test_support::Roll(random, 2) == 0)
+                InsertAt(*document, document->ParagraphAt(at).second, separator);
+            else
+                InsertAt(*document, at, QString(QChar::ParagraphSeparator));
         } else {
-            cursor.setPosition(at);
-            cursor.setPosition(std::min(length, at + test_support::Roll(random, 200)), QTextCursor::KeepAnchor);
             QTextCharFormat format;
             format.setFontPointSize(8 + test_support::Roll(random, 6));
-            cursor.mergeCharFormat(format);
+            MergeFormat(*document, at, std::min(length, at + test_support::Roll(random, 200)), format);
         }
-        layout::DocumentLayout fresh(document.get(), width);
+        layout::DocumentLayout fresh(*document, width);
         const auto kept = test_support::ShapeOf(layout, *document);
         const auto expected = test_support::ShapeOf(fresh, *document);
         if (kept != expected) {
@@ -277,7 +295,9 @@ TEST_P(RandomEdits, MatchAFreshLayout)
             std::size_t b = 0;
             while (b < kept.size() && b < expected.size() && kept[b] == expected[b])
                 ++b;
-            const int length = b < expected.size() ? document->findBlockByNumber(int(b)).length() - 1 : -1;
+            const auto paragraph = b < expected.size() ? document->Paragraph(int(b))
+                                                       : std::pair<layout::Position, layout::Position>(0, -1);
+            const auto length = paragraph.second - paragraph.first;
             FAIL() << "after edit " << edit << " (kind " << kind << " at " << at << ") paragraph " << b << " of "
                    << length
                    << " characters\nkept:  " << (b < kept.size() ? test_support::Describe({kept[b]}) : "none\n")
@@ -291,7 +311,7 @@ TEST_P(RandomEdits, MatchAFreshLayout)
         if (notices.size() == 1) {
             SCOPED_TRACE(edit);
             ExpectNoticeAgrees(linesBefore, AllLines(layout, *document), notices.front(), heightBefore, layout.Height(),
-                document->characterCount() - 1 - length, document->blockCount() - blocksBefore);
+                int(document->Length()) - length, document->ParagraphCount() - blocksBefore);
         }
     }
 }
@@ -307,24 +327,17 @@ TEST(ChangeNotices, SayWhichLinesWereReplaced)
         int start;
         int end;
     };
-    using Edit = std::function<void(QTextDocument&, layout::DocumentLayout&, Paragraph)>;
+    using Edit = std::function<void(layout::TextDocument&, layout::DocumentLayout&, Paragraph)>;
     struct Case {
         const char* name;
         QString paragraph;
         Edit edit;
         int mostReplaced; // removed plus added lines at most; -1: no bound
     };
-    const auto select = [](QTextDocument& document, int from, int to) {
-        QTextCursor cursor(&document);
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-        return cursor;
-    };
     // Typed at an offset from the paragraph's start, or back from its end when negative.
     const auto type = [&](const QString& text, int offset) -> Edit {
-        return [=](QTextDocument& document, layout::DocumentLayout&, Paragraph p) {
-            const int at = offset >= 0 ? p.start + offset : p.end + 1 + offset;
-            select(document, at, at).insertText(text);
+        return [=](layout::TextDocument& document, layout::DocumentLayout&, Paragraph p) {
+            InsertAt(document, offset >= 0 ? p.start + offset : p.end + 1 + offset, text);
         };
     };
     const QString shaped = QStringLiteral("Привет, 12 ").repeated(6000);
@@ -338,19 +351,19 @@ TEST(ChangeNotices, SayWhichLinesWereReplaced)
         {"a Return splitting a paragraph", test_support::ResultLine(3000),
             type(QString(QChar::ParagraphSeparator), 20000), -1},
         {"a deletion joining paragraphs", test_support::ResultLine(3000),
-            [&](QTextDocument& document, layout::DocumentLayout&, Paragraph p) {
-                select(document, p.start - 10, p.start + 10).removeSelectedText();
+            [&](layout::TextDocument& document, layout::DocumentLayout&, Paragraph p) {
+                document.Replace({.from = p.start - 10, .to = p.start + 10, .text = QString()});
             },
             -1},
         {"a larger size for a few numbers", test_support::ResultLine(3000),
-            [&](QTextDocument& document, layout::DocumentLayout&, Paragraph p) {
+            [&](layout::TextDocument& document, layout::DocumentLayout&, Paragraph p) {
                 QTextCharFormat format;
                 format.setFontPointSize(14);
-                select(document, p.start + 20000, p.start + 20010).mergeCharFormat(format);
+                MergeFormat(document, p.start + 20000, p.start + 20010, format);
             },
             8},
         {"a new width", test_support::ResultLine(3000),
-            [](QTextDocument&, layout::DocumentLayout& layout, Paragraph) { layout.SetWidth(300); }, -1},
+            [](layout::TextDocument&, layout::DocumentLayout& layout, Paragraph) { layout.SetWidth(300); }, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,23 +371,23 @@ TEST(ChangeNotices, SayWhichLinesWereReplaced)
         test_support::AppendReportBlock(*document, test_support::ResultLine(40));
         test_support::AppendReportBlock(*document, test_support::ResultLine(40));
         test_support::AppendReportBlock(*document, c.paragraph);
-        const QTextBlock result = document->findBlockByNumber(document->blockCount() - 4);
-        ASSERT_EQ(result.length() - 1, c.paragraph.size());
-        layout::DocumentLayout layout(document.get(), 425);
+        const auto [resultStart, resultEnd] = document->Paragraph(document->ParagraphCount() - 4);
+        ASSERT_EQ(resultEnd - resultStart, c.paragraph.size());
+        layout::DocumentLayout layout(*document, 425);
         std::vector<layout::LayoutChange> notices;
         QObject::connect(&layout, &layout::DocumentLayout::Changed,
             [&](const layout::LayoutChange& change) { notices.push_back(change); });
         const auto before = AllLines(layout, *document, true);
         const qreal heightBefore = layout.Height();
-        const int lengthBefore = document->characterCount();
-        const int blocksBefore = document->blockCount();
+        const int lengthBefore = int(document->Length());
+        const int blocksBefore = document->ParagraphCount();
 
-        c.edit(*document, layout, {result.position(), result.position() + result.length() - 1});
+        c.edit(*document, layout, {int(resultStart), int(resultEnd)});
 
         ASSERT_EQ(notices.size(), 1U);
         const layout::LayoutChange& change = notices.front();
         ExpectNoticeAgrees(before, AllLines(layout, *document, true), change, heightBefore, layout.Height(),
-            document->characterCount() - lengthBefore, document->blockCount() - blocksBefore);
+            int(document->Length()) - lengthBefore, document->ParagraphCount() - blocksBefore);
         if (c.mostReplaced >= 0) {
             EXPECT_GE(change.addedLines, 1);
             EXPECT_LE(change.removedLines + change.addedLines, c.mostReplaced);
@@ -390,14 +403,12 @@ TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
 {
     auto document = test_support::PaneDocument();
     test_support::AppendReportBlock(*document, test_support::ResultLine(20000));
-    layout::DocumentLayout layout(document.get(), 425);
+    layout::DocumentLayout layout(*document, 425);
     const int block = 9;
     const int offset = 100000;
     const std::vector<int> before = layout.BlockLineStarts(block);
     ASSERT_GT(before.size(), 1000U);
-    QTextCursor cursor(document.get());
-    cursor.setPosition(document->findBlockByNumber(block).position() + offset);
-    cursor.insertText(QStringLiteral("1"));
+    InsertAt(*document, document->Paragraph(block).first + offset, QStringLiteral("1"));
     const std::vector<int> after = layout.BlockLineStarts(block);
     ASSERT_EQ(after.size(), before.size());
     int differing = 0;
@@ -407,7 +418,7 @@ TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
             ++differing;
     }
     EXPECT_LE(differing, 2);
-    layout::DocumentLayout fresh(document.get(), 425);
+    layout::DocumentLayout fresh(*document, 425);
     EXPECT_EQ(test_support::ShapeOf(layout, *document), test_support::ShapeOf(fresh, *document));
 }
 
@@ -417,25 +428,28 @@ TEST(Incremental, QueriesLeaveTheUndoHistoryAlone)
 {
     auto typeAndUndo = [](bool query) {
         auto document = test_support::PaneDocument();
-        document->setUndoRedoEnabled(true);
-        layout::DocumentLayout layout(document.get(), 200);
-        QTextCursor cursor(document.get());
+        layout::DocumentLayout layout(*document, 200);
         QStringList texts;
         for (const QString& word : {QStringLiteral("one "), QStringLiteral("two"), QStringLiteral("\nthree")}) {
             for (const QChar c : word) {
-                cursor.insertText(QString(c));
+                const layout::Position at = document->Length();
+                document->Replace({.from = at,
+                    .to = at,
+                    .text = QString(c),
+                    .format = document->CharFormatAt(at),
+                    .kind = layout::MergeKind::Typing});
                 if (query) {
-                    layout.XForPosition(cursor.position());
+                    layout.XForPosition(document->Length());
                     layout.ShapeLine(layout.LineAt(layout.LineCount() - 1));
                 }
             }
         }
-        while (document->isUndoAvailable()) {
-            document->undo();
-            texts << document->toPlainText();
+        while (document->CanUndo()) {
+            document->Undo();
+            texts << document->ToPlainText();
         }
-        document->redo();
-        texts << document->toPlainText();
+        document->Redo();
+        texts << document->ToPlainText();
         return texts;
     };
     EXPECT_EQ(typeAndUndo(true), typeAndUndo(false));

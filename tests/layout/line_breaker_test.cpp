@@ -80,7 +80,7 @@ TEST(LineBreaks, FollowWidthsBlanksAndFormats)
         for (const Piece& piece : c.pieces)
             test_support::Append(*document, piece.text, piece.points);
         const qreal width = test_support::TextWidth(c.widthOf, c.widthPoints) + c.extra;
-        layout::DocumentLayout layout(document.get(), width);
+        layout::DocumentLayout layout(*document, width);
         ASSERT_EQ(layout.LineCount(), int(c.starts.size()))
             << test_support::Describe(test_support::ShapeOf(layout, *document)) << width;
         qreal top = 0;
@@ -105,11 +105,11 @@ TEST(LineBreaks, EmptyParagraphTakesItsMarksSize)
     test_support::Append(*document, QStringLiteral("Heading\n"), 11);
     test_support::Append(*document, QStringLiteral("\n"), 11);
     test_support::Append(*document, QStringLiteral("body"), 10);
-    layout::DocumentLayout layout(document.get(), 300);
+    layout::DocumentLayout layout(*document, 300);
     ASSERT_EQ(layout.LineCount(), 3);
     EXPECT_EQ(layout.LineAt(1).height, LineHeight(11));
-    // Qt's own document layout (of a copy: ours holds the original's) stacks the same heights.
-    const std::unique_ptr<QTextDocument> copy(document->clone());
+    // Qt's own document layout, of a QTextDocument with the same paragraphs, stacks the same heights.
+    const std::unique_ptr<QTextDocument> copy = test_support::QtDocumentOf(*document);
     copy->setDocumentMargin(0);
     copy->setTextWidth(300);
     QAbstractTextDocumentLayout* qt = copy->documentLayout();
@@ -130,7 +130,7 @@ TEST(QtComparison, ReportBlockBreaksAsQTextLayout)
     test_support::AppendReportBlock(*document, QStringLiteral("No result to be diplayed."));
     for (const qreal width : {439.0, 425.0, 300.0, 101.5, 40.0, 7.0}) {
         SCOPED_TRACE(width);
-        layout::DocumentLayout layout(document.get(), width);
+        layout::DocumentLayout layout(*document, width);
         const auto ours = test_support::ShapeOf(layout, *document);
         const auto qt = test_support::QtShapeOf(*document, width);
         EXPECT_EQ(ours, qt) << "ours:\n" << test_support::Describe(ours) << "Qt:\n" << test_support::Describe(qt);
@@ -165,10 +165,10 @@ TEST(QtComparison, RandomLatinParagraphsBreakAsQTextLayout)
         }
         const qreal width = qreal(1 + test_support::Roll(random, 500)) + qreal(test_support::Roll(random, 64)) / 64;
         SCOPED_TRACE(testing::Message() << "round " << round << " width " << width);
-        layout::DocumentLayout layout(document.get(), width);
+        layout::DocumentLayout layout(*document, width);
         const auto ours = test_support::ShapeOf(layout, *document);
         const auto qt = test_support::QtShapeOf(*document, width);
-        ASSERT_EQ(ours, qt) << "text: " << document->toPlainText().toStdString();
+        ASSERT_EQ(ours, qt) << "text: " << document->ToPlainText().toStdString();
     }
 }
 
@@ -183,7 +183,7 @@ TEST(QtComparison, ShapedParagraphLongerThanASlice)
     test_support::Append(*document, QStringLiteral("\n\u05e9\u05dc\u05d5\u05dd ") + test_support::ResultLine(4000), 10);
     ASSERT_GT(text.size(), 70000);
     for (const qreal width : {425.0, 300.0, 33.0, 7.0}) {
-        layout::DocumentLayout layout(document.get(), width);
+        layout::DocumentLayout layout(*document, width);
         EXPECT_EQ(test_support::ShapeOf(layout, *document), test_support::QtShapeOf(*document, width)) << width;
     }
 }
@@ -199,8 +199,8 @@ TEST(Printing, BreaksAtThePrintersResolutionAsQtsDocumentLayout)
     test_support::AppendReportBlock(*document, test_support::ResultLine(400));
     test_support::Append(*document, QStringLiteral("\u0416\u0436 ") + test_support::ResultLine(100), 10);
     const qreal width = 1700;
-    layout::DocumentLayout layout(document.get(), width, &page);
-    const std::unique_ptr<QTextDocument> copy(document->clone());
+    layout::DocumentLayout layout(*document, width, &page);
+    const std::unique_ptr<QTextDocument> copy = test_support::QtDocumentOf(*document);
     copy->documentLayout()->setPaintDevice(&page);
     copy->setDocumentMargin(0);
     copy->setTextWidth(width);

@@ -853,7 +853,7 @@ private:
         const QTextCursor cursor = stock_.textCursor();
         // Paragraph breaks as U+2029, as the pane's Text gives them.
         QTextCursor all(stock_.document());
-        all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        all.select(QTextCursor::Document);
         return {all.selectedText(), cursor.anchor(), cursor.position(), stockClipboard_->text(), Looks(document),
             stockSelection_->text()};
     }
@@ -894,7 +894,7 @@ private:
         const layout::DocumentLayout& kept = pane_.Layout();
         const qreal margin = pane_.Contents().DocumentMargin();
         const qreal width = std::max<qreal>(1, pane_.viewport()->width() - 2 * margin);
-        const layout::DocumentLayout fresh(&pane_.Contents().Document(), width, pane_.viewport());
+        const layout::DocumentLayout fresh(pane_.Contents(), width, pane_.viewport());
         const auto describe = [](const layout::DocumentLayout::Line& l) {
             return QStringLiteral("block %1 at %2 length %3 top %4 height %5 ascent %6")
                 .arg(l.block)

@@ -1,7 +1,7 @@
 // Pages printed to PDF and read back with poppler: pagination over the printable area,
 // page contents, point sizes on paper, the snapshot, and failures.
 #include "layout/document_layout.h"
-#include "layout/document_text.h"
+#include "layout/text_document.h"
 #include "report/page_printer.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pane_fixture.h"
@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <cmath>
@@ -36,7 +36,7 @@ QString NumberedLine(int number)
 
 // `count` numbered lines at the body size, then `emptyLines` line breaks without a size, as
 // the pane's closing breaks (the last of which leaves the pane's empty last line).
-std::unique_ptr<QTextDocument> NumberedPane(int count, int emptyLines)
+std::unique_ptr<layout::TextDocument> NumberedPane(int count, int emptyLines)
 {
     QList<test_support::Insertion> insertions;
     for (int i = 1; i <= count; ++i) {
@@ -44,7 +44,7 @@ std::unique_ptr<QTextDocument> NumberedPane(int count, int emptyLines)
     }
     for (int i = 0; i < emptyLines; ++i)
         insertions.append({QStringLiteral("\r")});
-    return test_support::BuildPane(insertions);
+    return test_support::BuildPaneContents(insertions);
 }
 
 QStringList NumberedLines(int count)
@@ -115,13 +115,13 @@ QList<QStringList> PageWords(const PdfJob& job, const test_support::PdfRead& rea
     return pages;
 }
 
-// The words each page gets when Qt's own document layout paginates a copy of `pane` for
-// `printer` over its printable area (with the margins the page printer left on it): a line
-// that would cross a page's bottom starts the next page there. Pages after the last word
-// are left out.
-QList<QStringList> QtLayoutPageWords(const QTextDocument& pane, QPrinter& printer)
+// The words each page gets when Qt's own document layout paginates a QTextDocument holding
+// `pane` for `printer` over its printable area (with the margins the page printer left on it):
+// a line that would cross a page's bottom starts the next page there. Pages after the last
+// word are left out.
+QList<QStringList> QtLayoutPageWords(const layout::TextDocument& pane, QPrinter& printer)
 {
-    const std::unique_ptr<QTextDocument> copy(pane.clone());
+    const std::unique_ptr<QTextDocument> copy = test_support::QtDocumentOf(pane);
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
     QTextOption option = copy->defaultTextOption();
@@ -305,7 +305,8 @@ private slots:
             QVERIFY(printer->setPageMargins(QMarginsF(10, 15, 12, 18), QPageLayout::Millimeter));
         QVERIFY(printer->pageLayout().margins(unit) != least); // so the test can fail
 
-        const auto pane = test_support::BuildPane({{QStringLiteral("Corner word\r\n"), 11}, {NumberedLine(2), 10}});
+        const auto pane
+            = test_support::BuildPaneContents({{QStringLiteral("Corner word\r\n"), 11}, {NumberedLine(2), 10}});
         QCOMPARE(report::PrintDocumentPages(*pane, *printer, [] {}), 1);
 
         QString path = printer->outputFileName();
@@ -349,7 +350,7 @@ private slots:
     void emptyPanePrintsOneEmptyPage()
     {
         PdfJob job;
-        const auto pane = test_support::BuildPane({});
+        const auto pane = test_support::BuildPaneContents({});
         bool between = false;
         QCOMPARE(report::PrintDocumentPages(*pane, job.Printer(), [&] { between = true; }), 1);
         QVERIFY(!between);
@@ -364,7 +365,7 @@ private slots:
         QStringList words;
         for (int i = 1; i <= 80; ++i)
             words.append(QStringLiteral("%1,").arg(i * 7919));
-        const auto pane = test_support::BuildPane({{words.join(u' '), 10}});
+        const auto pane = test_support::BuildPaneContents({{words.join(u' '), 10}});
         PdfJob job;
         report::PrintDocumentPages(*pane, job.Printer(), [] {});
         const test_support::PdfRead read = test_support::ReadPdf(job.Path());
@@ -386,7 +387,7 @@ private slots:
     void sizesComeOutInPoints()
     {
         QFETCH(int, dotsPerInch);
-        const auto pane = test_support::BuildPane({{QStringLiteral("Heading\r\n"), 11},
+        const auto pane = test_support::BuildPaneContents({{QStringLiteral("Heading\r\n"), 11},
             {QStringLiteral("Body\r\n"), 10}, {QStringLiteral("Default\r\n")}, {QStringLiteral("Large"), 30}});
         PdfJob job;
         job.Printer().setResolution(dotsPerInch);
@@ -424,14 +425,14 @@ private slots:
         QStringList terms;
         for (std::int64_t i = 1; i <= 900; ++i)
             terms.append(QString::number(i * i * 7919 % 100000007));
-        const auto pane = test_support::BuildPane({{QStringLiteral("Fibonacci sequence\r\n"), 11},
+        const auto pane = test_support::BuildPaneContents({{QStringLiteral("Fibonacci sequence\r\n"), 11},
             {QStringLiteral("First number: 17\r\nSecond number: 4\r\nLength: 900\r\n"), 10},
             {terms.join(QStringLiteral(", ")), 10}, {QStringLiteral("\r\nSum: 12345678\r\n"), 10},
             {QStringLiteral("\r")}, {QStringLiteral("\r")}});
         if (noShaping) {
-            QFont font = pane->defaultFont();
+            QFont font = pane->DefaultFont();
             font.setStyleStrategy(QFont::PreferNoShaping);
-            pane->setDefaultFont(font);
+            pane->SetDefaultFont(font);
         }
         PdfJob job;
         const int pages = report::PrintDocumentPages(*pane, job.Printer(), [] {});
@@ -451,8 +452,8 @@ private slots:
             words.append(QStringLiteral("w%1").arg(i, 6, 10, QChar(u'0')));
         const QString text = words.join(u' ');
         QVERIFY(text.size() >= 200000);
-        const auto pane = test_support::BuildPane({{text, 10}});
-        QCOMPARE(pane->blockCount(), 1);
+        const auto pane = test_support::BuildPaneContents({{text, 10}});
+        QCOMPARE(pane->ParagraphCount(), 1);
         const int perPage = LinesPerPage();
         QVERIFY(perPage > 5);
 
@@ -476,24 +477,22 @@ private slots:
         QCOMPARE(printed, words);
     }
 
-    // Printing reads the pane and leaves it alone: its own layout (the view's) is neither
-    // replaced nor told of any change, and the document is not edited.
+    // Printing reads the pane and leaves it alone: its own layout (the view's) is not told of
+    // any change, and the document is not edited.
     void paneIsLeftAsItWas()
     {
         const auto pane = NumberedPane(60, 1);
-        const layout::DocumentLayout view(pane.get(), 300);
-        QAbstractTextDocumentLayout* const listener = pane->documentLayout();
-        const int revision = pane->revision();
-        const int undoSteps = pane->availableUndoSteps();
+        const layout::DocumentLayout view(*pane, 300);
+        const QString text = pane->ToPlainText();
+        const int undoSteps = pane->UndoSteps();
         const int lineCount = view.LineCount();
         QSignalSpy changed(&view, &layout::DocumentLayout::Changed);
-        QSignalSpy contents(pane.get(), &QTextDocument::contentsChange);
+        QSignalSpy contents(pane.get(), &layout::TextDocument::Changed);
 
         PdfJob job;
         QVERIFY(report::PrintDocumentPages(*pane, job.Printer(), [] {}) >= 2);
-        QCOMPARE(pane->documentLayout(), listener);
-        QCOMPARE(pane->revision(), revision);
-        QCOMPARE(pane->availableUndoSteps(), undoSteps);
+        QCOMPARE(pane->ToPlainText(), text);
+        QCOMPARE(pane->UndoSteps(), undoSteps);
         QCOMPARE(view.LineCount(), lineCount);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(contents.count(), 0);
@@ -510,7 +509,7 @@ private slots:
         try {
             report::PrintDocumentPages(*pane, job.Printer(), [&] {
                 ++between;
-                QTextCursor(pane.get()).insertText(QStringLiteral("more\n"));
+                pane->Replace({.from = pane->Length(), .to = pane->Length(), .text = QStringLiteral("more\n")});
             });
         } catch (const std::runtime_error& error) {
             message = QString::fromStdString(error.what());
@@ -536,8 +535,8 @@ private slots:
             insertions.append({QStringLiteral("\r\n") + NumberedLine(i), i % 3 == 0 ? 11 : 10});
         insertions.append({QStringLiteral("\r")});
         insertions.append({QStringLiteral("\r")});
-        const auto pane = test_support::BuildPane(insertions);
-        const layout::DocumentLayout view(pane.get(), 420);
+        const auto pane = test_support::BuildPaneContents(insertions);
+        const layout::DocumentLayout view(*pane, 420);
 
         // The reference: a copy of the pane, broken into lines for the printer and paginated
         // by the rule the page printer has always used.
@@ -548,8 +547,8 @@ private slots:
             printer.setFullPage(false);
             printer.setPageMargins(printer.pageLayout().minimumMargins(), printer.pageLayout().units());
             const QRectF area = printer.pageRect(QPrinter::DevicePixel);
-            const std::unique_ptr<QTextDocument> copy(pane->clone());
-            const layout::DocumentLayout lines(copy.get(), std::floor(area.width()), &printer);
+            const std::unique_ptr<layout::TextDocument> copy = pane->Clone();
+            const layout::DocumentLayout lines(*copy, std::floor(area.width()), &printer);
             int pageFirst = 0;
             qreal pageTop = 0;
             for (int i = 0; i < lines.LineCount(); ++i) {
@@ -561,8 +560,8 @@ private slots:
                 }
                 if (expected.isEmpty())
                     expected.append(QStringList());
-                expected.last() += layout::ReadText(*copy, line.position, line.position + line.length)
-                                       .split(u' ', Qt::SkipEmptyParts);
+                expected.last()
+                    += copy->Text(line.position, line.position + line.length).split(u' ', Qt::SkipEmptyParts);
             }
             while (!expected.isEmpty() && expected.last().isEmpty())
                 expected.removeLast();
@@ -578,7 +577,7 @@ private slots:
         QStringList all;
         for (const QStringList& page : words)
             all += page;
-        QCOMPARE(all, pane->toPlainText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
+        QCOMPARE(all, pane->ToPlainText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
     }
 
     // A job abandoned part-way on a CUPS queue never reaches paper: the spooler either never
@@ -620,7 +619,7 @@ private slots:
     void busyPrinterRefusesASecondJob()
     {
         const auto pane = NumberedPane(50, 1);
-        const auto other = test_support::BuildPane({{QStringLiteral("second job"), 10}});
+        const auto other = test_support::BuildPaneContents({{QStringLiteral("second job"), 10}});
         PdfJob job;
         QString refusal;
         report::PrintDocumentPages(*pane, job.Printer(), [&] {

@@ -96,7 +96,7 @@ private slots:
         QStringList files;
         const QList<Fixture> fixtures = Fixtures();
         for (qsizetype i = 0; i < fixtures.size(); ++i) {
-            const auto document = test_support::BuildPane(fixtures[i].insertions);
+            const auto document = test_support::BuildPaneContents(fixtures[i].insertions);
             const QString path = dir_.filePath(QStringLiteral("pane%1.rtf").arg(i));
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -127,7 +127,7 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("fallback.rtf"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(report::DocumentToRtf(*test_support::BuildPane({{text, 10}})));
+        file.write(report::DocumentToRtf(*test_support::BuildPaneContents({{text, 10}})));
         file.close();
         const test_support::ToolRun run = test_support::RunTool(
             QStringLiteral("unrtf"), {QStringLiteral("--text"), QStringLiteral("--nopict"), path});

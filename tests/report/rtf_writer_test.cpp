@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <atomic>
 #include <memory>
@@ -55,14 +56,18 @@ private slots:
         }
         if (index == -3)
             insertions = {{QStringLiteral("ab") + QChar(0xd83d) + QStringLiteral("cd"), 10}, {QStringLiteral("\r")}};
-        const auto document = test_support::BuildPane(insertions);
+        // The reference writer reads a QTextDocument built the same way as the pane's.
+        const auto reference = test_support::BuildPane(insertions);
+        const auto document = test_support::BuildPaneContents(insertions);
         if (index == -3) {
-            QTextCursor cursor(document.get());
+            QTextCursor cursor(reference.get());
             cursor.setPosition(3);
             cursor.insertText(QString(QChar(0xde00)));
-            QCOMPARE(document->firstBlock().text(), QStringLiteral("ab\U0001F600cd"));
+            document->Replace(
+                {.from = 3, .to = 3, .text = QString(QChar(0xde00)), .format = document->CharFormatAt(3)});
+            QCOMPARE(document->Text(0, document->Paragraph(0).second), QStringLiteral("ab\U0001F600cd"));
         }
-        const QByteArray expected = ReferenceDocumentToRtf(*document);
+        const QByteArray expected = ReferenceDocumentToRtf(*reference);
         QCOMPARE(report::DocumentToRtf(*document), expected);
         for (const std::size_t capacity : {std::size_t(1), std::size_t(7)}) {
             QByteArray streamed;
@@ -99,7 +104,7 @@ private slots:
     // Cancel stops the writing at the next hand-over.
     void cancelStopsTheWriting()
     {
-        const auto document = test_support::BuildPane({{QString(200000, QLatin1Char('x')), 10}});
+        const auto document = test_support::BuildPaneContents({{QString(200000, QLatin1Char('x')), 10}});
         std::atomic<bool> cancel = false;
         std::uint64_t written = 0;
         report::ByteSink sink([&](std::string_view bytes) { written += bytes.size(); }, 4096);

@@ -19,27 +19,25 @@ QFont PaneFont()
     return platform::ResultPaneFont();
 }
 
-std::unique_ptr<QTextDocument> PaneDocument()
+std::unique_ptr<layout::TextDocument> PaneDocument()
 {
-    auto document = std::make_unique<QTextDocument>();
-    document->setDefaultFont(PaneFont());
-    document->setUndoRedoEnabled(false);
+    auto document = std::make_unique<layout::TextDocument>();
+    document->SetDefaultFont(PaneFont());
     return document;
 }
 
-void Append(QTextDocument& document, const QString& text, int points)
+void Append(layout::TextDocument& document, const QString& text, int points)
 {
-    QTextCursor cursor(&document);
-    cursor.movePosition(QTextCursor::End);
     QTextCharFormat format;
     if (points > 0)
         format.setFontPointSize(points);
     QString paragraphs = text;
     paragraphs.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
-    cursor.insertText(paragraphs, format);
+    const layout::TextDocument::UndoPause pause(document);
+    document.Replace({.from = document.Length(), .to = document.Length(), .text = paragraphs, .format = format});
 }
 
-void AppendReportBlock(QTextDocument& document, const QString& result)
+void AppendReportBlock(layout::TextDocument& document, const QString& result)
 {
     const QList<report::ReportLine> lines = report::ReportBlockLines(
         QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), engine::DisplayOption::All);
@@ -65,6 +63,22 @@ QList<int> CharacterSizes(const QTextDocument& document, ParagraphMarks marks)
     return sizes;
 }
 
+QList<int> CharacterSizes(const layout::TextDocument& document, ParagraphMarks marks)
+{
+    QList<int> sizes;
+    for (int i = 0; i < document.ParagraphCount(); ++i) {
+        const auto [start, end] = document.Paragraph(i);
+        document.VisitFormats(
+            start, end, [&](layout::Position from, layout::Position to, const QTextCharFormat& format) {
+                for (layout::Position at = from; at < to; ++at)
+                    sizes.append(int(format.fontPointSize()));
+            });
+        if (marks == ParagraphMarks::Counted)
+            sizes.append(-int(document.ParagraphFormat(i).fontPointSize()));
+    }
+    return sizes;
+}
+
 QString ResultLine(int count)
 {
     return QString::fromStdU16String(engine::BuildResultText(engine::GenerateTerms(1, 2, count - 1), 0));
@@ -82,36 +96,57 @@ qreal TextWidth(const QString& text, int points)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
-std::vector<BlockShape> ShapeOf(const layout::DocumentLayout& layout, const QTextDocument& document)
+std::vector<BlockShape> ShapeOf(const layout::DocumentLayout& layout, const layout::TextDocument& document)
 {
-    std::vector<BlockShape> shapes(std::size_t(document.blockCount()));
+    std::vector<BlockShape> shapes(std::size_t(document.ParagraphCount()));
     for (int i = 0; i < layout.LineCount(); ++i) {
         const layout::DocumentLayout::Line line = layout.LineAt(i);
         BlockShape& shape = shapes.at(std::size_t(line.block));
-        shape.starts.push_back(line.position - document.findBlockByNumber(line.block).position());
+        shape.starts.push_back(int(line.position - document.Paragraph(line.block).first));
         shape.heights.push_back(line.height);
     }
     return shapes;
 }
 
-std::vector<BlockShape> QtShapeOf(const QTextDocument& document, qreal width)
+std::unique_ptr<QTextDocument> QtDocumentOf(const layout::TextDocument& document)
+{
+    auto copy = std::make_unique<QTextDocument>();
+    copy->setDefaultFont(document.DefaultFont());
+    copy->setDefaultTextOption(document.DefaultTextOption());
+    QTextCursor cursor(copy.get());
+    for (int paragraph = 0; paragraph < document.ParagraphCount(); ++paragraph) {
+        if (paragraph == 0)
+            cursor.setBlockCharFormat(document.ParagraphFormat(paragraph));
+        else
+            cursor.insertBlock(QTextBlockFormat(), document.ParagraphFormat(paragraph));
+        const auto [start, end] = document.Paragraph(paragraph);
+        document.VisitFormats(
+            start, end, [&](layout::Position from, layout::Position to, const QTextCharFormat& format) {
+                cursor.insertText(document.Text(from, to), format);
+            });
+    }
+    return copy;
+}
+
+std::vector<BlockShape> QtShapeOf(const layout::TextDocument& document, qreal width)
 {
     std::vector<BlockShape> shapes;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (int paragraph = 0; paragraph < document.ParagraphCount(); ++paragraph) {
+        const auto [start, end] = document.Paragraph(paragraph);
         QList<QTextLayout::FormatRange> formats;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            formats.append({fragment.position() - block.position(), fragment.length(), fragment.charFormat()});
-        }
-        QTextLayout layout(block.text(), document.defaultFont());
-        QTextOption option = document.defaultTextOption();
+        document.VisitFormats(
+            start, end, [&](layout::Position from, layout::Position to, const QTextCharFormat& format) {
+                formats.append({int(from - start), int(to - from), format});
+            });
+        QTextLayout layout(document.Text(start, end), document.DefaultFont());
+        QTextOption option = document.DefaultTextOption();
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.setFormats(formats);
         BlockShape shape;
-        if (block.length() == 1) {
+        if (start == end) {
             // An empty paragraph takes its height from the paragraph mark's font.
-            QTextLayout mark(QString(), block.charFormat().font());
+            QTextLayout mark(QString(), document.ParagraphFormat(paragraph).font());
             mark.beginLayout();
             QTextLine line = mark.createLine();
             line.setLeadingIncluded(true);
@@ -150,20 +185,42 @@ void PrintTo(const BlockShape& shape, std::ostream* out)
     *out << Describe({shape});
 }
 
+namespace {
+
+// An insertion's character format: only what it sets.
+QTextCharFormat FormatOf(const Insertion& insertion)
+{
+    QTextCharFormat format;
+    if (insertion.points > 0)
+        format.setFontPointSize(insertion.points);
+    if (!insertion.family.isEmpty())
+        format.setFontFamilies({insertion.family});
+    if (insertion.colour.isValid())
+        format.setForeground(insertion.colour);
+    return format;
+}
+
+} // namespace
+
 std::unique_ptr<QTextDocument> BuildPane(const QList<Insertion>& insertions)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(PaneFont());
     QTextCursor cursor(document.get());
+    for (const Insertion& insertion : insertions)
+        cursor.insertText(insertion.text, FormatOf(insertion));
+    return document;
+}
+
+std::unique_ptr<layout::TextDocument> BuildPaneContents(const QList<Insertion>& insertions)
+{
+    auto document = std::make_unique<layout::TextDocument>();
+    document->SetDefaultFont(PaneFont());
     for (const Insertion& insertion : insertions) {
-        QTextCharFormat format;
-        if (insertion.points > 0)
-            format.setFontPointSize(insertion.points);
-        if (!insertion.family.isEmpty())
-            format.setFontFamilies({insertion.family});
-        if (insertion.colour.isValid())
-            format.setForeground(insertion.colour);
-        cursor.insertText(insertion.text, format);
+        document->Replace({.from = document->Length(),
+            .to = document->Length(),
+            .text = insertion.text,
+            .format = FormatOf(insertion)});
     }
     return document;
 }

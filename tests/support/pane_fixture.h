@@ -5,6 +5,7 @@
 // shapes of a layout next to QTextLayout's for comparison.
 
 #include "layout/document_layout.h"
+#include "layout/text_document.h"
 #include "report/report_block.h"
 
 #include <QColor>
@@ -28,22 +29,23 @@ constexpr int PanePoints = report::ResultPaneFontPoints;
 // The pane's font as the program makes it (Tahoma 8, no shaping).
 QFont PaneFont();
 
-// An empty document set up as the pane sets up its own: the pane's font, no undo history.
-std::unique_ptr<QTextDocument> PaneDocument();
+// An empty document set up as the pane sets up its own: the pane's font.
+std::unique_ptr<layout::TextDocument> PaneDocument();
 
-// Appends text at the end in the given point size (0: the format sets no size); LF starts a
-// new paragraph.
-void Append(QTextDocument& document, const QString& text, int points);
+// Appends text at the end in the given point size (0: the format sets no size), outside the
+// undo history as report text goes in; LF starts a new paragraph.
+void Append(layout::TextDocument& document, const QString& text, int points);
 
 // Appends a report block as a Compute writes it (seeds 1 and 2, length 4, every term), with
 // the given result line: the block's own lines and sizes, each break in the size of the line
 // it ends.
-void AppendReportBlock(QTextDocument& document, const QString& result);
+void AppendReportBlock(layout::TextDocument& document, const QString& result);
 
 // The point size of every character, in order; with marks, each paragraph break adds the
 // size of its paragraph's mark, negated so that a mismatch shows where it is.
 enum class ParagraphMarks { Left, Counted };
 QList<int> CharacterSizes(const QTextDocument& document, ParagraphMarks marks);
+QList<int> CharacterSizes(const layout::TextDocument& document, ParagraphMarks marks);
 
 // The engine's result line of count terms for seeds 1 and 2: "1, 2, 3, 5, 8, ...".
 QString ResultLine(int count);
@@ -62,10 +64,14 @@ struct BlockShape {
 };
 
 // As our layout breaks each paragraph.
-std::vector<BlockShape> ShapeOf(const layout::DocumentLayout& layout, const QTextDocument& document);
+std::vector<BlockShape> ShapeOf(const layout::DocumentLayout& layout, const layout::TextDocument& document);
+
+// A QTextDocument with the same paragraphs, character formats, paragraph marks, default
+// font and default text option, for Qt's own document layout to compare with.
+std::unique_ptr<QTextDocument> QtDocumentOf(const layout::TextDocument& document);
 
 // As QTextLayout breaks each paragraph, fed the same text, formats and width.
-std::vector<BlockShape> QtShapeOf(const QTextDocument& document, qreal width);
+std::vector<BlockShape> QtShapeOf(const layout::TextDocument& document, qreal width);
 
 std::string Describe(const std::vector<BlockShape>& shapes);
 
@@ -98,8 +104,12 @@ struct Paragraph {
 };
 
 // A document built as the pane builds its own: the pane's font by default, text inserted at
-// the end through a cursor with formats that set only what is asked.
+// the end through a cursor with formats that set only what is asked. A QTextDocument, for
+// the stock editor and the reference RTF writer to compare with.
 std::unique_ptr<QTextDocument> BuildPane(const QList<Insertion>& insertions);
+
+// The same document as the pane holds it, each insertion made through TextDocument::Replace.
+std::unique_ptr<layout::TextDocument> BuildPaneContents(const QList<Insertion>& insertions);
 
 // What a faithful reader must find for those insertions, worked out from them alone.
 QList<Paragraph> ExpectedParagraphs(const QList<Insertion>& insertions);

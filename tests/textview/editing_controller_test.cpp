@@ -33,7 +33,7 @@ struct Editor {
     {
         document.SetDefaultFont(test_support::PaneFont());
         document.SetPlainText(text);
-        layout = std::make_unique<layout::DocumentLayout>(&document.Document(), 300);
+        layout = std::make_unique<layout::DocumentLayout>(document, 300);
         controller = std::make_unique<EditingController>(document, *layout);
         controller->SetPageHeight(100);
     }

@@ -369,8 +369,7 @@ void TestRichTextView::ClipboardRoundTripKeepsSizes()
     Press(w.view, "Return");
     Press(w.view, "Ctrl+V");
     QCOMPARE(w.Text(), QStringLiteral("Head") + Break + "body" + Break + "Head" + Break + "body");
-    const QList<int> sizes
-        = test_support::CharacterSizes(w.view->Contents().Document(), test_support::ParagraphMarks::Left);
+    const QList<int> sizes = test_support::CharacterSizes(w.view->Contents(), test_support::ParagraphMarks::Left);
     const QList<int> expected {11, 11, 11, 11, 10, 10, 10, 10, 11, 11, 11, 11, 10, 10, 10, 10};
     QCOMPARE(sizes, expected);
 }
@@ -666,8 +665,8 @@ void TestRichTextView::EditsRepaintWhatTheyChanged()
     QFETCH(bool, linesMove);
     Window w(QString(), QSize(300, 300), shaped);
     layout::TextDocument& contents = w.view->Contents();
-    test_support::AppendReportBlock(contents.Document(), test_support::ResultLine(6));
-    test_support::AppendReportBlock(contents.Document(), test_support::ResultLine(6));
+    test_support::AppendReportBlock(contents, test_support::ResultLine(6));
+    test_support::AppendReportBlock(contents, test_support::ResultLine(6));
     {
         const layout::TextDocument::UndoPause emptiesHistory(contents);
     }
