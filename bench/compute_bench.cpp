@@ -6,7 +6,6 @@
 #include "bench/main_window_bench.h"
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
-#include "layout/text_document.h"
 #include "platform/edit.h"
 #include "platform/fonts.h"
 #include "platform/long_work.h"
@@ -69,9 +68,8 @@ void EngineOnly(benchmark::State& state, bool freshMemory)
 void EngineIntoDocument(benchmark::State& state)
 {
     const auto length = static_cast<std::int32_t>(state.range(0));
-    // The pane's document, with the listener that lays nothing out.
-    layout::TextDocument contents;
-    QTextDocument& document = contents.Document();
+    // A bare document: no layout, nothing listening.
+    QTextDocument document;
     for (auto _ : state) {
         state.PauseTiming();
         document.clear();

@@ -6,6 +6,7 @@
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
 #include "layout/document_layout.h"
+#include "layout/text_document.h"
 #include "platform/fonts.h"
 #include "textview/rich_text_view.h"
 #include "textview/rich_text_view_accessible.h"
@@ -15,8 +16,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <cstdint>
 #include <memory>
@@ -36,12 +35,9 @@ std::unique_ptr<textview::RichTextView> MakeView(const QString& text)
     auto view = std::make_unique<textview::RichTextView>();
     view->setFont(platform::ResultPaneFont());
     view->resize(600, 400);
-    QTextCursor cursor(view->Document());
-    cursor.beginEditBlock();
     QTextCharFormat body;
     body.setFontPointSize(10);
-    cursor.insertText(text, body);
-    cursor.endEditBlock();
+    view->Contents().Replace({.from = 0, .to = 0, .text = text, .format = body});
     view->show();
     view->setFocus();
     QApplication::processEvents();

@@ -16,7 +16,6 @@
 #include <QLocale>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <bit>
@@ -64,7 +63,7 @@ TRichEdit::TRichEdit(QWidget* parent) : textview::RichTextView(parent)
 
 QString TRichEdit::PlainText() const
 {
-    return Document()->toPlainText();
+    return Contents().ToPlainText();
 }
 
 void TRichEdit::setPlainText(const QString& text)
@@ -73,12 +72,12 @@ void TRichEdit::setPlainText(const QString& text)
     SetPosition(0);
 }
 
-int TRichEdit::GetTextLen() const
+layout::Position TRichEdit::GetTextLen() const
 {
     return TextLength();
 }
 
-void TRichEdit::SetSelStart(int position)
+void TRichEdit::SetSelStart(layout::Position position)
 {
     SetPosition(position);
 }
@@ -91,9 +90,10 @@ void TRichEdit::SetSelAttributesSize(int points)
 void TRichEdit::InsertAtSelection(QString text)
 {
     if (maxLength_ > 0) {
-        const qsizetype room = qMax(0, maxLength_ - (TextLength() - (SelectionEnd() - SelectionStart())));
+        const layout::Position room = std::max<layout::Position>(
+            0, layout::Position(maxLength_) - (TextLength() - (SelectionEnd() - SelectionStart())));
         if (text.size() > room)
-            text.truncate(room);
+            text.truncate(qsizetype(room));
     }
     if (text.isEmpty())
         return;
@@ -129,7 +129,7 @@ void TRichEdit::SetSelText(const QString& text)
 
 void TRichEdit::AppendEmptyLine()
 {
-    const int end = TextLength();
+    const layout::Position end = TextLength();
     SetPosition(end);
     InsertAtSelection(QString(QChar::ParagraphSeparator));
     if (Position() != end + 1)
@@ -149,7 +149,7 @@ void TRichEdit::SaveToFile(const std::filesystem::path& path) const
     // The window holds its input meanwhile, so the document does not change under the writer.
     LongWork work(window(), QStringLiteral("Writing the pane"));
     // Progress in bytes against characters: about one byte each for the report's text.
-    work.SetTotal(std::uint64_t(std::max(1, Document()->characterCount())));
+    work.SetTotal(std::uint64_t(Contents().Length()) + 1);
     work.RunInBackground([&] {
         report::ReplaceFile(
             path,
@@ -175,13 +175,13 @@ void TRichEdit::Print(const QString& title)
     report::PagePrinter job(Contents(), printer);
     // The job's lines are checked for before they are made, as a Compute's memory is.
     engine::RequireMemory(
-        report::PagePrinter::MemoryBytes(std::uint64_t(Document()->characterCount())), engine::AvailableMemoryBytes());
+        report::PagePrinter::MemoryBytes(std::uint64_t(Contents().Length()) + 1), engine::AvailableMemoryBytes());
 
     // Pages go out one per slice, from the pane's own document: the window holds its input
     // (only the progress dialog takes input), so the pane cannot change meanwhile.
     LongWork work(window(), QStringLiteral("Laying out the pages"));
     // Progress in characters laid out; a cancel stops the layout within a few milliseconds.
-    work.SetTotal(std::uint64_t(std::max(1, Document()->characterCount())));
+    work.SetTotal(std::uint64_t(Contents().Length()) + 1);
     work.RunInBackground([&] { job.Paginate(work.Progress()); });
     work.Check();
     const int pages = job.PageCount();
@@ -258,9 +258,9 @@ void TRichEdit::SetMaxLength(int characters)
 
 void TRichEdit::RequireRoomForLine(std::uint64_t characters) const
 {
-    // Document positions are ints: the text, the new line and the rest of its block must
-    // stay below the largest one.
-    const std::uint64_t positionLimit = std::uint64_t(std::numeric_limits<int>::max()) - BlockReserve;
+    // The text, the new line and the rest of its block must stay below the largest document
+    // position.
+    const std::uint64_t positionLimit = std::uint64_t(std::numeric_limits<layout::Position>::max()) - BlockReserve;
     const bool tooLong = maxLength_ > 0 && characters > std::uint64_t(maxLength_);
     if (tooLong || std::uint64_t(GetTextLen()) + characters > positionLimit) {
         const std::uint64_t room = tooLong ? std::uint64_t(maxLength_) : positionLimit - std::uint64_t(GetTextLen());
@@ -272,7 +272,7 @@ void TRichEdit::RequireRoomForLine(std::uint64_t characters) const
 std::uint64_t TRichEdit::AddressSpaceForLine(std::uint64_t characters) const
 {
     // Two bytes a character, and the allocation's header.
-    const std::uint64_t stored = 2 * (std::uint64_t(Document()->characterCount()) + characters) + 64;
+    const std::uint64_t stored = 2 * (std::uint64_t(Contents().Length()) + 1 + characters) + 64;
     return std::bit_ceil(stored) + (BytesPerCharacter - 2) * characters;
 }
 

@@ -29,16 +29,14 @@ public:
 
     explicit TRichEdit(QWidget* parent = nullptr);
 
-    // The document the pane shows and edits.
-    QTextDocument* document() const { return Document(); }
     // The whole text, paragraph breaks as LF; replacing it also empties the undo history.
     QString PlainText() const;
     void setPlainText(const QString& text);
 
     // Number of characters of the text; setting the insertion point there reaches its end.
-    int GetTextLen() const;
+    layout::Position GetTextLen() const;
     // Collapses the selection to an empty one at position (clamped to the end).
-    void SetSelStart(int position);
+    void SetSelStart(layout::Position position);
     // The size, in whole points, that text inserted next receives.
     void SetSelAttributesSize(int points);
     // Inserts text at the insertion point at the current size; each CR LF pair (and each
@@ -90,9 +88,9 @@ public:
         TRichEdit& pane_;
         std::function<void(std::uint64_t)> betweenSlices_;
         bool takenBack_ = false;
-        int lengthBefore_;
-        int anchorBefore_;
-        int positionBefore_;
+        layout::Position lengthBefore_;
+        layout::Position anchorBefore_;
+        layout::Position positionBefore_;
         std::optional<int> sizeBefore_;
         int undoStepsBefore_;
         bool historyBefore_;

@@ -7,6 +7,7 @@
 #include <QAccessible>
 
 #include <algorithm>
+#include <limits>
 
 namespace textview {
 
@@ -16,21 +17,30 @@ QString ReadableText(QString text)
     return text;
 }
 
-void NotifyAccessibleTextChange(QObject* view, const layout::TextDocument& document, int from, int removed, int added)
+int AccessibleOffset(layout::Position position)
+{
+    return int(
+        std::clamp<layout::Position>(position, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void NotifyAccessibleTextChange(QObject* view, const layout::TextDocument& document, layout::Position from,
+    layout::Position removed, layout::Position added)
 {
     // The removed text is gone already; its length in blanks, as the stock pane reports it.
-    const QString oldText(std::min(removed, AccessibleTextLimit), QLatin1Char(' '));
-    const int length = int(document.Length());
-    const int to = std::clamp(from + std::min(added, AccessibleTextLimit), 0, length);
+    const QString oldText(qsizetype(std::min<layout::Position>(removed, AccessibleTextLimit)), QLatin1Char(' '));
+    const layout::Position length = document.Length();
+    const layout::Position to
+        = std::clamp<layout::Position>(from + std::min<layout::Position>(added, AccessibleTextLimit), 0, length);
     const QString newText = ReadableText(document.Text(from, to));
+    const int at = AccessibleOffset(from);
     if (removed == 0) {
-        QAccessibleTextInsertEvent event(view, from, newText);
+        QAccessibleTextInsertEvent event(view, at, newText);
         QAccessible::updateAccessibility(&event);
     } else if (added == 0) {
-        QAccessibleTextRemoveEvent event(view, from, oldText);
+        QAccessibleTextRemoveEvent event(view, at, oldText);
         QAccessible::updateAccessibility(&event);
     } else {
-        QAccessibleTextUpdateEvent event(view, from, oldText, newText);
+        QAccessibleTextUpdateEvent event(view, at, oldText, newText);
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "layout/text_document.h"
+
 #include <QString>
 
 class QObject;
-
-namespace layout {
-class TextDocument;
-} // namespace layout
 
 namespace textview {
 
@@ -26,6 +24,11 @@ QString ReadableText(QString text);
 
 // Tells assistive technology about a change of view's text (positions as in document, which
 // already holds the new text).
-void NotifyAccessibleTextChange(QObject* view, const layout::TextDocument& document, int from, int removed, int added);
+void NotifyAccessibleTextChange(QObject* view, const layout::TextDocument& document, layout::Position from,
+    layout::Position removed, layout::Position added);
+
+// A document position as Qt's accessibility interfaces take it, an int: positions past the
+// largest int read as the largest.
+int AccessibleOffset(layout::Position position);
 
 } // namespace textview

@@ -125,7 +125,8 @@ Command MoveOf(Command command)
 // it stood for changed before that.
 class OfferedSelection : public QMimeData {
 public:
-    OfferedSelection(std::function<QMimeData*(int, int)> make, int from, int to)
+    OfferedSelection(
+        std::function<QMimeData*(layout::Position, layout::Position)> make, layout::Position from, layout::Position to)
         : make_(std::move(make)), from_(from), to_(to)
     {
     }
@@ -142,7 +143,7 @@ public:
 
     // A change the view did not settle the offer before: text before the offered range moves
     // it, text changed inside it leaves nothing to offer.
-    void TextChanged(int from, int removed, int added)
+    void TextChanged(layout::Position from, layout::Position removed, layout::Position added)
     {
         if (!make_ || from >= to_)
             return;
@@ -169,9 +170,9 @@ protected:
     }
 
 private:
-    std::function<QMimeData*(int, int)> make_;
-    int from_;
-    int to_;
+    std::function<QMimeData*(layout::Position, layout::Position)> make_;
+    layout::Position from_;
+    layout::Position to_;
 };
 
 } // namespace
@@ -198,19 +199,19 @@ EditingController::EditingController(layout::TextDocument& document, layout::Doc
 
 EditingController::~EditingController() = default;
 
-void EditingController::SetSelection(int anchor, int position)
+void EditingController::SetSelection(layout::Position anchor, layout::Position position)
 {
-    const int oldPosition = position_;
-    const int oldAnchor = anchor_;
-    position_ = std::clamp(position, 0, document_.Length());
-    anchor_ = std::clamp(anchor, 0, document_.Length());
+    const layout::Position oldPosition = position_;
+    const layout::Position oldAnchor = anchor_;
+    position_ = std::clamp<layout::Position>(position, 0, document_.Length());
+    anchor_ = std::clamp<layout::Position>(anchor, 0, document_.Length());
     // A caret placed anew forgets the column a run of Up and Down keeps, as the stock pane's does.
     columnX_ = -1;
     if (oldPosition != position_ || oldAnchor != anchor_)
         emit CaretMoved(oldPosition, oldAnchor);
 }
 
-void EditingController::MoveCaret(int position, bool keepAnchor, bool keepColumn)
+void EditingController::MoveCaret(layout::Position position, bool keepAnchor, bool keepColumn)
 {
     const qreal kept = keepColumn ? columnX_ : -1;
     SetSelection(keepAnchor ? anchor_ : position, position);
@@ -218,7 +219,7 @@ void EditingController::MoveCaret(int position, bool keepAnchor, bool keepColumn
     emit RevealCaret();
 }
 
-void EditingController::SelectWordAt(int position)
+void EditingController::SelectWordAt(layout::Position position)
 {
     const auto [start, end] = WordAt(document_, position);
     SetSelection(start, end);
@@ -241,21 +242,21 @@ void EditingController::OnLayoutChanged(const layout::LayoutChange& change)
         const layout::TextChange& edit = *change.edit;
         if (offered_)
             static_cast<OfferedSelection*>(offered_.data())->TextChanged(edit.from, edit.removed, edit.added);
-        const auto adjust = [&](int p) {
+        const auto adjust = [&](layout::Position p) {
             if (p < edit.from)
                 return p;
             if (p >= edit.from + edit.removed)
                 return p + edit.added - edit.removed;
             return edit.removed == edit.added ? p : edit.from + edit.added;
         };
-        const int oldPosition = position_;
-        const int oldAnchor = anchor_;
-        const int length = document_.Length();
-        position_ = std::clamp(adjust(position_), 0, length);
-        anchor_ = std::clamp(adjust(anchor_), 0, length);
+        const layout::Position oldPosition = position_;
+        const layout::Position oldAnchor = anchor_;
+        const layout::Position length = document_.Length();
+        position_ = std::clamp<layout::Position>(adjust(position_), 0, length);
+        anchor_ = std::clamp<layout::Position>(adjust(anchor_), 0, length);
         // After an undo or a redo the caret goes to the end of the change it made.
         if (edit.fromHistory)
-            position_ = anchor_ = std::clamp(edit.from + edit.added, 0, length);
+            position_ = anchor_ = std::clamp<layout::Position>(edit.from + edit.added, 0, length);
         columnX_ = -1;
         moved = oldPosition != position_ || oldAnchor != anchor_;
     }
@@ -264,7 +265,7 @@ void EditingController::OnLayoutChanged(const layout::LayoutChange& change)
         emit CaretFollowedEdit();
 }
 
-std::optional<int> EditingController::VerticalMove(int lines)
+std::optional<layout::Position> EditingController::VerticalMove(int lines)
 {
     // Up, Down and the page keys keep the x where a run of them started: the caret's, exactly
     // (a whole pixel could be the far edge of the character).
@@ -287,11 +288,11 @@ EditingController::PageMove EditingController::MoveByPage(qreal dy)
     const int step = dy > 0 ? 1 : -1;
     if (columnX_ < 0)
         columnX_ = CaretBox().left();
-    const auto stepFrom = [&](int position, int direction) {
+    const auto stepFrom = [&](layout::Position position, int direction) {
         const int line = layout_.LineIndexForPosition(position) + direction;
         return line < 0 || line >= layout_.LineCount() ? position : PositionOnLine(document_, layout_, line, columnX_);
     };
-    int position = position_;
+    layout::Position position = position_;
     qreal lastTop = layout_.LineAt(layout_.LineIndexForPosition(position)).top;
     qreal distance = 0;
     // At most a step a line, should steps ever move without leaving their line.
@@ -299,7 +300,7 @@ EditingController::PageMove EditingController::MoveByPage(qreal dy)
         const qreal top = layout_.LineAt(layout_.LineIndexForPosition(position)).top;
         distance += std::abs(top - lastTop);
         lastTop = top;
-        const int next = stepFrom(position, step);
+        const layout::Position next = stepFrom(position, step);
         if (next == position)
             return {position, false};
         position = next;
@@ -394,7 +395,7 @@ void EditingController::MoveBy(Command command)
     const bool select = Selects(command);
     const Command move = MoveOf(command);
     const layout::TextDocument& text = document_;
-    int target = position_;
+    layout::Position target = position_;
     bool keepColumn = false;
     switch (move) {
     case Command::MoveNextChar:
@@ -412,7 +413,7 @@ void EditingController::MoveBy(Command command)
     case Command::MoveNextLine:
     case Command::MovePreviousLine: {
         const bool down = move == Command::MoveNextLine;
-        const std::optional<int> moved = VerticalMove(down ? 1 : -1);
+        const std::optional<layout::Position> moved = VerticalMove(down ? 1 : -1);
         // On the first or last line: with Shift the selection reaches the text's start or
         // end; without, the caret cannot move and the selection stays.
         if (!moved && !select) {
@@ -504,7 +505,7 @@ void EditingController::DeletePreviousCharacter()
         RemoveSelectedText();
     } else if (position_ > 0) {
         // One code point back, so that a combining mark goes alone, as in the stock pane.
-        int from = position_ - 1;
+        layout::Position from = position_ - 1;
         if (from > 0 && document_.CharacterAt(from).isLowSurrogate()
             && document_.CharacterAt(from - 1).isHighSurrogate())
             --from;
@@ -516,7 +517,7 @@ void EditingController::DeleteToEndOfParagraph()
 {
     // As the stock pane does it: from the anchor to the end of the caret's paragraph, so
     // that with a selection the caret's end moves there first.
-    const int end = document_.ParagraphAt(position_).second;
+    const layout::Position end = document_.ParagraphAt(position_).second;
     if (anchor_ == end)
         MoveCaret(end, false);
     else
@@ -541,11 +542,11 @@ void EditingController::InsertLineBreak()
     Edit(SelectionStart(), SelectionEnd(), QString(QChar::LineSeparator), nullptr, MergeKind::Typing);
 }
 
-std::optional<std::pair<int, int>> EditingController::Replace(const EditRequest& request)
+std::optional<std::pair<layout::Position, layout::Position>> EditingController::Replace(const EditRequest& request)
 {
     SettleOffer();
-    int from = std::clamp(request.from, 0, document_.Length());
-    int to = std::clamp(request.to, 0, document_.Length());
+    layout::Position from = std::clamp<layout::Position>(request.from, 0, document_.Length());
+    layout::Position to = std::clamp<layout::Position>(request.to, 0, document_.Length());
     if (from > to)
         std::swap(from, to);
     if (from == to && request.fragment == nullptr && request.text.isEmpty())
@@ -568,15 +569,15 @@ std::optional<std::pair<int, int>> EditingController::Replace(const EditRequest&
 void EditingController::Edit(const EditRequest& request)
 {
     columnX_ = -1;
-    const std::optional<std::pair<int, int>> done = Replace(request);
+    const std::optional<std::pair<layout::Position, layout::Position>> done = Replace(request);
     if (!done)
         return;
     SetSelection(done->second, done->second);
     emit RevealCaret();
 }
 
-void EditingController::Edit(
-    int from, int to, const QString& text, const QTextCharFormat* format, MergeKind kind, FormatFrom formatFrom)
+void EditingController::Edit(layout::Position from, layout::Position to, const QString& text,
+    const QTextCharFormat* format, MergeKind kind, FormatFrom formatFrom)
 {
     Edit({.from = from, .to = to, .text = text, .format = format, .kind = kind, .formatFrom = formatFrom});
 }
@@ -656,7 +657,7 @@ void EditingController::SelectAll()
     SetSelection(0, document_.Length());
 }
 
-QMimeData* EditingController::CreateMimeData(int from, int to) const
+QMimeData* EditingController::CreateMimeData(layout::Position from, layout::Position to) const
 {
     auto* data = new QMimeData;
     // Rich text keeps its sizes through html, as the stock pane copies it: as a fragment, whose
@@ -674,8 +675,11 @@ QTextDocumentFragment EditingController::FragmentFromMimeData(const QMimeData* s
 {
     if (!source->hasHtml())
         return QTextDocumentFragment::fromPlainText(source->text());
-    return layout::TextDocument::PlainParagraphs(
-        QTextDocumentFragment::fromHtml(source->html(), &document_.Document()));
+    // Parsed in a document of its own, with the pane's default font for what the html leaves
+    // unset: the pane's document only takes the reduced fragment.
+    QTextDocument parsing;
+    parsing.setDefaultFont(document_.DefaultFont());
+    return layout::TextDocument::PlainParagraphs(QTextDocumentFragment::fromHtml(source->html(), &parsing));
 }
 
 bool EditingController::CanInsertFromMimeData(const QMimeData* source)
@@ -701,7 +705,9 @@ void EditingController::OfferSelection()
         return;
     const QPointer<EditingController> controller(this);
     auto* offer = new OfferedSelection(
-        [controller](int from, int to) { return controller ? controller->CreateMimeData(from, to) : new QMimeData; },
+        [controller](layout::Position from, layout::Position to) {
+            return controller ? controller->CreateMimeData(from, to) : new QMimeData;
+        },
         SelectionStart(), SelectionEnd());
     clipboard->setMimeData(offer, QClipboard::Selection);
     offered_ = offer;

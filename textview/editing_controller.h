@@ -105,8 +105,8 @@ public:
     enum class FormatFrom { Caret, AfterRemoval };
     // One edit: [from, to) replaced by text, or by fragment when given.
     struct EditRequest {
-        int from = 0;
-        int to = 0;
+        layout::Position from = 0;
+        layout::Position to = 0;
         QString text;
         const QTextDocumentFragment* fragment = nullptr; // text with formats of its own
         const QTextCharFormat* format = nullptr; // text's format; null: as typed text takes it
@@ -114,8 +114,8 @@ public:
         FormatFrom formatFrom = FormatFrom::Caret;
         // A drop that moves text within the document: the text's old place, which goes away in
         // the same undo step (positions before the insertion).
-        int movedFrom = -1;
-        int movedTo = -1;
+        layout::Position movedFrom = -1;
+        layout::Position movedTo = -1;
     };
 
     // Both must outlive the controller; layout lays out document.
@@ -125,18 +125,18 @@ public:
     layout::TextDocument& Document() const { return document_; }
 
     // Caret and selection, as document positions (each paragraph break counts one).
-    int Position() const { return position_; }
-    int Anchor() const { return anchor_; }
-    int SelectionStart() const { return std::min(position_, anchor_); }
-    int SelectionEnd() const { return std::max(position_, anchor_); }
+    layout::Position Position() const { return position_; }
+    layout::Position Anchor() const { return anchor_; }
+    layout::Position SelectionStart() const { return std::min(position_, anchor_); }
+    layout::Position SelectionEnd() const { return std::max(position_, anchor_); }
     bool HasSelection() const { return position_ != anchor_; }
     // Selects from anchor to position (clamped to the text); equal values place the caret.
     // Forgets the column.
-    void SetSelection(int anchor, int position);
+    void SetSelection(layout::Position anchor, layout::Position position);
     // A caret move as the keys and the mouse make it: the anchor stays with keepAnchor, the
     // column with keepColumn, and the view shows the caret.
-    void MoveCaret(int position, bool keepAnchor, bool keepColumn = false);
-    void SelectWordAt(int position);
+    void MoveCaret(layout::Position position, bool keepAnchor, bool keepColumn = false);
+    void SelectWordAt(layout::Position position);
 
     // The caret's box in layout coordinates, one pixel wide, kept until the caret or the lines
     // change (finding its x shapes the caret's line).
@@ -153,7 +153,7 @@ public:
     // The one path of every edit: typing, key commands, paste, drop, input-method commits and
     // InsertText. Returns where the new text lies, or nothing when the edit changes nothing;
     // the caret is the caller's.
-    std::optional<std::pair<int, int>> Replace(const EditRequest& request);
+    std::optional<std::pair<layout::Position, layout::Position>> Replace(const EditRequest& request);
     // Replace, then the caret after the new text, in view.
     void Edit(const EditRequest& request);
     // Replaces the selection with text in format (paragraph breaks as U+2029, CR or LF).
@@ -161,7 +161,7 @@ public:
     void InsertFragment(const QTextDocumentFragment& fragment);
     void RemoveSelectedText();
 
-    QMimeData* CreateMimeData(int from, int to) const;
+    QMimeData* CreateMimeData(layout::Position from, layout::Position to) const;
     // What a paste or a drop of source inserts: its rich text reduced to plain paragraphs, or
     // its plain text.
     QTextDocumentFragment FragmentFromMimeData(const QMimeData* source) const;
@@ -186,7 +186,7 @@ signals:
     // The layout's notice, once the caret has followed the edit in it.
     void LayoutChanged(const layout::LayoutChange& change);
     // The caret or the anchor was set here (not by an edit's change): where they were.
-    void CaretMoved(int oldPosition, int oldAnchor);
+    void CaretMoved(layout::Position oldPosition, layout::Position oldAnchor);
     // An edit's change moved the caret or the anchor.
     void CaretFollowedEdit();
     // The view should scroll the least that shows the caret's line.
@@ -199,18 +199,18 @@ signals:
 
 private:
     void OnLayoutChanged(const layout::LayoutChange& change);
-    void Edit(int from, int to, const QString& text, const QTextCharFormat* format, layout::MergeKind kind,
-        FormatFrom formatFrom = FormatFrom::Caret);
+    void Edit(layout::Position from, layout::Position to, const QString& text, const QTextCharFormat* format,
+        layout::MergeKind kind, FormatFrom formatFrom = FormatFrom::Caret);
     void MoveBy(Command command);
     // Where Up or Down (lines away) takes the caret, at the x a run of them keeps; none on the
     // first line going up or the last going down.
-    std::optional<int> VerticalMove(int lines);
+    std::optional<layout::Position> VerticalMove(int lines);
     // Where a page key (a page of dy) takes the caret, and whether the view scrolls by the page:
     // Up or Down step by step to the first line whose top is |dy| or more away, counting the
     // tops the steps pass, as the stock editor's page keys go; where a step no longer moves
     // the caret (on the first or last line), there, without scrolling.
     struct PageMove {
-        int position;
+        layout::Position position;
         bool scrolls;
     };
     PageMove MoveByPage(qreal dy);
@@ -227,8 +227,8 @@ private:
 
     layout::TextDocument& document_;
     layout::DocumentLayout& layout_;
-    int position_ = 0;
-    int anchor_ = 0;
+    layout::Position position_ = 0;
+    layout::Position anchor_ = 0;
     qreal columnX_ = -1; // the x that Up and Down keep; -1 when not set
     qreal pageHeight_ = 0;
     // The X selection offered last, while its data are still to be made.
@@ -236,7 +236,7 @@ private:
 
     // The caret's box for the caret position and layout it was found for.
     struct CaretBoxCache {
-        int position = -1;
+        layout::Position position = -1;
         long layoutChanges = -1;
         QRectF box;
     };

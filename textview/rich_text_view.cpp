@@ -20,8 +20,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
@@ -33,12 +31,12 @@ namespace textview {
 RichTextView::RichTextView(QWidget* parent)
     : QAbstractScrollArea(parent), ownContents_(std::make_unique<layout::TextDocument>()), contents_(ownContents_.get())
 {
-    Document()->setDefaultFont(font());
+    contents_->SetDefaultFont(font());
     Init();
 }
 
-RichTextView::RichTextView(QTextDocument* document, QWidget* parent)
-    : QAbstractScrollArea(parent), contents_(&layout::TextDocument::Of(*document))
+RichTextView::RichTextView(layout::TextDocument* document, QWidget* parent)
+    : QAbstractScrollArea(parent), contents_(document)
 {
     Init();
 }
@@ -60,11 +58,10 @@ void RichTextView::Init()
     // Paragraphs run in the view's direction unless their own format says otherwise. Left to
     // Auto, Qt would find each paragraph's direction by scanning it for its first strong
     // character, and a result line of digits has none: every query would read all of it.
-    QTextDocument* document = Document();
-    QTextOption option = document->defaultTextOption();
+    QTextOption option = contents_->DefaultTextOption();
     if (option.textDirection() == Qt::LayoutDirectionAuto) {
         option.setTextDirection(layoutDirection());
-        document->setDefaultTextOption(option);
+        contents_->SetDefaultTextOption(option);
     }
     layout_ = std::make_unique<layout::DocumentLayout>(
         *contents_, std::max<qreal>(1, viewport()->width() - 2 * Margin()), viewport());
@@ -85,14 +82,9 @@ void RichTextView::Init()
     UpdateScrollRange();
 }
 
-QTextDocument* RichTextView::Document() const
-{
-    return &contents_->Document();
-}
-
 qreal RichTextView::Margin() const
 {
-    return Document()->documentMargin();
+    return contents_->DocumentMargin();
 }
 
 QPointF RichTextView::Origin() const
@@ -100,22 +92,22 @@ QPointF RichTextView::Origin() const
     return {Margin(), Margin() - verticalScrollBar()->value()};
 }
 
-int RichTextView::TextLength() const
+layout::Position RichTextView::TextLength() const
 {
     return contents_->Length();
 }
 
-QString RichTextView::Text(int from, int to) const
+QString RichTextView::Text(layout::Position from, layout::Position to) const
 {
     return contents_->Text(from, to);
 }
 
-QTextCharFormat RichTextView::CharFormatAt(int position) const
+QTextCharFormat RichTextView::CharFormatAt(layout::Position position) const
 {
     return contents_->CharFormatAt(position);
 }
 
-void RichTextView::SetSelection(int anchor, int position)
+void RichTextView::SetSelection(layout::Position anchor, layout::Position position)
 {
     controller_->SetSelection(anchor, position);
 }
@@ -229,7 +221,7 @@ void RichTextView::OnEditFinished()
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void RichTextView::OnCaretMoved(int oldPosition, int oldAnchor)
+void RichTextView::OnCaretMoved(layout::Position oldPosition, layout::Position oldAnchor)
 {
     const bool hadSelection = oldPosition != oldAnchor;
     if (hadSelection || HasSelection()) {
@@ -245,10 +237,11 @@ void RichTextView::OnCaretMoved(int oldPosition, int oldAnchor)
     RestartCaretBlink();
     UpdateCaret();
     if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent caretEvent(this, Position());
+        QAccessibleTextCursorEvent caretEvent(this, AccessibleOffset(Position()));
         QAccessible::updateAccessibility(&caretEvent);
         if (hadSelection || HasSelection()) {
-            QAccessibleTextSelectionEvent selectionEvent(this, SelectionStart(), SelectionEnd());
+            QAccessibleTextSelectionEvent selectionEvent(
+                this, AccessibleOffset(SelectionStart()), AccessibleOffset(SelectionEnd()));
             QAccessible::updateAccessibility(&selectionEvent);
         }
     }
@@ -257,7 +250,7 @@ void RichTextView::OnCaretMoved(int oldPosition, int oldAnchor)
         emit SelectionChanged();
 }
 
-void RichTextView::UpdateSelectionArea(int from, int to)
+void RichTextView::UpdateSelectionArea(layout::Position from, layout::Position to)
 {
     if (from >= to)
         return;
@@ -271,7 +264,7 @@ void RichTextView::UpdateSelectionArea(int from, int to)
         viewport()->update(QRectF(0, clippedTop, viewport()->width(), clippedBottom - clippedTop).toAlignedRect());
 }
 
-QRectF RichTextView::CharacterRect(int position) const
+QRectF RichTextView::CharacterRect(layout::Position position) const
 {
     const layout::DocumentLayout::Line line = layout_->LineAt(layout_->LineIndexForPosition(position));
     auto [x, right] = layout_->CharacterEdges(position);
@@ -285,7 +278,7 @@ QRect RichTextView::CaretRect() const
     return controller_->CaretBox().translated(Origin()).toAlignedRect();
 }
 
-int RichTextView::PositionAtPoint(const QPoint& point) const
+layout::Position RichTextView::PositionAtPoint(const QPoint& point) const
 {
     const QPointF origin = Origin();
     const qreal height = layout_->Height();
@@ -312,7 +305,7 @@ void RichTextView::UpdateScrollRange()
     const int contentHeight = int(std::ceil(layout_->Height() + 2 * Margin()));
     bar->setRange(0, std::max(0, contentHeight - viewport()->height()));
     bar->setPageStep(viewport()->height());
-    bar->setSingleStep(QFontMetrics(Document()->defaultFont()).height());
+    bar->setSingleStep(QFontMetrics(contents_->DefaultFont()).height());
 }
 
 void RichTextView::UpdateLayoutWidth()
@@ -332,7 +325,7 @@ void RichTextView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        Document()->setDefaultFont(font());
+        contents_->SetDefaultFont(font());
         layout_->Relayout();
     }
 }
@@ -392,10 +385,9 @@ void RichTextView::paintEvent(QPaintEvent* event)
         layout_->DrawLine(painter, line, QPointF(origin.x(), origin.y() + line.top), selections);
         // A selected paragraph end shows as a small selected box, as the stock pane shows it.
         if (!selections.isEmpty()) {
-            const QTextBlock block = Document()->findBlockByNumber(line.block);
-            const int separator = block.position() + block.length() - 1;
+            const layout::Position separator = contents_->Paragraph(line.block).second;
             if (line.position + line.length == separator && separator >= SelectionStart() && separator < SelectionEnd()
-                && block.next().isValid()) {
+                && line.block + 1 < contents_->ParagraphCount()) {
                 const qreal x = layout_->XForPosition(separator);
                 painter.fillRect(QRectF(origin.x() + x, origin.y() + line.top, QFontMetricsF(font()).averageCharWidth(),
                                      line.height),
@@ -473,7 +465,7 @@ void RichTextView::mousePressEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     lastMousePoint_ = point;
     if (event->button() == Qt::LeftButton) {
-        const int position = PositionAtPoint(point);
+        const layout::Position position = PositionAtPoint(point);
         if (event->modifiers() & Qt::ShiftModifier) {
             controller_->MoveCaret(position, true);
             selecting_ = true;
@@ -584,7 +576,7 @@ void RichTextView::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    const int old = dropCaret_;
+    const layout::Position old = dropCaret_;
     dropCaret_ = PositionAtPoint(event->position().toPoint());
     if (old != dropCaret_)
         viewport()->update();
@@ -606,7 +598,7 @@ void RichTextView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    const int position = PositionAtPoint(event->position().toPoint());
+    const layout::Position position = PositionAtPoint(event->position().toPoint());
     const bool fromHere = event->source() == this || event->source() == viewport();
     if (fromHere && HasSelection() && position >= SelectionStart() && position <= SelectionEnd()) {
         // Dropped onto itself: nothing moves.
@@ -672,8 +664,8 @@ void RichTextView::inputMethodEvent(QInputMethodEvent* event)
     const bool hadPreedit = !preedit_.isEmpty();
     preedit_ = event->preeditString();
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-        const int from = std::max(0, SelectionStart() + event->replacementStart());
-        const int to = std::max(from, HasSelection() ? SelectionEnd() : from + event->replacementLength());
+        const layout::Position from = std::max<layout::Position>(0, SelectionStart() + event->replacementStart());
+        const layout::Position to = std::max(from, HasSelection() ? SelectionEnd() : from + event->replacementLength());
         controller_->Edit({.from = from,
             .to = to,
             .text = event->commitString(),
@@ -689,11 +681,11 @@ void RichTextView::inputMethodEvent(QInputMethodEvent* event)
 QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // The surrounding text is a window around the caret: a paragraph may hold millions of characters.
-    constexpr int Surrounding = 256;
-    const int position = Position();
+    constexpr layout::Position Surrounding = 256;
+    const layout::Position position = Position();
     const auto [paragraphStart, paragraphEnd] = contents_->ParagraphAt(position);
-    const int windowStart = std::max(paragraphStart, position - Surrounding);
-    const int windowEnd = std::min(paragraphEnd, position + Surrounding);
+    const layout::Position windowStart = std::max(paragraphStart, position - Surrounding);
+    const layout::Position windowEnd = std::min(paragraphEnd, position + Surrounding);
     switch (query) {
     case Qt::ImEnabled:
         return true;
@@ -701,16 +693,16 @@ QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const
         return QRectF(CaretRect());
     case Qt::ImFont:
         return CharFormatAt(position).font();
-    case Qt::ImCursorPosition:
-        return position - windowStart;
+    case Qt::ImCursorPosition: // within the window: an int
+        return int(position - windowStart);
     case Qt::ImAnchorPosition:
-        return std::clamp(Anchor(), windowStart, windowEnd) - windowStart;
+        return int(std::clamp(Anchor(), windowStart, windowEnd) - windowStart);
     case Qt::ImSurroundingText:
         return Text(windowStart, windowEnd);
     case Qt::ImCurrentSelection:
         return SelectedText();
     case Qt::ImAbsolutePosition:
-        return position;
+        return QVariant::fromValue(position);
     case Qt::ImTextBeforeCursor:
         return Text(windowStart, position);
     case Qt::ImTextAfterCursor:

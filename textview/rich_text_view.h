@@ -14,7 +14,6 @@
 
 class QMenu;
 class QMimeData;
-class QTextDocument;
 class QTextDocumentFragment;
 
 namespace layout {
@@ -43,32 +42,31 @@ public:
     // A view with a document of its own.
     explicit RichTextView(QWidget* parent = nullptr);
     // A view of document, which must outlive the view.
-    explicit RichTextView(QTextDocument* document, QWidget* parent = nullptr);
+    explicit RichTextView(layout::TextDocument* document, QWidget* parent = nullptr);
     ~RichTextView() override;
 
-    QTextDocument* Document() const;
     layout::TextDocument& Contents() const { return *contents_; }
     const layout::DocumentLayout& Layout() const { return *layout_; }
     EditingController& Controller() const { return *controller_; }
 
     // Caret and selection, as document positions (each paragraph break counts one).
-    int Position() const { return controller_->Position(); }
-    int Anchor() const { return controller_->Anchor(); }
-    int SelectionStart() const { return std::min(Position(), Anchor()); }
-    int SelectionEnd() const { return std::max(Position(), Anchor()); }
+    layout::Position Position() const { return controller_->Position(); }
+    layout::Position Anchor() const { return controller_->Anchor(); }
+    layout::Position SelectionStart() const { return std::min(Position(), Anchor()); }
+    layout::Position SelectionEnd() const { return std::max(Position(), Anchor()); }
     bool HasSelection() const { return Position() != Anchor(); }
     // Selects from anchor to position (clamped to the text); equal values place the caret.
-    void SetSelection(int anchor, int position);
-    void SetPosition(int position) { SetSelection(position, position); }
+    void SetSelection(layout::Position anchor, layout::Position position);
+    void SetPosition(layout::Position position) { SetSelection(position, position); }
     // Number of characters of the text, without the final paragraph's end.
-    int TextLength() const;
+    layout::Position TextLength() const;
 
     // The text between two positions, a paragraph break as U+2029; costs the range's
     // length, not the paragraph's.
-    QString Text(int from, int to) const;
+    QString Text(layout::Position from, layout::Position to) const;
     QString SelectedText() const { return Text(SelectionStart(), SelectionEnd()); }
     // The character format that text typed at position receives.
-    QTextCharFormat CharFormatAt(int position) const;
+    QTextCharFormat CharFormatAt(layout::Position position) const;
 
     // Replaces the selection with text in format (paragraph breaks as U+2029, CR or LF);
     // the caret ends after it. Whether the edit can be undone is the document's setting.
@@ -78,9 +76,9 @@ public:
 
     // The caret's rectangle and a character's box, in viewport coordinates.
     QRect CaretRect() const;
-    QRectF CharacterRect(int position) const;
+    QRectF CharacterRect(layout::Position position) const;
     // The document position nearest to a point of the viewport.
-    int PositionAtPoint(const QPoint& point) const;
+    layout::Position PositionAtPoint(const QPoint& point) const;
     // Scrolls the least that shows the caret's line.
     void EnsureCaretVisible();
 
@@ -133,7 +131,7 @@ private:
     void Init();
     // Followers of the controller.
     void OnLayoutChanged(const layout::LayoutChange& change);
-    void OnCaretMoved(int oldPosition, int oldAnchor);
+    void OnCaretMoved(layout::Position oldPosition, layout::Position oldAnchor);
     void OnEditStarting(qsizetype inserted);
     void OnEditFinished();
     void UpdateScrollRange();
@@ -143,7 +141,7 @@ private:
 
     void RestartCaretBlink();
     void UpdateCaret();
-    void UpdateSelectionArea(int from, int to);
+    void UpdateSelectionArea(layout::Position from, layout::Position to);
     void AutoScroll();
     void StartDrag();
 
@@ -158,7 +156,7 @@ private:
     bool selecting_ = false;
     bool dragPending_ = false;
     QPoint dragStartPoint_;
-    int dropCaret_ = -1;
+    layout::Position dropCaret_ = -1;
     QString preedit_;
     // While an edit runs that inserts more characters than the view has pixels: the vertical
     // scroll bar was shown ahead of it.

@@ -11,9 +11,7 @@
 
 #include <QAccessibleWidget>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextBoundaryFinder>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <tuple>
@@ -24,8 +22,10 @@ namespace {
 
 // Around an offset, this many characters decide a sentence's boundaries, and the nearest word
 // before or after one is looked for this far.
-constexpr int BoundaryWindow = 1024;
+constexpr layout::Position BoundaryWindow = 1024;
 
+using layout::Position;
+using textview::AccessibleOffset;
 using textview::ReadableText;
 
 class RichTextViewAccessible : public QAccessibleWidget,
@@ -58,8 +58,8 @@ public:
     {
         if (t == QAccessible::Value) { // capped for the same reason as the change events
             // As a stock editor's plain text: line feeds for both kinds of break, spaces for no-break spaces.
-            QString value
-                = ReadableText(View()->Text(0, std::min(View()->TextLength(), textview::AccessibleTextLimit)));
+            QString value = ReadableText(
+                View()->Text(0, std::min<Position>(View()->TextLength(), textview::AccessibleTextLimit)));
             value.replace(QChar::LineSeparator, QLatin1Char('\n'));
             value.replace(QChar::Nbsp, QLatin1Char(' '));
             return value;
@@ -71,8 +71,8 @@ public:
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override
     {
         if (selectionIndex == 0 && View()->HasSelection()) {
-            *startOffset = View()->SelectionStart();
-            *endOffset = View()->SelectionEnd();
+            *startOffset = AccessibleOffset(View()->SelectionStart());
+            *endOffset = AccessibleOffset(View()->SelectionEnd());
         } else {
             *startOffset = *endOffset = 0;
         }
@@ -95,7 +95,7 @@ public:
             View()->EnsureCaretVisible();
         }
     }
-    int cursorPosition() const override { return View()->Position(); }
+    int cursorPosition() const override { return AccessibleOffset(View()->Position()); }
     void setCursorPosition(int position) override
     {
         View()->SetPosition(position);
@@ -105,11 +105,11 @@ public:
     {
         return ReadableText(View()->Text(startOffset, endOffset));
     }
-    int characterCount() const override { return View()->TextLength(); }
+    int characterCount() const override { return AccessibleOffset(View()->TextLength()); }
 
     QRect characterRect(int offset) const override
     {
-        const QRect box = View()->CharacterRect(std::clamp(offset, 0, View()->TextLength())).toAlignedRect();
+        const QRect box = View()->CharacterRect(std::clamp<Position>(offset, 0, View()->TextLength())).toAlignedRect();
         return QRect(View()->viewport()->mapToGlobal(box.topLeft()), box.size());
     }
     int offsetAtPoint(const QPoint& point) const override
@@ -117,33 +117,36 @@ public:
         const QPoint local = View()->viewport()->mapFromGlobal(point);
         if (!View()->viewport()->rect().contains(local))
             return -1;
-        return View()->PositionAtPoint(local);
+        return AccessibleOffset(View()->PositionAtPoint(local));
     }
     void scrollToSubstring(int startIndex, int /*endIndex*/) override
     {
-        const QRectF box = View()->CharacterRect(std::clamp(startIndex, 0, View()->TextLength()));
+        const QRectF box = View()->CharacterRect(std::clamp<Position>(startIndex, 0, View()->TextLength()));
         QScrollBar* bar = View()->verticalScrollBar();
         if (box.top() < 0 || box.bottom() > View()->viewport()->height())
             bar->setValue(bar->value() + int(box.top()));
     }
     QString attributes(int offset, int* startOffset, int* endOffset) const override
     {
-        const QTextDocument* document = View()->Document();
-        offset = std::clamp(offset, 0, View()->TextLength());
-        const QTextBlock block = document->findBlock(offset);
-        *startOffset = block.position();
-        *endOffset = block.position() + block.length() - 1;
-        QTextCharFormat format = block.charFormat();
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.contains(offset)) {
-                format = fragment.charFormat();
-                *startOffset = fragment.position();
-                *endOffset = fragment.position() + fragment.length();
-                break;
+        const layout::TextDocument& document = View()->Contents();
+        const Position at = std::clamp<Position>(offset, 0, View()->TextLength());
+        // The run of one format that holds the offset; at a paragraph's end (or in an empty
+        // paragraph), the paragraph's own format over the whole paragraph.
+        const int paragraph = document.ParagraphIndexAt(at);
+        auto [start, end] = document.Paragraph(paragraph);
+        QTextCharFormat format = document.ParagraphFormat(paragraph);
+        bool found = false;
+        document.VisitFormats(start, end, [&](Position runStart, Position runEnd, const QTextCharFormat& runFormat) {
+            if (!found && at >= runStart && at < runEnd) {
+                found = true;
+                format = runFormat;
+                start = runStart;
+                end = runEnd;
             }
-        }
-        const QFont font = format.font().resolve(document->defaultFont());
+        });
+        *startOffset = AccessibleOffset(start);
+        *endOffset = AccessibleOffset(end);
+        const QFont font = format.font().resolve(document.DefaultFont());
         return QStringLiteral("font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;")
             .arg(font.family())
             .arg(font.pointSizeF())
@@ -154,55 +157,51 @@ public:
     QString textBeforeOffset(
         int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
     {
-        int start = 0;
-        int end = 0;
+        Position start = 0;
+        Position end = 0;
         Boundaries(offset, type, &start, &end);
         if (type == QAccessible::WordBoundary) {
             // Words leave blanks out: the nearest one that ends at or before this one starts.
-            for (int at = start - 1; at >= std::max(0, start - BoundaryWindow);) {
+            for (Position at = start - 1; at >= std::max<Position>(0, start - BoundaryWindow);) {
                 const auto [wordStart, wordEnd] = textview::WordAt(View()->Contents(), at);
-                if (wordEnd <= start && wordStart < wordEnd) {
-                    *startOffset = wordStart;
-                    *endOffset = wordEnd;
-                    return text(wordStart, wordEnd);
-                }
+                if (wordEnd <= start && wordStart < wordEnd)
+                    return Range(wordStart, wordEnd, startOffset, endOffset);
                 at = std::min(at, wordStart) - 1;
             }
             return Empty(startOffset, endOffset);
         }
         if (start <= 0)
             return Empty(startOffset, endOffset);
-        return textAtOffset(start - 1, type, startOffset, endOffset);
+        return textAtOffset(AccessibleOffset(start - 1), type, startOffset, endOffset);
     }
     QString textAfterOffset(
         int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
     {
-        int start = 0;
-        int end = 0;
+        Position start = 0;
+        Position end = 0;
         Boundaries(offset, type, &start, &end);
         if (type == QAccessible::WordBoundary) {
             // The nearest word that starts at or after this one ends.
-            const int last = std::min(View()->TextLength(), end + BoundaryWindow);
-            for (int at = end; at <= last;) {
+            const Position last = std::min(View()->TextLength(), end + BoundaryWindow);
+            for (Position at = end; at <= last;) {
                 const auto [wordStart, wordEnd] = textview::WordAt(View()->Contents(), at);
-                if (wordStart >= end && wordStart < wordEnd) {
-                    *startOffset = wordStart;
-                    *endOffset = wordEnd;
-                    return text(wordStart, wordEnd);
-                }
+                if (wordStart >= end && wordStart < wordEnd)
+                    return Range(wordStart, wordEnd, startOffset, endOffset);
                 at = std::max(at + 1, wordEnd);
             }
             return Empty(startOffset, endOffset);
         }
         if (end >= View()->TextLength())
             return Empty(startOffset, endOffset);
-        return textAtOffset(end, type, startOffset, endOffset);
+        return textAtOffset(AccessibleOffset(end), type, startOffset, endOffset);
     }
     QString textAtOffset(
         int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
     {
-        Boundaries(offset, type, startOffset, endOffset);
-        return text(*startOffset, *endOffset);
+        Position start = 0;
+        Position end = 0;
+        Boundaries(offset, type, &start, &end);
+        return Range(start, end, startOffset, endOffset);
     }
 
     // Editable text interface.
@@ -229,15 +228,21 @@ private:
         return QString();
     }
 
-    // The unit of the given kind around offset, found from the paragraph around it only.
-    void Boundaries(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const
+    // The text of [start, end), with its offsets as the interface gives them.
+    QString Range(Position start, Position end, int* startOffset, int* endOffset) const
     {
-        const int length = View()->TextLength();
-        offset = std::clamp(offset, 0, length);
-        const QTextDocument* document = View()->Document();
-        const QTextBlock block = document->findBlock(offset);
-        const int blockStart = block.position();
-        const int blockEnd = blockStart + block.length(); // after the paragraph break
+        *startOffset = AccessibleOffset(start);
+        *endOffset = AccessibleOffset(end);
+        return text(*startOffset, *endOffset);
+    }
+
+    // The unit of the given kind around the offset, found from the paragraph around it only.
+    void Boundaries(int at, QAccessible::TextBoundaryType type, Position* start, Position* end) const
+    {
+        const Position length = View()->TextLength();
+        const Position offset = std::clamp<Position>(at, 0, length);
+        const auto [blockStart, paragraphEnd] = View()->Contents().ParagraphAt(offset);
+        const Position blockEnd = paragraphEnd + 1; // after the paragraph break
         switch (type) {
         case QAccessible::NoBoundary:
             *start = 0;
@@ -263,8 +268,8 @@ private:
         case QAccessible::SentenceBoundary:
             break;
         }
-        const int windowStart = std::max(blockStart, offset - BoundaryWindow);
-        const int windowEnd = std::min(blockEnd - 1, offset + BoundaryWindow);
+        const Position windowStart = std::max(blockStart, offset - BoundaryWindow);
+        const Position windowEnd = std::min(blockEnd - 1, offset + BoundaryWindow);
         if (offset >= blockEnd - 1) { // the paragraph break (or the end) alone
             *start = offset;
             *end = std::min(offset + 1, length);
@@ -274,16 +279,16 @@ private:
         const QTextBoundaryFinder::BoundaryType kind
             = type == QAccessible::CharBoundary ? QTextBoundaryFinder::Grapheme : QTextBoundaryFinder::Sentence;
         QTextBoundaryFinder finder(kind, text);
-        finder.setPosition(offset - windowStart);
+        finder.setPosition(qsizetype(offset - windowStart));
         qsizetype after = finder.toNextBoundary();
-        finder.setPosition(offset - windowStart + 1);
+        finder.setPosition(qsizetype(offset - windowStart + 1));
         qsizetype before = finder.toPreviousBoundary();
         if (after < 0)
             after = text.size();
         if (before < 0)
             before = 0;
-        *start = windowStart + int(before);
-        *end = windowStart + int(after);
+        *start = windowStart + Position(before);
+        *end = windowStart + Position(after);
     }
 };
 

@@ -14,6 +14,7 @@ namespace textview {
 
 namespace {
 
+using layout::Position;
 using layout::TextDocument;
 
 // Around a position, this many characters decide a character's boundary.
@@ -24,19 +25,19 @@ class CharReader {
 public:
     explicit CharReader(const TextDocument& document) : document_(document), end_(document.Length() + 1) {}
 
-    QChar At(int position)
+    QChar At(Position position)
     {
-        if (position < start_ || position >= start_ + int(text_.size())) {
-            start_ = std::max(0, position - 256);
+        if (position < start_ || position >= start_ + Position(text_.size())) {
+            start_ = std::max<Position>(0, position - 256);
             text_ = document_.Text(start_, std::min(end_, position + 1024));
         }
-        return text_.at(position - start_);
+        return text_.at(qsizetype(position - start_));
     }
 
 private:
     const TextDocument& document_;
-    int end_;
-    int start_ = 0;
+    Position end_;
+    Position start_ = 0;
     QString text_;
 };
 
@@ -55,42 +56,42 @@ CharClass ClassOf(QChar c)
     return punctuation ? CharClass::Separator : CharClass::Word;
 }
 
-int TextLength(const TextDocument& document)
+Position TextLength(const TextDocument& document)
 {
     return document.Length();
 }
 
 } // namespace
 
-int NextCursorPosition(const TextDocument& document, int position)
+Position NextCursorPosition(const TextDocument& document, Position position)
 {
-    const int end = document.ParagraphAt(position).second;
+    const Position end = document.ParagraphAt(position).second;
     if (position >= end)
         return std::min(position + 1, TextLength(document));
-    const int windowEnd = std::min(end, position + BoundaryWindow);
+    const Position windowEnd = std::min(end, position + BoundaryWindow);
     const QString text = document.Text(position, windowEnd);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.setPosition(0);
     const qsizetype next = finder.toNextBoundary();
-    return next > 0 ? position + int(next) : windowEnd;
+    return next > 0 ? position + Position(next) : windowEnd;
 }
 
-int PreviousCursorPosition(const TextDocument& document, int position)
+Position PreviousCursorPosition(const TextDocument& document, Position position)
 {
-    const int start = document.ParagraphAt(position).first;
+    const Position start = document.ParagraphAt(position).first;
     if (position <= start)
-        return std::max(position - 1, 0);
-    const int windowStart = std::max(start, position - BoundaryWindow);
+        return std::max<Position>(position - 1, 0);
+    const Position windowStart = std::max(start, position - BoundaryWindow);
     const QString text = document.Text(windowStart, position);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.setPosition(text.size());
     const qsizetype previous = finder.toPreviousBoundary();
-    return previous >= 0 ? windowStart + int(previous) : windowStart;
+    return previous >= 0 ? windowStart + Position(previous) : windowStart;
 }
 
-int NextWordPosition(const TextDocument& document, int position)
+Position NextWordPosition(const TextDocument& document, Position position)
 {
-    const int end = document.ParagraphAt(position).second;
+    const Position end = document.ParagraphAt(position).second;
     if (position >= end)
         return std::min(position + 1, TextLength(document));
     CharReader reader(document);
@@ -104,11 +105,11 @@ int NextWordPosition(const TextDocument& document, int position)
     return position;
 }
 
-int PreviousWordPosition(const TextDocument& document, int position)
+Position PreviousWordPosition(const TextDocument& document, Position position)
 {
-    const int start = document.ParagraphAt(position).first;
+    const Position start = document.ParagraphAt(position).first;
     if (position <= start)
-        return std::max(position - 1, 0);
+        return std::max<Position>(position - 1, 0);
     CharReader reader(document);
     while (position > start && ClassOf(reader.At(position - 1)) == CharClass::Space)
         --position;
@@ -120,20 +121,20 @@ int PreviousWordPosition(const TextDocument& document, int position)
     return position;
 }
 
-std::pair<int, int> WordAt(const TextDocument& document, int position)
+std::pair<Position, Position> WordAt(const TextDocument& document, Position position)
 {
-    position = std::clamp(position, 0, TextLength(document));
+    position = std::clamp<Position>(position, 0, TextLength(document));
     const auto [blockStart, blockEnd] = document.ParagraphAt(position);
     CharReader reader(document);
     // Back from after the character at position; at the paragraph's end, from position if a
     // word ends there; at its start, nowhere.
-    int start = position;
+    Position start = position;
     if (position > blockStart && position < blockEnd)
         start = PreviousWordPosition(document, position + 1);
     else if (position > blockStart && ClassOf(reader.At(position - 1)) == CharClass::Word)
         start = PreviousWordPosition(document, position);
     // Then over the run that starts there; a blank is no word.
-    int end = start;
+    Position end = start;
     if (start < blockEnd) {
         const CharClass kind = ClassOf(reader.At(start));
         while (kind != CharClass::Space && end < blockEnd && ClassOf(reader.At(end)) == kind)
@@ -142,16 +143,16 @@ std::pair<int, int> WordAt(const TextDocument& document, int position)
     return {start, end};
 }
 
-int LineStartPosition(const layout::DocumentLayout& layout, int position)
+Position LineStartPosition(const layout::DocumentLayout& layout, Position position)
 {
     return layout.LineAt(layout.LineIndexForPosition(position)).position;
 }
 
-int LineEndPosition(const TextDocument& document, const layout::DocumentLayout& layout, int position)
+Position LineEndPosition(const TextDocument& document, const layout::DocumentLayout& layout, Position position)
 {
     const int index = layout.LineIndexForPosition(position);
     const layout::DocumentLayout::Line line = layout.LineAt(index);
-    const int end = line.position + line.length;
+    const Position end = line.position + line.length;
     // A wrapped line ends before the blank it broke at; the next line starts after it.
     if (index + 1 < layout.LineCount() && layout.LineAt(index + 1).block == line.block && line.length > 0
         && document.CharacterAt(end - 1).isSpace())
@@ -159,11 +160,11 @@ int LineEndPosition(const TextDocument& document, const layout::DocumentLayout& 
     return end;
 }
 
-int PositionOnLine(const TextDocument& document, const layout::DocumentLayout& layout, int index, qreal x)
+Position PositionOnLine(const TextDocument& document, const layout::DocumentLayout& layout, int index, qreal x)
 {
     const layout::DocumentLayout::Line line = layout.LineAt(index);
-    const int position = layout.PositionAt(QPointF(x, line.top));
-    const int end = LineEndPosition(document, layout, line.position);
+    const Position position = layout.PositionAt(QPointF(x, line.top));
+    const Position end = LineEndPosition(document, layout, line.position);
     // A line separator always keeps the caret before it.
     if (position > end && document.CharacterAt(end) == QChar::LineSeparator)
         return end;
@@ -172,16 +173,17 @@ int PositionOnLine(const TextDocument& document, const layout::DocumentLayout& l
     // stays on that line, before its last character whatever that is (a blank, a hyphen, an
     // ideograph), as QTextLine::xToCursor puts it; over the right half of a last character
     // that is not a blank it goes to the next line's start.
-    const int lineEnd = line.position + line.length;
+    const Position lineEnd = line.position + line.length;
     if (index + 1 < layout.LineCount() && layout.LineAt(index + 1).block == line.block && line.length > 0) {
-        int textEnd = lineEnd;
+        Position textEnd = lineEnd;
         while (textEnd > line.position && document.CharacterAt(textEnd - 1) == QLatin1Char(' '))
             --textEnd;
         const std::unique_ptr<QTextLayout> shaped = layout.ShapeLine(line);
         if (shaped->lineCount() > 0) {
             const QTextLine text = shaped->lineAt(0);
             // A last glyph's overhang counts as text, as it does for QTextLine.
-            qreal textWidth = text.cursorToX(textEnd - line.position);
+            // Within one line, which a QTextLayout holds: an int.
+            qreal textWidth = text.cursorToX(int(textEnd - line.position));
             if (textEnd == lineEnd)
                 textWidth = std::max(textWidth, text.naturalTextWidth());
             if (x > 0 && x >= textWidth)

@@ -18,6 +18,7 @@
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
 #include "layout/document_layout.h"
+#include "layout/text_document.h"
 #include "platform/fonts.h"
 #include "platform/rich_edit.h"
 
@@ -257,36 +258,77 @@ private:
 
 // ---- What is compared ------------------------------------------------------------------
 
-// The point size of every character and paragraph mark, as "mark|size*count size*count".
+// Collects the point sizes of one paragraph as "mark|size*count size*count".
+class LooksWriter {
+public:
+    explicit LooksWriter(qreal fallback) : fallback_(fallback) {}
+
+    void Paragraph(const QTextCharFormat& mark)
+    {
+        Flush();
+        if (!out_.isEmpty())
+            out_ += QStringLiteral(" / ");
+        out_ += QString::number(Size(mark)) + QLatin1Char('|');
+        current_ = -1;
+    }
+    void Run(const QTextCharFormat& format, qint64 length)
+    {
+        const qreal size = Size(format);
+        if (size != current_) {
+            Flush();
+            current_ = size;
+        }
+        count_ += length;
+    }
+    QString Done()
+    {
+        Flush();
+        return out_;
+    }
+
+private:
+    qreal Size(const QTextCharFormat& format) const
+    {
+        return format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : fallback_;
+    }
+    void Flush()
+    {
+        if (count_ > 0)
+            out_ += QStringLiteral(" %1*%2").arg(current_).arg(count_);
+        count_ = 0;
+    }
+
+    qreal fallback_;
+    QString out_;
+    qreal current_ = -1;
+    qint64 count_ = 0;
+};
+
+// The point size of every character and paragraph mark of the stock editor's document.
 QString Looks(const QTextDocument& document)
 {
-    const qreal fallback = document.defaultFont().pointSizeF();
-    const auto size = [&](const QTextCharFormat& format) {
-        return format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : fallback;
-    };
-    QStringList paragraphs;
+    LooksWriter looks(document.defaultFont().pointSizeF());
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QString out = QString::number(size(block.charFormat())) + QLatin1Char('|');
-        qreal current = -1;
-        int count = 0;
-        const auto flush = [&] {
-            if (count > 0)
-                out += QStringLiteral(" %1*%2").arg(current).arg(count);
-        };
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const qreal s = size(fragment.charFormat());
-            if (s != current) {
-                flush();
-                current = s;
-                count = 0;
-            }
-            count += fragment.length();
-        }
-        flush();
-        paragraphs.append(out);
+        looks.Paragraph(block.charFormat());
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            looks.Run(it.fragment().charFormat(), it.fragment().length());
     }
-    return paragraphs.join(QStringLiteral(" / "));
+    return looks.Done();
+}
+
+// The same of the pane's text.
+QString Looks(const layout::TextDocument& document)
+{
+    LooksWriter looks(document.DefaultFont().pointSizeF());
+    for (int i = 0; i < document.ParagraphCount(); ++i) {
+        looks.Paragraph(document.ParagraphFormat(i));
+        const auto [start, end] = document.Paragraph(i);
+        document.VisitFormats(
+            start, end, [&](layout::Position from, layout::Position to, const QTextCharFormat& format) {
+                looks.Run(format, to - from);
+            });
+    }
+    return looks.Done();
 }
 
 struct State {
@@ -513,11 +555,15 @@ public:
     {
         pane_.setFixedSize(width, PaneHeight);
         start.write(pane_);
-        pane_.document()->clearUndoRedoStacks();
+        {
+            const layout::TextDocument::UndoPause emptiesHistory(pane_.Contents());
+        }
         pane_.SetSelStart(0);
         stock_.setFont(platform::ResultPaneFont());
         stock_.setFixedSize(width, PaneHeight);
-        QTextDocument* copy = pane_.document()->clone(&stock_);
+        // The stock editor starts from a copy of the pane's text with its formats, as Qt's
+        // document holds them.
+        QTextDocument* copy = pane_.Contents().Document().clone(&stock_);
         stock_.setDocument(copy);
         stock_.document()->clearUndoRedoStacks();
         Select(0, 0);
@@ -577,7 +623,7 @@ public:
             }
         }
         Outcome outcome {step, PaneState(), StockState(), {}, {}};
-        const int undoStepsBefore = pane_.document()->availableUndoSteps();
+        const int undoStepsBefore = pane_.Contents().UndoSteps();
         const int stockStepsBefore = stock_.document()->availableUndoSteps();
 
         SetClipboard(*paneClipboard_, *paneSelection_);
@@ -629,7 +675,7 @@ public:
         }
 
         // Which of the pane's undo steps were pastes, to tell an undone paste.
-        const int undoSteps = pane_.document()->availableUndoSteps();
+        const int undoSteps = pane_.Contents().UndoSteps();
         undoKinds_.resize(std::size_t(std::max(undoSteps, undoStepsBefore)) + 1);
         if (undoSteps < undoStepsBefore) {
             outcome.undidPaste = undoKinds_[std::size_t(undoStepsBefore)] == UndoKind::Paste;
@@ -652,7 +698,7 @@ public:
         outcome.stock = StockState();
         if (qEnvironmentVariableIsSet("TARVOLIN_DIFF_TRACE"))
             qInfo("  pane %d..%d, QTextEdit %d..%d, undo steps %d and %d", outcome.pane.anchor, outcome.pane.position,
-                outcome.stock.anchor, outcome.stock.position, pane_.document()->availableUndoSteps(),
+                outcome.stock.anchor, outcome.stock.position, pane_.Contents().UndoSteps(),
                 stock_.document()->availableUndoSteps());
         if (qEnvironmentVariableIntValue("TARVOLIN_DIFF_TRACE") > 1)
             qInfo("  pane sizes %s", qPrintable(outcome.pane.looks));
@@ -749,13 +795,15 @@ private:
     {
         QTextCursor cursor(stock_.document());
         cursor.joinPreviousEditBlock();
-        QTextBlock mine = pane_.document()->begin();
-        for (QTextBlock theirs = stock_.document()->begin(); theirs.isValid() && mine.isValid();
-             theirs = theirs.next(), mine = mine.next()) {
-            if (theirs.charFormat().fontPointSize() == mine.charFormat().fontPointSize())
+        const layout::TextDocument& contents = pane_.Contents();
+        int mine = 0;
+        for (QTextBlock theirs = stock_.document()->begin(); theirs.isValid() && mine < contents.ParagraphCount();
+             theirs = theirs.next(), ++mine) {
+            const qreal size = contents.ParagraphFormat(mine).fontPointSize();
+            if (theirs.charFormat().fontPointSize() == size)
                 continue;
             QTextCharFormat format = theirs.charFormat();
-            format.setFontPointSize(mine.charFormat().fontPointSize());
+            format.setFontPointSize(size);
             cursor.setPosition(theirs.position());
             cursor.setBlockCharFormat(format);
         }
@@ -796,13 +844,14 @@ private:
     State PaneState() const
     {
         return {pane_.Text(0, pane_.TextLength()), pane_.Anchor(), pane_.Position(), paneClipboard_->text(),
-            Looks(*pane_.document()), paneSelection_->text()};
+            Looks(pane_.Contents()), paneSelection_->text()};
     }
 
     State StockState() const
     {
         const QTextDocument& document = *stock_.document();
         const QTextCursor cursor = stock_.textCursor();
+        // Paragraph breaks as U+2029, as the pane's Text gives them.
         QTextCursor all(stock_.document());
         all.select(QTextCursor::Document);
         return {all.selectedText(), cursor.anchor(), cursor.position(), stockClipboard_->text(), Looks(document),
@@ -843,7 +892,7 @@ private:
     QString LayoutDifferences()
     {
         const layout::DocumentLayout& kept = pane_.Layout();
-        const qreal margin = pane_.document()->documentMargin();
+        const qreal margin = pane_.Contents().DocumentMargin();
         const qreal width = std::max<qreal>(1, pane_.viewport()->width() - 2 * margin);
         const layout::DocumentLayout fresh(pane_.Contents(), width, pane_.viewport());
         const auto describe = [](const layout::DocumentLayout::Line& l) {
@@ -911,18 +960,37 @@ private:
         return {};
     }
 
+    static QString Properties(const QTextCharFormat& format)
+    {
+        QString props;
+        const auto map = format.properties();
+        for (auto p = map.begin(); p != map.end(); ++p)
+            props += QStringLiteral("%1=%2;").arg(p.key(), 0, 16).arg(p.value().toString());
+        return props;
+    }
+
+    static QString Formats(const layout::TextDocument& d)
+    {
+        QString out;
+        for (int i = 0; i < d.ParagraphCount(); ++i) {
+            out += QStringLiteral("\n  mark %1:").arg(d.ParagraphFormat(i).font().toString());
+            const auto [start, end] = d.Paragraph(i);
+            d.VisitFormats(start, end, [&](layout::Position from, layout::Position to, const QTextCharFormat& format) {
+                out += QStringLiteral(" [%1 %2]").arg(to - from).arg(Properties(format));
+            });
+        }
+        return out;
+    }
+
     static QString Formats(const QTextDocument& d)
     {
         QString out;
         for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
             out += QStringLiteral("\n  mark %1:").arg(b.charFormat().font().toString());
-            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-                QString props;
-                const auto map = it.fragment().charFormat().properties();
-                for (auto p = map.begin(); p != map.end(); ++p)
-                    props += QStringLiteral("%1=%2;").arg(p.key(), 0, 16).arg(p.value().toString());
-                out += QStringLiteral(" [%1 %2]").arg(it.fragment().length()).arg(props);
-            }
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+                out += QStringLiteral(" [%1 %2]")
+                           .arg(it.fragment().length())
+                           .arg(Properties(it.fragment().charFormat()));
         }
         return out;
     }
@@ -933,7 +1001,7 @@ private:
             return {};
         if (qEnvironmentVariableIsSet("TARVOLIN_DIFF_FORMATS"))
             return QStringLiteral("%1\npane formats:%2\nQTextEdit formats:%3")
-                .arg(difference, Formats(*pane_.document()), Formats(*stock_.document()));
+                .arg(difference, Formats(pane_.Contents()), Formats(*stock_.document()));
         return QStringLiteral("%1\nafter the step %2 of the steps: %3")
             .arg(difference, steps_.last(), steps_.join(QStringLiteral(", ")));
     }

@@ -7,6 +7,7 @@
 #include "tests/support/rtf_readers.h"
 #include "tests/support/skip_reasons.h"
 
+#include "layout/text_document.h"
 #include "platform/rich_edit.h"
 #include "report/file_replace.h"
 
@@ -76,8 +77,21 @@ private slots:
             pane.Paste();
         }
 
-        const QTextDocument& document = *pane.document();
-        QCOMPARE(document.toPlainText().split(u'\n'), Paragraphs);
+        const layout::TextDocument& contents = pane.Contents();
+        QCOMPARE(contents.ToPlainText().split(u'\n'), Paragraphs);
+        for (int i = 0; i < contents.ParagraphCount(); ++i) {
+            const auto [start, end] = contents.Paragraph(i);
+            const QString text = contents.Text(start, end);
+            QVERIFY2(!text.contains(QChar::ObjectReplacementCharacter), qPrintable(text));
+            bool image = false;
+            contents.VisitFormats(start, end, [&](layout::Position, layout::Position, const QTextCharFormat& format) {
+                image = image || format.isImageFormat();
+            });
+            QVERIFY2(!image, qPrintable(text));
+        }
+        // Nothing the pane's layout leaves out (tables, frames, lists, block margins and
+        // indents) reached the QTextDocument behind the pane.
+        const QTextDocument& document = contents.Document();
         QVERIFY(document.rootFrame()->childFrames().isEmpty()); // no table, no frame
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             QVERIFY2(!block.textList(), qPrintable(block.text()));
@@ -85,16 +99,13 @@ private slots:
             QVERIFY2(format.leftMargin() == 0 && format.topMargin() == 0 && format.textIndent() == 0
                          && format.indent() == 0 && format.lineHeightType() == QTextBlockFormat::SingleHeight,
                 qPrintable(block.text()));
-            QVERIFY2(!block.text().contains(QChar::ObjectReplacementCharacter), qPrintable(block.text()));
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
-                QVERIFY(!it.fragment().charFormat().isImageFormat());
         }
         // Character formats stay: bold and colour.
-        const QTextBlock first = document.begin();
-        QCOMPARE(pane.CharFormatAt(first.position() + int(QStringLiteral("Indented b").size())).fontWeight(),
+        const layout::Position first = contents.Paragraph(0).first;
+        QCOMPARE(pane.CharFormatAt(first + layout::Position(QStringLiteral("Indented b").size())).fontWeight(),
             int(QFont::Bold));
         QCOMPARE(
-            pane.CharFormatAt(first.position() + int(QStringLiteral("Indented bold r").size())).foreground().color(),
+            pane.CharFormatAt(first + layout::Position(QStringLiteral("Indented bold r").size())).foreground().color(),
             QColor(Qt::red));
 
         // Save writes what the pane shows.

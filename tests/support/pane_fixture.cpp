@@ -63,6 +63,22 @@ QList<int> CharacterSizes(const QTextDocument& document, ParagraphMarks marks)
     return sizes;
 }
 
+QList<int> CharacterSizes(const layout::TextDocument& document, ParagraphMarks marks)
+{
+    QList<int> sizes;
+    for (int i = 0; i < document.ParagraphCount(); ++i) {
+        const auto [start, end] = document.Paragraph(i);
+        document.VisitFormats(
+            start, end, [&](layout::Position from, layout::Position to, const QTextCharFormat& format) {
+                for (layout::Position at = from; at < to; ++at)
+                    sizes.append(int(format.fontPointSize()));
+            });
+        if (marks == ParagraphMarks::Counted)
+            sizes.append(-int(document.ParagraphFormat(i).fontPointSize()));
+    }
+    return sizes;
+}
+
 QString ResultLine(int count)
 {
     return QString::fromStdU16String(engine::BuildResultText(engine::GenerateTerms(1, 2, count - 1), 0));

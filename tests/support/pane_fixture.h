@@ -45,6 +45,7 @@ void AppendReportBlock(layout::TextDocument& document, const QString& result);
 // size of its paragraph's mark, negated so that a mismatch shows where it is.
 enum class ParagraphMarks { Left, Counted };
 QList<int> CharacterSizes(const QTextDocument& document, ParagraphMarks marks);
+QList<int> CharacterSizes(const layout::TextDocument& document, ParagraphMarks marks);
 
 // The engine's result line of count terms for seeds 1 and 2: "1, 2, 3, 5, 8, ...".
 QString ResultLine(int count);

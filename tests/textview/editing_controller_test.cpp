@@ -31,7 +31,7 @@ struct Editor {
 
     explicit Editor(const QString& text)
     {
-        document.Document().setDefaultFont(test_support::PaneFont());
+        document.SetDefaultFont(test_support::PaneFont());
         document.SetPlainText(text);
         layout = std::make_unique<layout::DocumentLayout>(document, 300);
         controller = std::make_unique<EditingController>(document, *layout);

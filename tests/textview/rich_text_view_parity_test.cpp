@@ -46,26 +46,30 @@ QList<test_support::Insertion> ReportBlock()
 
 // The pane and a stock QTextEdit side by side, each with its own copy of one document.
 struct Twin {
+    // The pane's text, built as the stock editor's is (before the window: the pane, its
+    // child, is gone before its text).
+    std::unique_ptr<layout::TextDocument> contents;
     QWidget window;
-    std::unique_ptr<QTextDocument> document;
     textview::RichTextView* pane;
     StockEdit* edit;
     std::unique_ptr<QMimeData> paneClipboard {new QMimeData};
     std::unique_ptr<QMimeData> editClipboard {new QMimeData};
 
     explicit Twin(const QList<test_support::Insertion>& insertions, int width = 434)
-        : document(test_support::BuildPane(insertions))
+        : contents(test_support::BuildPaneContents(insertions))
     {
         auto* box = new QHBoxLayout(&window);
-        pane = new textview::RichTextView(document.get(), &window);
+        pane = new textview::RichTextView(contents.get(), &window);
         edit = new StockEdit;
-        edit->setDocument(document->clone(edit));
+        edit->setDocument(test_support::BuildPane(insertions)->clone(edit));
         for (QWidget* widget : {static_cast<QWidget*>(pane), static_cast<QWidget*>(edit)}) {
             widget->setFont(QFont(test_support::PaneFamily, test_support::PanePoints));
             widget->setFixedSize(width, 300);
             box->addWidget(widget);
         }
-        document->clearUndoRedoStacks();
+        {
+            const layout::TextDocument::UndoPause emptiesHistory(*contents);
+        }
         edit->document()->clearUndoRedoStacks();
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -76,12 +80,13 @@ struct Twin {
     // Both hold text alone, with no undo history.
     void Reset(const QString& text)
     {
-        QTextCursor cursor(document.get());
-        cursor.beginEditBlock();
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(text);
-        cursor.endEditBlock();
-        document->clearUndoRedoStacks();
+        {
+            const layout::TextDocument::UndoPause pause(*contents);
+            contents->Replace({.from = 0,
+                .to = contents->Length(),
+                .text = text,
+                .format = contents->CharFormatAt(contents->Length())});
+        }
         edit->setPlainText(text);
         edit->document()->clearUndoRedoStacks();
         SetSelection(0, 0);
@@ -404,7 +409,7 @@ void TestRichTextViewParity::SizeOfTextThatReplacesASelection()
     Twin twin({{QStringLiteral("Head"), 11}, {QStringLiteral("body text\nmore"), 10}});
     twin.SetSelection(anchor, position);
     TWIN_STEPS(twin, (QStringList {step, "=y"}));
-    QCOMPARE(test_support::CharacterSizes(*twin.document, test_support::ParagraphMarks::Counted),
+    QCOMPARE(test_support::CharacterSizes(*twin.contents, test_support::ParagraphMarks::Counted),
         test_support::CharacterSizes(*twin.edit->document(), test_support::ParagraphMarks::Counted));
 }
 

@@ -1,4 +1,5 @@
 #include "layout/document_layout.h"
+#include "layout/text_document.h"
 #include "tests/support/pane_fixture.h"
 #include "textview/rich_text_view.h"
 #include "textview/rich_text_view_accessible.h"
@@ -15,14 +16,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -65,11 +64,8 @@ struct Window {
         box->addWidget(view);
         box->addWidget(next);
         if (!text.isEmpty()) {
-            QTextCursor cursor(view->Document());
-            cursor.beginEditBlock();
-            cursor.insertText(text);
-            cursor.endEditBlock();
-            view->Document()->clearUndoRedoStacks();
+            const layout::TextDocument::UndoPause pause(view->Contents());
+            view->Contents().Replace({.from = 0, .to = 0, .text = text, .format = view->CharFormatAt(0)});
         }
         view->SetPosition(0);
         window.show();
@@ -144,6 +140,7 @@ private slots:
     void ContextMenu();
     void InputMethod();
     void Accessibility();
+    void AccessibleAttributesFollowFormatRuns();
     void AccessibleCaretMovesIntoView();
     void HugeParagraphEditsAndShows();
     void EditsRepaintWhatTheyChanged_data();
@@ -354,16 +351,14 @@ void TestRichTextView::DragBelowTheViewScrollsAndExtends()
 void TestRichTextView::ClipboardRoundTripKeepsSizes()
 {
     Window w;
-    QTextCursor cursor(w.view->Document());
-    cursor.beginEditBlock();
     QTextCharFormat big;
     big.setFontPointSize(11);
     QTextCharFormat small;
     small.setFontPointSize(10);
-    cursor.insertText(QStringLiteral("Head"), big);
-    cursor.insertText(QString(Break), small);
-    cursor.insertText(QStringLiteral("body"), small);
-    cursor.endEditBlock();
+    layout::TextDocument& contents = w.view->Contents();
+    for (const auto& [text, format] : {std::pair {QStringLiteral("Head"), big}, std::pair {QString(Break), small},
+             std::pair {QStringLiteral("body"), small}})
+        contents.Replace({.from = contents.Length(), .to = contents.Length(), .text = text, .format = format});
     w.view->SelectAll();
     Press(w.view, "Ctrl+C");
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -374,7 +369,7 @@ void TestRichTextView::ClipboardRoundTripKeepsSizes()
     Press(w.view, "Return");
     Press(w.view, "Ctrl+V");
     QCOMPARE(w.Text(), QStringLiteral("Head") + Break + "body" + Break + "Head" + Break + "body");
-    const QList<int> sizes = test_support::CharacterSizes(*w.view->Document(), test_support::ParagraphMarks::Left);
+    const QList<int> sizes = test_support::CharacterSizes(w.view->Contents(), test_support::ParagraphMarks::Left);
     const QList<int> expected {11, 11, 11, 11, 10, 10, 10, 10, 11, 11, 11, 11, 10, 10, 10, 10};
     QCOMPARE(sizes, expected);
 }
@@ -435,7 +430,7 @@ void TestRichTextView::ScrollBarExactlyWhileTaller()
     QCOMPARE(bar->maximum(), 0);
     QVERIFY(!bar->isVisible());
     // Type paragraphs until the text is taller than the view.
-    const qreal margin = w.view->Document()->documentMargin();
+    const qreal margin = w.view->Contents().DocumentMargin();
     while (w.view->Layout().Height() + 2 * margin <= w.view->viewport()->height()) {
         QVERIFY(!bar->isVisible());
         Press(w.view, "Return");
@@ -542,6 +537,53 @@ void TestRichTextView::Accessibility()
     QCOMPARE(w.Text(), QStringLiteral(">words") + Break + "second");
 }
 
+// A screen reader's attributes are those of the run of one format around the offset; at a
+// paragraph's end, the paragraph's own, over the whole paragraph.
+void TestRichTextView::AccessibleAttributesFollowFormatRuns()
+{
+    Window w;
+    QTextCharFormat head;
+    head.setFontPointSize(11);
+    head.setFontWeight(QFont::Bold);
+    QTextCharFormat italic;
+    italic.setFontPointSize(10);
+    italic.setFontItalic(true);
+    QTextCharFormat plain;
+    plain.setFontPointSize(10);
+    layout::TextDocument& contents = w.view->Contents();
+    for (const auto& [text, format] : {std::pair {QStringLiteral("Head"), head}, std::pair {QString(Break), plain},
+             std::pair {QStringLiteral("body"), italic}, std::pair {QStringLiteral("more"), plain}})
+        contents.Replace({.from = contents.Length(), .to = contents.Length(), .text = text, .format = format});
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(w.view)->textInterface();
+    QVERIFY(text != nullptr);
+
+    struct Case {
+        int offset;
+        int start;
+        int end;
+        QStringList has;
+    };
+    const Case cases[] = {
+        {1, 0, 4, {"font-size:11pt", "font-weight:bold", "font-style:normal"}},
+        {4, 0, 4, {"font-weight:normal"}}, // the first paragraph's break
+        {6, 5, 9, {"font-size:10pt", "font-weight:normal", "font-style:italic"}},
+        {10, 9, 13, {"font-size:10pt", "font-style:normal"}}, {13, 5, 13, {}}, // the end of the text
+        {-5, 0, 4, {"font-size:11pt"}}, // clamped to the text
+    };
+    const QString family = QStringLiteral("font-family:\"%1\"").arg(w.view->font().family());
+    for (const Case& c : cases) {
+        int start = -1;
+        int end = -1;
+        const QString attributes = text->attributes(c.offset, &start, &end);
+        const QString where = QStringLiteral("at %1: %2..%3 %4").arg(c.offset).arg(start).arg(end).arg(attributes);
+        QVERIFY2(start == c.start && end == c.end, qPrintable(where));
+        // What a format leaves unset is the view's font.
+        QVERIFY2(attributes.contains(family), qPrintable(where));
+        for (const QString& part : c.has)
+            QVERIFY2(attributes.contains(part), qPrintable(where));
+    }
+}
+
 // A screen reader moving the caret or the selection in a long text brings it into view.
 void TestRichTextView::AccessibleCaretMovesIntoView()
 {
@@ -622,12 +664,14 @@ void TestRichTextView::EditsRepaintWhatTheyChanged()
     QFETCH(QString, step);
     QFETCH(bool, linesMove);
     Window w(QString(), QSize(300, 300), shaped);
-    QTextDocument& document = *w.view->Document();
-    test_support::AppendReportBlock(w.view->Contents(), test_support::ResultLine(6));
-    test_support::AppendReportBlock(w.view->Contents(), test_support::ResultLine(6));
-    document.clearUndoRedoStacks();
+    layout::TextDocument& contents = w.view->Contents();
+    test_support::AppendReportBlock(contents, test_support::ResultLine(6));
+    test_support::AppendReportBlock(contents, test_support::ResultLine(6));
+    {
+        const layout::TextDocument::UndoPause emptiesHistory(contents);
+    }
     const layout::DocumentLayout& layout = w.view->Layout();
-    const int position = document.findBlockByNumber(block).position() + offset;
+    const layout::Position position = contents.Paragraph(block).first + offset;
     w.view->SetPosition(position);
     QApplication::processEvents();
     // The changed line is the caret's, before the edit or after it (where paragraphs joined).
@@ -638,7 +682,7 @@ void TestRichTextView::EditsRepaintWhatTheyChanged()
 
     const layout::DocumentLayout::Line line = layout.LineAt(layout.LineIndexForPosition(w.view->Position()));
     const int width = w.view->viewport()->width();
-    const qreal margin = document.documentMargin();
+    const qreal margin = contents.DocumentMargin();
     const int top = int(std::ceil(margin + std::min(topBefore, line.top)));
     const int bottom = linesMove ? std::min(w.view->viewport()->height(), int(margin + layout.Height()))
                                  : int(margin + line.top + line.height);
@@ -688,13 +732,13 @@ void TestRichTextView::ClearedDocumentStaysEditable()
 {
     Window w(QStringLiteral("abc") + Break + "def");
     w.view->SetSelection(1, 6);
-    w.view->Document()->clear();
+    w.view->Contents().Clear();
     QCOMPARE(w.view->TextLength(), 0);
     QCOMPARE(w.view->Position(), 0);
     QCOMPARE(w.view->Anchor(), 0);
     QCOMPARE(w.view->Layout().LineCount(), 1);
     // Paragraph directions stay fixed: left to Auto, Qt scans whole paragraphs for them.
-    QCOMPARE(w.view->Document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+    QCOMPARE(w.view->Contents().DefaultTextOption().textDirection(), Qt::LeftToRight);
     Press(w.view, "=xy");
     QCOMPARE(w.Text(), QStringLiteral("xy"));
     QCOMPARE(w.view->Position(), 2);

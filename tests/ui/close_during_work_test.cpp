@@ -108,7 +108,7 @@ private slots:
             // A pane long enough for a Save of several buffers and a Print of many pages.
             form.Edit3->setText(QStringLiteral("100000"));
             QTest::mouseClick(form.Button1, Qt::LeftButton);
-            paneBefore = form.RESolution->document()->toPlainText();
+            paneBefore = form.RESolution->PlainText();
             if (work == Work::Compute)
                 form.Edit3->setText(QStringLiteral("1000000"));
 
@@ -175,7 +175,7 @@ private slots:
             // Still inside the loop: the command has returned; the window is yet to go.
             closer.Stop();
             closedWhileHeld = held.load() && !form.isVisible();
-            paneAfter = form.RESolution->document()->toPlainText();
+            paneAfter = form.RESolution->PlainText();
             // A close that never arrived must not leave the program running: the test ends.
             if (form.isVisible())
                 form.close();

@@ -4,6 +4,7 @@
 #include "tests/support/main_form_fixture.h"
 #include "tests/support/modal_box_driver.h"
 
+#include "layout/text_document.h"
 #include "platform/edit.h"
 #include "platform/radio_group.h"
 #include "platform/rich_edit.h"
@@ -14,8 +15,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QTextCharFormat>
 
 #include <cstdint>
 
@@ -30,14 +30,16 @@ struct PaneLine {
 QList<PaneLine> ReadPane(const platform::TRichEdit& pane)
 {
     QList<PaneLine> lines;
-    for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next()) {
+    const layout::TextDocument& contents = pane.Contents();
+    for (int i = 0; i < contents.ParagraphCount(); ++i) {
+        const auto [start, end] = contents.Paragraph(i);
         PaneLine line;
-        line.text = block.text();
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            for (int i = 0; i < fragment.length(); ++i)
-                line.sizes << int(fragment.charFormat().fontPointSize());
-        }
+        line.text = contents.Text(start, end);
+        contents.VisitFormats(
+            start, end, [&](layout::Position from, layout::Position to, const QTextCharFormat& format) {
+                for (layout::Position at = from; at < to; ++at)
+                    line.sizes << int(format.fontPointSize());
+            });
         lines << line;
     }
     return lines;
@@ -116,7 +118,7 @@ private slots:
         }
         QCOMPARE(lines.last().text, QString());
         // The report is not the user's edit: it stays out of the undo history.
-        QVERIFY(!form_->RESolution->document()->isUndoAvailable());
+        QVERIFY(!form_->RESolution->Contents().CanUndo());
         // The insertion point ends on the empty last line, with nothing selected.
         QCOMPARE(form_->RESolution->Position(), form_->RESolution->GetTextLen());
         QVERIFY(!form_->RESolution->HasSelection());
@@ -126,7 +128,7 @@ private slots:
     {
         QList<int> shapes; // the override cursor at each change of the pane
         const QMetaObject::Connection watch
-            = connect(form_->RESolution->document(), &QTextDocument::contentsChange, form_.get(), [&shapes] {
+            = connect(&form_->RESolution->Contents(), &layout::TextDocument::Changed, form_.get(), [&shapes] {
                   const QCursor* cursor = QApplication::overrideCursor();
                   shapes << (cursor ? int(cursor->shape()) : -1);
               });
@@ -288,7 +290,7 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         // A Compute is all or nothing: what went in before the failure is taken back.
         QCOMPARE(form_->RESolution->GetTextLen(), 0);
-        QVERIFY(!form_->RESolution->document()->isUndoAvailable());
+        QVERIFY(!form_->RESolution->Contents().CanUndo());
     }
 
     void clearEmptiesThePane()
@@ -307,7 +309,8 @@ private slots:
         // past about 68 M characters in one paragraph.
         SetFields("1", "2", "6000000");
         QVERIFY(!Compute().shown);
-        const QString line = form_->RESolution->document()->findBlockByNumber(9).text();
+        const auto [lineStart, lineEnd] = form_->RESolution->Contents().Paragraph(9);
+        const QString line = form_->RESolution->Contents().Text(lineStart, lineEnd);
         QVERIFY2(line.size() > 70'000'000, qPrintable(QString::number(line.size())));
         QVERIFY(line.startsWith(QStringLiteral("1, 2, 3, 5, 8, 13, ")));
         std::uint32_t a = 1;

@@ -10,6 +10,7 @@
 #include "tests/support/print_spooler.h"
 #include "tests/support/progress_watch.h"
 
+#include "layout/text_document.h"
 #include "platform/long_work.h"
 #include "platform/rich_edit.h"
 #include "ui/main_form.h"
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCharFormat>
 
 #include <sys/resource.h>
 
@@ -37,6 +39,34 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// A stretch of the pane's text in one character format; a paragraph's mark is one of its own.
+struct FormatRun {
+    QString text;
+    QTextCharFormat format;
+    bool operator==(const FormatRun&) const = default;
+};
+
+// The pane's text with every format it holds, neighbours of one format taken together (how
+// the text is split into runs is the document's business).
+QList<FormatRun> FormatRuns(const layout::TextDocument& contents)
+{
+    QList<FormatRun> runs;
+    for (int i = 0; i < contents.ParagraphCount(); ++i) {
+        const auto [start, end] = contents.Paragraph(i);
+        runs.append({QStringLiteral("<mark>"), contents.ParagraphFormat(i)});
+        bool first = true;
+        contents.VisitFormats(
+            start, end, [&](layout::Position from, layout::Position to, const QTextCharFormat& format) {
+                if (!first && runs.last().format == format)
+                    runs.last().text += contents.Text(from, to);
+                else
+                    runs.append({contents.Text(from, to), format});
+                first = false;
+            });
+    }
+    return runs;
+}
 
 // The process's address space in use now (VmSize), in bytes.
 std::uint64_t AddressSpaceInUse()
@@ -110,14 +140,14 @@ private:
         return Click(form_->Button5);
     }
 
-    QString PaneText() const { return form_->RESolution->document()->toPlainText(); }
+    QString PaneText() const { return form_->RESolution->PlainText(); }
 
     // The pane after a Compute, with the user's own undoable edit and a selection made
     // backwards: what a cancelled or failed Compute must leave exactly as it was.
     struct PaneBefore {
         QString computed; // before the user's edit
         QString text;
-        QString html;
+        QList<FormatRun> formats;
         int scroll = 0;
     };
     void PrepareUserPane(PaneBefore& before)
@@ -129,9 +159,9 @@ private:
         QTest::keyClicks(&pane, QStringLiteral("xy"));
         pane.SetSelection(6, 2);
         before.text = PaneText();
-        before.html = pane.document()->toHtml();
+        before.formats = FormatRuns(pane.Contents());
         before.scroll = pane.verticalScrollBar()->value();
-        QVERIFY(pane.document()->isUndoAvailable());
+        QVERIFY(pane.Contents().CanUndo());
     }
     // Text, formats, selection, scroll and undo as PrepareUserPane left them: the user's
     // typing is still the step to undo, and nothing is there to redo.
@@ -139,11 +169,11 @@ private:
     {
         platform::TRichEdit& pane = *form_->RESolution;
         QCOMPARE(PaneText(), before.text);
-        QCOMPARE(pane.document()->toHtml(), before.html);
+        QVERIFY(FormatRuns(pane.Contents()) == before.formats);
         QCOMPARE(pane.Anchor(), 6);
         QCOMPARE(pane.Position(), 2);
         QCOMPARE(pane.verticalScrollBar()->value(), before.scroll);
-        QVERIFY(!pane.document()->isRedoAvailable());
+        QVERIFY(!pane.Contents().CanRedo());
         pane.Undo();
         QCOMPARE(PaneText(), before.computed);
     }

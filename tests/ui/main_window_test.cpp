@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTextDocument>
 
 class MainWindowTest : public test_support::MainFormFixture {
     Q_OBJECT
@@ -37,7 +36,7 @@ private:
         if (auto* edit = qobject_cast<const QLineEdit*>(w))
             return edit->text();
         if (auto* pane = qobject_cast<const platform::TRichEdit*>(w))
-            return pane->document()->toPlainText();
+            return pane->PlainText();
         return {};
     }
 
@@ -314,7 +313,7 @@ private slots:
         aboutBox_ = new ui::TAboutBox(form_.get());
         ui::AboutBox = aboutBox_;
         form_->Button1Click(); // one block in the pane
-        const QString oneBlock = form_->RESolution->document()->toPlainText();
+        const QString oneBlock = form_->RESolution->PlainText();
 
         QStringList modals;
         test_support::EventLoopWatch watch;
@@ -330,7 +329,7 @@ private slots:
         QTest::mouseClick(form_->findChild<QPushButton*>(button), Qt::LeftButton);
         watch.Stop();
 
-        const QString pane = form_->RESolution->document()->toPlainText();
+        const QString pane = form_->RESolution->PlainText();
         // The next block starts on the empty line that ends the one before.
         const QString expectedPane = effect == "one more block" ? oneBlock + oneBlock
                                    : effect == "empty pane"     ? QString()

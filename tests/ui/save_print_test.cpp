@@ -295,7 +295,7 @@ private slots:
         // A pane of several pages: ten blocks.
         for (int i = 0; i < 10; ++i)
             QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        const QString paneText = form_->RESolution->document()->toPlainText();
+        const QString paneText = form_->RESolution->PlainText();
 
         QVERIFY2(test_support::PrintSpoolerRunning(), "the CUPS daemon is not running");
         const QStringList jobsBefore
@@ -346,7 +346,7 @@ private slots:
         QCOMPARE(boxes_.seen.icon, QMessageBox::Critical);
         QCOMPARE(boxes_.seen.text, QStringLiteral("A print job on \"TarvolinPDF\" is still being sent."));
         // The job prints from the pane itself: nothing may change the pane while it runs.
-        QCOMPARE(form_->RESolution->document()->toPlainText(), paneText);
+        QCOMPARE(form_->RESolution->PlainText(), paneText);
         QCOMPARE(platform::Printer().copyCount(), 3);
 
         // Exactly one new job: find it, and wait for the spooler to finish it.
