@@ -26,8 +26,8 @@ std::uint64_t ResultTextLength(
 void WriteResultText(std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out,
     const WorkProgress& progress = {});
 // The same text in ASCII, one byte a character (what the pane keeps of a result line).
-void WriteResultText(std::span<const std::int32_t> terms, DisplayOption option, std::span<char> out,
-    const WorkProgress& progress = {});
+void WriteResultText(
+    std::span<const std::int32_t> terms, DisplayOption option, std::span<char> out, const WorkProgress& progress = {});
 
 // How streamed entries are laid out: separated by ", " (the result text without its final
 // "."), or each on a line of its own, "\n" after every entry, for line tools.

@@ -508,7 +508,9 @@ TextBuffer::Span TextBuffer::Make(const Source& text, int format)
         const qint64 count = to - from;
         if (count == 0)
             return;
-        if (count >= SmallText) {
+        // Only text that owns its characters is kept as given: a QString over raw data
+        // (fromRawData) may not outlive the call, so it is copied like a short text.
+        if (count >= SmallText && source.data_ptr().isMutable()) {
             if (!adopted) {
                 adopted = StorePointer(new Store);
                 adopted->units = source;

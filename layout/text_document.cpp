@@ -312,9 +312,9 @@ QTextDocumentFragment TextDocument::PlainParagraphs(const QTextDocumentFragment&
 
 TextBuffer::Span TextDocument::SpanOf(const Edit& edit, int format)
 {
-    if (!edit.latin1.isNull())
+    if (!edit.latin1.bytes.isNull())
         return buffer_.Make(
-            {.utf16 = {}, .latin1 = edit.latin1, .from = edit.latin1From, .size = edit.latin1Size}, format);
+            {.utf16 = {}, .latin1 = edit.latin1.bytes, .from = edit.latin1.from, .size = edit.latin1.size}, format);
     return buffer_.Make({.utf16 = edit.text, .latin1 = {}}, format);
 }
 
@@ -395,10 +395,9 @@ std::optional<std::pair<Position, Position>> TextDocument::Replace(const Edit& e
     if (from > to)
         std::swap(from, to);
     const QString& text = edit.text;
-    const bool latin1 = !edit.latin1.isNull();
+    const bool latin1 = !edit.latin1.bytes.isNull();
     const QTextDocumentFragment* fragment = edit.fragment;
-    const bool noText = fragment == nullptr
-                     && (latin1 ? edit.latin1Size == 0 || edit.latin1From >= edit.latin1.size() : text.isEmpty());
+    const bool noText = fragment == nullptr && (latin1 ? edit.latin1.Size() == 0 : text.isEmpty());
     // Nothing to remove and nothing to insert (a word deletion at the text's end) changes
     // nothing: typing on still joins the insertion before it.
     if (from == to && noText)
@@ -522,7 +521,8 @@ std::optional<std::pair<Position, Position>> TextDocument::Replace(const Edit& e
     return std::make_pair(start, end);
 }
 
-Position TextDocument::InsertFragment(Position at, const QTextDocumentFragment& fragment, Step* step, ChangeRange& change)
+Position TextDocument::InsertFragment(
+    Position at, const QTextDocumentFragment& fragment, Step* step, ChangeRange& change)
 {
     // Parsed by Qt's document; each paragraph break takes the format of the paragraph it
     // starts, as the stock document's insertion of a fragment leaves them.
@@ -669,8 +669,8 @@ void TextDocument::StepHistory(bool forward)
     if (forward) {
         for (const Operation& operation : step.operations) {
             buffer_.Replace(operation.from, operation.from + operation.removed.Length(), operation.inserted);
-            change.Add(Position(operation.from), Position(operation.removed.Length()),
-                Position(operation.inserted.Length()));
+            change.Add(
+                Position(operation.from), Position(operation.removed.Length()), Position(operation.inserted.Length()));
         }
         ++undoTop_;
     } else {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <QMetaType>
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -12,6 +12,7 @@
 
 #include "layout/text_buffer.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,22 @@ struct TextChange {
     QStringView inserted {};
     // The change is an undo or a redo (the caret then goes to its end).
     bool fromHistory = false;
+};
+
+// Text in Latin-1 without paragraph breaks, such as a Compute's result line: only
+// [from, from + size) of bytes (size -1: to its end). Kept as it is, one byte a character
+// (implicitly shared, never copied), so that a long text inserted a slice at a time is one
+// piece of the document.
+struct Latin1Text {
+    QByteArray bytes {};
+    qsizetype from = 0;
+    qsizetype size = -1;
+
+    qsizetype Size() const
+    {
+        const qsizetype start = std::clamp<qsizetype>(from, 0, bytes.size());
+        return size < 0 ? bytes.size() - start : std::min(size, bytes.size() - start);
+    }
 };
 
 // How an edit's undo step may join the one before, as the document merges the commands of a
@@ -141,11 +158,8 @@ public:
         // in the same undo step (positions before the insertion).
         Position movedFrom = -1;
         Position movedTo = -1;
-        // Text in Latin-1 without paragraph breaks, used instead of text when not null: a
-        // Compute's result line, kept as it is (implicitly shared, never copied).
-        QByteArray latin1 {};
-        qsizetype latin1From = 0; // of latin1, only [latin1From, latin1From + latin1Size)
-        qsizetype latin1Size = -1; // -1: to its end
+        // Used instead of text when its bytes are not null.
+        Latin1Text latin1 {};
     };
     // Makes the edit as one undo step that joins the one before where the stock editor's
     // would; returns where the new text lies, or nothing when the edit changes nothing. An

@@ -555,6 +555,21 @@ TEST(TextBuffer, LongTextsAreAdoptedWithoutACopy)
     });
 }
 
+// Text over memory it does not own (QString::fromRawData, a slice of a longer string) may go
+// away after the call: the buffer keeps a copy of it, however long.
+TEST(TextBuffer, RawTextIsCopied)
+{
+    TextBuffer buffer;
+    std::u16string owner(10'000, u'r');
+    TextBuffer::Source raw;
+    raw.utf16 = QString::fromRawData(reinterpret_cast<const QChar*>(owner.data()), qsizetype(owner.size()));
+    buffer.Replace(0, 0, buffer.Make(raw, 0));
+    std::fill(owner.begin(), owner.end(), u'x');
+    QString read;
+    buffer.Read(0, buffer.Length(), read);
+    EXPECT_EQ(read, QString(10'000, QChar(u'r')));
+}
+
 // A result line goes in a slice at a time: the slices share the one store, join into one
 // piece, and a short tail slice is copied like any short text.
 TEST(TextBuffer, SlicesOfOneTextJoin)
