@@ -1,5 +1,8 @@
 #include "engine/memory_budget.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <array>
 
 namespace engine {
@@ -57,8 +60,12 @@ std::uint64_t MinimumResultTextLength(std::int32_t length, DisplayOption option)
     return listed == 0 ? 1 : 3 * listed - 1;
 }
 
+std::optional<std::uint64_t> MemoryCeilingForTests;
+
 void RequireMemory(std::uint64_t neededBytes, std::uint64_t availableBytes)
 {
+    if (MemoryCeilingForTests)
+        availableBytes = std::min(availableBytes, *MemoryCeilingForTests);
     if (neededBytes > availableBytes)
         throw OutOfMemoryError(neededBytes, availableBytes);
 }

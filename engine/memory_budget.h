@@ -3,6 +3,7 @@
 #include "engine/display_option.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -37,5 +38,9 @@ std::uint64_t AddressSpaceRemainingBytes();
 
 // Throws OutOfMemoryError when neededBytes exceeds availableBytes.
 void RequireMemory(std::uint64_t neededBytes, std::uint64_t availableBytes);
+
+// For tests: while set, no check finds more than this many bytes available, so that a test
+// of a refusal does not depend on the machine's memory.
+extern std::optional<std::uint64_t> MemoryCeilingForTests;
 
 } // namespace engine

@@ -121,19 +121,19 @@ Unit* WriteChunk(
 
 // Writes every selected entry, each followed by ", ", in index order, handing the text to
 // sink(units, count) a chunk at a time; returns whether any entry was selected.
-template <typename Sink>
+template <typename Unit, typename Sink>
 bool WriteEntries(std::span<const std::int32_t> terms, Selection selection, const WorkProgress& progress, Sink&& sink)
 {
     if (selection.none)
         return false;
     bool any = false;
-    char16_t buffer[ChunkUnits];
-    char16_t* const bufferEnd = buffer + ChunkUnits;
+    Unit buffer[ChunkUnits];
+    Unit* const bufferEnd = buffer + ChunkUnits;
     for (std::size_t offset = 0; offset < terms.size(); offset += ChunkTerms) {
         PrefetchTerms(terms, offset + 2 * ChunkTerms, ChunkTerms);
         const std::span<const std::int32_t> chunk = terms.subspan(offset, std::min(ChunkTerms, terms.size() - offset));
-        static constexpr char16_t Separator[2] = {u',', u' '};
-        const char16_t* start = WriteChunk(chunk, selection, bufferEnd, Separator);
+        static constexpr Unit Separator[2] = {Unit(','), Unit(' ')};
+        const Unit* start = WriteChunk(chunk, selection, bufferEnd, Separator);
         if (start != bufferEnd) {
             any = true;
             sink(start, static_cast<std::size_t>(bufferEnd - start));
@@ -142,6 +142,27 @@ bool WriteEntries(std::span<const std::int32_t> terms, Selection selection, cons
             progress(offset + chunk.size());
     }
     return any;
+}
+
+template <typename Unit>
+void WriteResultUnits(
+    std::span<const std::int32_t> terms, DisplayOption option, std::span<Unit> out, const WorkProgress& progress)
+{
+    // The length is the caller's, counted once: a wrong one would write past the text or leave
+    // units unwritten, so it is checked as the text is written.
+    const auto wrongSize = [] { throw std::length_error("result text buffer of the wrong size"); };
+    std::size_t written = 0;
+    const bool any
+        = WriteEntries<Unit>(terms, SelectionFor(option), progress, [&](const Unit* units, std::size_t count) {
+              // The final ", " is one unit longer than the "." that replaces it.
+              if (written + count > out.size() + 1)
+                  wrongSize();
+              std::memcpy(out.data() + written, units, std::min(count, out.size() - written) * sizeof(Unit));
+              written += count;
+          });
+    if (any ? written != out.size() + 1 : out.size() != 1)
+        wrongSize();
+    out[out.size() - 1] = Unit('.');
 }
 
 } // namespace
@@ -167,20 +188,13 @@ std::uint64_t ResultTextLength(std::span<const std::int32_t> terms, DisplayOptio
 void WriteResultText(
     std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out, const WorkProgress& progress)
 {
-    // The length is the caller's, counted once: a wrong one would write past the text or leave
-    // units unwritten, so it is checked as the text is written.
-    const auto wrongSize = [] { throw std::length_error("result text buffer of the wrong size"); };
-    std::size_t written = 0;
-    const bool any = WriteEntries(terms, SelectionFor(option), progress, [&](const char16_t* units, std::size_t count) {
-        // The final ", " is one unit longer than the "." that replaces it.
-        if (written + count > out.size() + 1)
-            wrongSize();
-        std::memcpy(out.data() + written, units, std::min(count, out.size() - written) * sizeof(char16_t));
-        written += count;
-    });
-    if (any ? written != out.size() + 1 : out.size() != 1)
-        wrongSize();
-    out[out.size() - 1] = u'.';
+    WriteResultUnits(terms, option, out, progress);
+}
+
+void WriteResultText(
+    std::span<const std::int32_t> terms, DisplayOption option, std::span<char> out, const WorkProgress& progress)
+{
+    WriteResultUnits(terms, option, out, progress);
 }
 
 bool StreamResultEntries(std::int32_t first, std::int32_t second, std::int32_t length, DisplayOption option,

@@ -25,6 +25,9 @@ std::uint64_t ResultTextLength(
 // is written once and never copied. Throws std::length_error when out has another size.
 void WriteResultText(std::span<const std::int32_t> terms, DisplayOption option, std::span<char16_t> out,
     const WorkProgress& progress = {});
+// The same text in ASCII, one byte a character (what the pane keeps of a result line).
+void WriteResultText(
+    std::span<const std::int32_t> terms, DisplayOption option, std::span<char> out, const WorkProgress& progress = {});
 
 // How streamed entries are laid out: separated by ", " (the result text without its final
 // "."), or each on a line of its own, "\n" after every entry, for line tools.

@@ -107,13 +107,13 @@ Breaker::Breaker(const TextDocument& document, FontTable& fonts, qreal width, in
 {
     reader_.SetKnownText(known.position, known.text);
     document.VisitFormats(start_, start_ + length_, [&](Position start, Position, const QTextCharFormat& format) {
-        const int font = fonts_.Index(format.font());
+        const int font = fonts_.Index(document_.Font(format));
         const bool cached = format.verticalAlignment() == QTextCharFormat::AlignNormal && !format.isImageFormat()
                          && !format.hasProperty(QTextFormat::ObjectType);
         runs_.push_back({int(start - start_), font, cached, format});
     });
     if (runs_.empty())
-        runs_.push_back({0, fonts_.Index(mark_.font()), true, mark_});
+        runs_.push_back({0, fonts_.Index(document_.Font(mark_)), true, mark_});
 }
 
 bool Breaker::AllRunsCached() const
@@ -142,7 +142,7 @@ BrokenLine Breaker::BreakShaped(int from)
 
 Metric Breaker::SeparatorLineMetric(int start, int end) const
 {
-    const FontMetrics& mark = fonts_.At(fonts_.Index(mark_.font()));
+    const FontMetrics& mark = fonts_.At(fonts_.Index(document_.Font(mark_)));
     LineBox box;
     box.Merge(mark.ascent, mark.descent, mark.leading);
     for (std::size_t run = RunIndex(start); run < runs_.size() && runs_[run].offset < end; ++run) {
@@ -154,7 +154,7 @@ Metric Breaker::SeparatorLineMetric(int start, int end) const
 
 Metric Breaker::EmptyMetric() const
 {
-    const FontMetrics& f = fonts_.At(fonts_.Index(mark_.font()));
+    const FontMetrics& f = fonts_.At(fonts_.Index(document_.Font(mark_)));
     LineBox box;
     box.Merge(f.ascent, f.descent, f.leading);
     return box.ToMetric();

@@ -250,6 +250,9 @@ struct TextBuffer::Data {
     // buffers never write into one chunk.
     StorePointer open8;
     StorePointer open16;
+    // The long Latin-1 text adopted last: slices of it handed over one after another (a
+    // result line inserted a slice at a time) share its store and join into one piece.
+    StorePointer lastAdopted;
     // Kept between edits, so that a keystroke allocates nothing of its own.
     std::vector<Position> scratchStarts;
     std::vector<Piece> scratchPieces;
@@ -478,14 +481,21 @@ TextBuffer::Span TextBuffer::Make(const Source& text, int format)
     span.data_ = std::make_unique<Span::Data>();
     Span::Data& out = *span.data_;
     if (!text.latin1.isNull()) {
-        const qint64 count = text.latin1.size();
+        const qint64 whole = text.latin1.size();
+        const qint64 from = std::clamp<qint64>(text.from, 0, whole);
+        const qint64 count = text.size < 0 ? whole - from : std::min<qint64>(text.size, whole - from);
         if (count >= SmallText) {
-            StorePointer store(new Store);
-            store->bytes = text.latin1;
-            store->latin1 = store->bytes.constData();
-            out.Add(Piece {store, 0, count, format});
+            StorePointer& store = data_->lastAdopted;
+            if (!store || store->bytes.constData() != text.latin1.constData() || store->bytes.size() != whole) {
+                store = StorePointer(new Store);
+                store->bytes = text.latin1;
+                store->latin1 = store->bytes.constData();
+                store->capacity = whole;
+                store->used = whole;
+            }
+            out.Add(Piece {store, from, count, format});
         } else if (count > 0) {
-            out.Add(data_->AppendToChunk(text.latin1.constData(), count, false, format));
+            out.Add(data_->AppendToChunk(text.latin1.constData() + from, count, false, format));
         }
         return span;
     }
@@ -498,7 +508,9 @@ TextBuffer::Span TextBuffer::Make(const Source& text, int format)
         const qint64 count = to - from;
         if (count == 0)
             return;
-        if (count >= SmallText) {
+        // Only text that owns its characters is kept as given: a QString over raw data
+        // (fromRawData) may not outlive the call, so it is copied like a short text.
+        if (count >= SmallText && source.data_ptr().isMutable()) {
             if (!adopted) {
                 adopted = StorePointer(new Store);
                 adopted->units = source;

@@ -33,6 +33,10 @@ public:
     struct Source {
         QString utf16; // used when latin1 is null
         QByteArray latin1; // characters in Latin-1, no breaks
+        // Of latin1, only [from, from + size) (size -1: to its end); a long text's slices are
+        // kept in the one store, so that slices handed over in turn join into one piece.
+        qint64 from = 0;
+        qint64 size = -1;
     };
 
     // A run of pieces taken out of the buffer or made for it: what an edit inserts and what it

@@ -1,19 +1,17 @@
-// The pane's text: the document behind it with everything that depends on how Qt stores rich
-// text (the listener in the layout slot, edits inside edit blocks, reading in place, the model
-// of the undo store that decides which edits join one undo step, reducing rich text from
-// outside).
-// Reading in place (the one code that uses Qt's private document class) is here too, behind
-// Text and VisitText, which are all the layout, the RTF writer and the printer read.
+// The pane's text: a piece table of characters and formats (TextBuffer), an undo history of
+// the pieces each edit removed and inserted, and the model of the stock editor's undo store
+// that decides which edits join one undo step. Rich text from outside is parsed by Qt's own
+// document classes and reduced here, at the edge.
 //
-// Undo merging: the document merges an edit into the undo step before it only when the edit is
-// joined to that step's edit block, so each edit here decides what the stock editor's document
-// would have merged (see MergeKind and UndoTail), and keeps what it needs to decide that: the
-// last step's tail, one per undo step below it (found again by undo and redo), and the seams
-// where the document's store of characters is not continuous.
+// Undo merging: the stock editor's document merges an edit into the undo step before it only
+// when the edit is joined to that step's edit block, which it allows where its store of
+// characters stays continuous. Each edit here decides what that document would have merged
+// (see MergeKind and UndoTail), and keeps what it needs to decide that: the last step's tail,
+// one per undo step below it (found again by undo and redo), and the seams where that store
+// would not be continuous.
 
 #include "layout/text_document.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,8 +19,6 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
-// The one use of Qt's internals: the document's text read straight from its buffer.
-#include <QtGui/private/qtextdocument_p.h>
 
 #include <algorithm>
 #include <utility>
@@ -31,109 +27,19 @@ namespace layout {
 
 namespace {
 
-// The most seams (where edits left the document's store discontinuous) a document keeps.
+// The most seams (where edits left the stock document's store discontinuous) a document keeps.
 constexpr std::size_t MaxSeams = 4096;
 
-// Where a QTextDocument keeps its TextDocument.
-constexpr char OwnerProperty[] = "layout::TextDocument";
+// The margin the stock editor's document keeps around its text.
+constexpr qreal StockDocumentMargin = 4;
 
-// A document layout that lays out and paints nothing. A QTextDocument reports its edits
-// (contentsChange) only while it has a layout, and Qt's own would lay every paragraph out
-// again; this one sits in the layout slot so that editing stays cheap.
-class NullDocumentLayout : public QAbstractTextDocumentLayout {
-public:
-    explicit NullDocumentLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
+// Text longer than this is handed to a visitor in pieces converted one at a time.
+constexpr qsizetype VisitChunk = 1 << 14;
 
-    void draw(QPainter*, const PaintContext&) override {}
-    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
-    int pageCount() const override { return 1; }
-    QSizeF documentSize() const override { return {}; }
-    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
-    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
-
-protected:
-    void documentChanged(int, int, int) override {}
-};
-
-// Hands the text between two positions inside one paragraph to visit, in order, as views
-// into the document's own text buffer: nothing is copied. No QTextCursor: outside an edit
-// block a cursor asks the paragraph's own QTextLayout where it stands, and Qt itemizes the
-// whole paragraph for that (0.4 s for 10^7 characters).
-void VisitStored(const QTextDocument& document, int from, int to, const std::function<void(QStringView)>& visit)
-{
-    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(&document);
-    const QString buffer = d->buffer();
-    for (int p = from; p < to;) {
-        const QTextDocumentPrivate::FragmentIterator piece = d->find(p);
-        const int offset = p - piece.position();
-        const int take = std::min(to - p, piece.size() - offset);
-        visit(QStringView(buffer).mid(piece.value()->stringPosition + offset, take));
-        p += take;
-    }
-}
-
-// The text between two positions, paragraph breaks as U+2029, read from the document's
-// fragments alone. A fragment as the public API gives it may join pieces of the buffer that
-// lie apart: VisitStored walks them, so a read costs the range it reads, whatever the size
-// of the fragment around it.
-QString ReadText(const QTextDocument& document, int from, int to)
-{
-    QString out;
-    if (to <= from)
-        return out;
-    out.reserve(to - from);
-    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.position() >= to)
-                break;
-            const int start = std::max(fragment.position(), from);
-            const int end = std::min(fragment.position() + fragment.length(), to);
-            if (start < end)
-                VisitStored(document, start, end, [&out](QStringView piece) { out += piece; });
-        }
-        const int separator = block.position() + block.length() - 1;
-        if (separator >= from && separator < to)
-            out += QChar::ParagraphSeparator;
-    }
-    return out;
-}
-
-// An empty document of the reader's own, edited only here.
+// A QTextDocument for parsing and building fragments, without undo.
 void MakeScratch(QTextDocument& document)
 {
     document.setUndoRedoEnabled(false);
-    document.setDocumentLayout(new NullDocumentLayout(&document));
-}
-
-// Copies a range of a document, with its character and paragraph formats, into an empty one.
-void CopyRange(const QTextDocument& source, int from, int to, QTextDocument& target)
-{
-    target.setDefaultFont(source.defaultFont());
-    MakeScratch(target);
-    QTextCursor cursor(&target);
-    // Inside an edit block the cursor never lays out the paragraph it stands in.
-    cursor.beginEditBlock();
-    bool first = true;
-    // A range that ends where a paragraph starts holds the break before it: that paragraph
-    // is copied too, empty, so that the break is.
-    for (QTextBlock block = source.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
-        if (first)
-            cursor.setBlockFormat(block.blockFormat());
-        else
-            cursor.insertBlock(block.blockFormat(), block.charFormat());
-        first = false;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int start = std::max(fragment.position(), from);
-            const int end = std::min(fragment.position() + fragment.length(), to);
-            if (start < end)
-                cursor.insertText(ReadText(source, start, end), fragment.charFormat());
-        }
-        if (block.position() + block.length() - 1 >= to)
-            break;
-    }
-    cursor.endEditBlock();
 }
 
 // What the pane keeps of a character format from outside: what its layout shows and Save and
@@ -199,164 +105,193 @@ void AppendPlainParagraphs(QTextFrame::iterator it, QTextCursor& cursor, bool& f
 
 } // namespace
 
-TextDocument::TextDocument(QObject* parent)
-    : QObject(parent), owned_(std::make_unique<QTextDocument>()), document_(owned_.get())
-{
-    Init();
-}
+TextDocument::TextDocument(QObject* parent) : QObject(parent) {}
 
-TextDocument::TextDocument(QTextDocument& document, Attach) : QObject(&document), document_(&document)
-{
-    Init();
-}
-
-TextDocument::~TextDocument()
-{
-    // The document goes first, telling no one.
-    disconnect(document_, nullptr, this, nullptr);
-    owned_.reset();
-}
-
-void TextDocument::Init()
-{
-    document_->setProperty(OwnerProperty, QVariant::fromValue<QObject*>(this));
-    document_->setDocumentLayout(new NullDocumentLayout(document_));
-    connect(document_, &QTextDocument::contentsChange, this, &TextDocument::OnContentsChange);
-}
-
-TextDocument& TextDocument::Of(QTextDocument& document)
-{
-    // (A copy made by QTextDocument::clone has no properties; the check is for any other copy.)
-    auto* found = qobject_cast<TextDocument*>(document.property(OwnerProperty).value<QObject*>());
-    if (found != nullptr && found->document_ == &document)
-        return *found;
-    return *new TextDocument(document, Attach {});
-}
+TextDocument::~TextDocument() = default;
 
 std::unique_ptr<TextDocument> TextDocument::Clone() const
 {
     auto copy = std::make_unique<TextDocument>();
-    // The copy's own document replaces the empty one it was made with.
-    copy->disconnect(copy->document_, nullptr, copy.get(), nullptr);
-    copy->owned_.reset(document_->clone());
-    copy->document_ = copy->owned_.get();
-    copy->document_->setUndoRedoEnabled(true);
-    copy->document_->clearUndoRedoStacks();
-    copy->Init();
+    copy->buffer_ = buffer_;
+    copy->defaultFont_ = defaultFont_;
+    copy->defaultTextOption_ = defaultTextOption_;
     return copy;
 }
 
 Position TextDocument::Length() const
 {
-    return document_->characterCount() - 1;
+    return Position(buffer_.Length());
 }
 
 QString TextDocument::Text(Position from, Position to) const
 {
-    return ReadText(
-        *document_, int(std::clamp<Position>(from, 0, Length())), int(std::clamp<Position>(to, 0, Length())));
+    QString out;
+    from = std::clamp<Position>(from, 0, Length());
+    to = std::clamp<Position>(to, 0, Length());
+    if (from < to) {
+        out.reserve(qsizetype(to - from));
+        buffer_.Read(from, to, out);
+    }
+    return out;
 }
 
 QString TextDocument::ToPlainText() const
 {
-    return document_->toPlainText();
+    QString text = Text(0, Length());
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
 }
 
 void TextDocument::VisitText(Position from, Position to, const std::function<void(QStringView)>& visit) const
 {
-    VisitStored(*document_, int(from), int(to), visit);
+    QString converted;
+    buffer_.Visit(from, to, [&](const TextBuffer::Stretch& stretch) {
+        if (stretch.isBreak) {
+            const QChar separator = QChar::ParagraphSeparator;
+            visit(QStringView(&separator, 1));
+        } else if (!stretch.utf16.isEmpty()) {
+            visit(stretch.utf16);
+        } else {
+            // 8-bit text is widened a bounded piece at a time.
+            QLatin1StringView rest = stretch.latin1;
+            while (!rest.isEmpty()) {
+                const qsizetype take = std::min(rest.size(), VisitChunk);
+                converted.clear();
+                converted.append(rest.first(take));
+                visit(converted);
+                rest = rest.sliced(take);
+            }
+        }
+        return true;
+    });
 }
 
 QChar TextDocument::CharacterAt(Position position) const
 {
-    return document_->characterAt(int(position));
+    if (position < 0 || position >= Length())
+        return position == Length() ? QChar::ParagraphSeparator : QChar();
+    return QChar(buffer_.At(position));
 }
 
 int TextDocument::ParagraphCount() const
 {
-    return document_->blockCount();
+    return int(buffer_.ParagraphCount());
 }
 
 int TextDocument::ParagraphIndexAt(Position position) const
 {
-    return document_->findBlock(int(std::clamp<Position>(position, 0, Length()))).blockNumber();
+    return int(buffer_.ParagraphIndexAt(position));
 }
 
 std::pair<Position, Position> TextDocument::Paragraph(int index) const
 {
-    const QTextBlock block = document_->findBlockByNumber(index);
-    return {block.position(), block.position() + block.length() - 1};
+    return {Position(buffer_.ParagraphStart(index)), Position(buffer_.ParagraphEnd(index))};
 }
 
 std::pair<Position, Position> TextDocument::ParagraphAt(Position position) const
 {
-    const QTextBlock block = document_->findBlock(int(position));
-    return {block.position(), block.position() + block.length() - 1};
+    return Paragraph(ParagraphIndexAt(position));
 }
 
 QTextCharFormat TextDocument::ParagraphFormat(int index) const
 {
-    return document_->findBlockByNumber(index).charFormat();
+    return buffer_.Format(buffer_.ParagraphFormat(index));
 }
 
 void TextDocument::VisitFormats(Position from, Position to,
     const std::function<void(Position start, Position end, const QTextCharFormat& format)>& visit) const
 {
-    const QTextBlock block = document_->findBlock(int(from));
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (!fragment.isValid())
-            continue;
-        const Position start = std::max<Position>(fragment.position(), from);
-        const Position end = std::min<Position>(fragment.position() + fragment.length(), to);
-        if (start < end)
-            visit(start, end, fragment.charFormat());
-    }
+    Position runStart = -1;
+    Position runEnd = -1;
+    int runFormat = -1;
+    buffer_.Visit(from, to, [&](const TextBuffer::Stretch& stretch) {
+        if (stretch.isBreak)
+            return false;
+        if (stretch.format == runFormat && stretch.start == runEnd) {
+            runEnd += Position(stretch.length);
+            return true;
+        }
+        if (runFormat >= 0)
+            visit(runStart, runEnd, buffer_.Format(runFormat));
+        runStart = Position(stretch.start);
+        runEnd = Position(stretch.start + stretch.length);
+        runFormat = stretch.format;
+        return true;
+    });
+    if (runFormat >= 0)
+        visit(runStart, runEnd, buffer_.Format(runFormat));
 }
 
 QTextCharFormat TextDocument::CharFormatAt(Position position) const
 {
-    const QTextBlock block = document_->findBlock(int(position));
-    const int at = int(position == block.position() ? position : position - 1);
-    if (block.length() > 1) {
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.contains(at))
-                return fragment.charFormat();
-        }
-    }
-    return block.charFormat();
+    position = std::clamp<Position>(position, 0, Length());
+    const int paragraph = ParagraphIndexAt(position);
+    const auto [start, end] = Paragraph(paragraph);
+    if (start == end)
+        return ParagraphFormat(paragraph);
+    return buffer_.Format(buffer_.FormatAt(position == start ? position : position - 1));
 }
 
 QFont TextDocument::DefaultFont() const
 {
-    return document_->defaultFont();
+    return defaultFont_;
+}
+
+QFont TextDocument::Font(const QTextCharFormat& format) const
+{
+    const QFont own = format.font();
+    QFont font = own.resolve(defaultFont_);
+    font.setResolveMask(own.resolveMask());
+    return font;
 }
 
 void TextDocument::SetDefaultFont(const QFont& font)
 {
-    document_->setDefaultFont(font);
+    defaultFont_ = font;
 }
 
 QTextOption TextDocument::DefaultTextOption() const
 {
-    return document_->defaultTextOption();
+    return defaultTextOption_;
 }
 
 void TextDocument::SetDefaultTextOption(const QTextOption& option)
 {
-    document_->setDefaultTextOption(option);
+    defaultTextOption_ = option;
 }
 
 qreal TextDocument::DocumentMargin() const
 {
-    return document_->documentMargin();
+    return StockDocumentMargin;
 }
 
 QTextDocumentFragment TextDocument::Copy(Position from, Position to) const
 {
+    from = std::clamp<Position>(from, 0, Length());
+    to = std::clamp<Position>(to, 0, Length());
+    if (from > to)
+        std::swap(from, to);
     QTextDocument copy;
-    CopyRange(*document_, int(from), int(to), copy);
+    copy.setDefaultFont(defaultFont_);
+    MakeScratch(copy);
+    QTextCursor cursor(&copy);
+    cursor.beginEditBlock();
+    // A range that ends where a paragraph starts holds the break before it: that paragraph
+    // is copied too, empty, so that the break is.
+    const int first = ParagraphIndexAt(from);
+    const int last = ParagraphIndexAt(to);
+    for (int paragraph = first; paragraph <= last; ++paragraph) {
+        if (paragraph > first)
+            cursor.insertBlock(QTextBlockFormat(), ParagraphFormat(paragraph));
+        else
+            cursor.setBlockCharFormat(ParagraphFormat(paragraph));
+        const auto [start, end] = Paragraph(paragraph);
+        VisitFormats(std::max(start, from), std::min(end, to),
+            [&](Position runStart, Position runEnd, const QTextCharFormat& format) {
+                cursor.insertText(Text(runStart, runEnd), format);
+            });
+    }
+    cursor.endEditBlock();
     return QTextDocumentFragment(&copy);
 }
 
@@ -375,17 +310,97 @@ QTextDocumentFragment TextDocument::PlainParagraphs(const QTextDocumentFragment&
     return QTextDocumentFragment(&plain);
 }
 
+TextBuffer::Span TextDocument::SpanOf(const Edit& edit, int format)
+{
+    if (!edit.latin1.bytes.isNull())
+        return buffer_.Make(
+            {.utf16 = {}, .latin1 = edit.latin1.bytes, .from = edit.latin1.from, .size = edit.latin1.size}, format);
+    return buffer_.Make({.utf16 = edit.text, .latin1 = {}}, format);
+}
+
+void TextDocument::ChangeRange::Add(Position at, Position removed, Position added)
+{
+    // Merged as the stock document merges the changes of one edit block into one notice.
+    if (from < 0) {
+        from = at;
+        oldLength = removed;
+        newLength = added;
+        return;
+    }
+    // A removal and an insertion at one place, one after the other.
+    for (const auto& [change, sign] : {std::pair {removed, -1}, std::pair {added, 1}}) {
+        if (change == 0)
+            continue;
+        const Position gone = sign < 0 ? change : 0;
+        const Position come = sign > 0 ? change : 0;
+        Position diff = 0;
+        if (at + gone < from)
+            diff = from - at - gone;
+        else if (at > from + newLength)
+            diff = at - (from + newLength);
+        const Position overlapStart = std::max(at, from);
+        const Position overlapEnd = std::min(at + gone, from + newLength);
+        const Position removedInside = std::max<Position>(0, overlapEnd - overlapStart);
+        from = std::min(from, at);
+        oldLength += gone - removedInside + diff;
+        newLength += come - removedInside + diff;
+    }
+}
+
+TextDocument::Step* TextDocument::StepForEdit(bool join)
+{
+    if (!undoEnabled_)
+        return nullptr;
+    // A new edit ends what could be redone.
+    history_.resize(undoTop_);
+    if (!join || history_.empty()) {
+        history_.emplace_back();
+        ++undoTop_;
+    }
+    return &history_.back();
+}
+
+void TextDocument::Apply(Position from, Position to, const TextBuffer::Span& with, Step* step, ChangeRange& change)
+{
+    if (from == to && with.IsEmpty())
+        return;
+    Operation operation {.from = from, .removed = {}, .inserted = with};
+    if (step != nullptr && from < to)
+        operation.removed = buffer_.Extract(from, to);
+    buffer_.Replace(from, to, with);
+    change.Add(from, to - from, Position(with.Length()));
+    if (step != nullptr)
+        step->operations.push_back(std::move(operation));
+}
+
+void TextDocument::Notify(const ChangeRange& change, bool fromHistory)
+{
+    if (change.from < 0)
+        return;
+    NoteChangeForUndo(change.from, change.oldLength, change.newLength, fromHistory);
+    TextChange notice {.from = change.from,
+        .removed = change.oldLength,
+        .added = change.newLength,
+        .inserted = {},
+        .fromHistory = fromHistory};
+    if (insertingAt_ == change.from && inserting_.size() == change.newLength && change.newLength > 0)
+        notice.inserted = inserting_;
+    emit Changed(notice);
+}
+
 std::optional<std::pair<Position, Position>> TextDocument::Replace(const Edit& edit)
 {
-    int from = int(std::clamp<Position>(edit.from, 0, Length()));
-    int to = int(std::clamp<Position>(edit.to, 0, Length()));
+    Position from = std::clamp<Position>(edit.from, 0, Length());
+    Position to = std::clamp<Position>(edit.to, 0, Length());
     if (from > to)
         std::swap(from, to);
     const QString& text = edit.text;
+    const bool latin1 = !edit.latin1.bytes.isNull();
     const QTextDocumentFragment* fragment = edit.fragment;
+    const bool noText = fragment == nullptr && (latin1 ? edit.latin1.Size() == 0 : text.isEmpty());
     // Nothing to remove and nothing to insert (a word deletion at the text's end) changes
     // nothing: typing on still joins the insertion before it.
-    if (from == to && fragment == nullptr && text.isEmpty())
+    if (from == to && noText)
         return std::nullopt;
     MergeKind kind = edit.kind;
     if (kind == MergeKind::Typing && from != to)
@@ -394,15 +409,15 @@ std::optional<std::pair<Position, Position>> TextDocument::Replace(const Edit& e
     // One undo step takes what the stock editor's document would merge into one: typing
     // after an insertion that ends where it starts (and nothing stored in between), a
     // removal beside a removal of text stored next to it.
-    const bool tailHolds = undoTail_.undoSteps == document_->availableUndoSteps() && undoTail_.changes == changesSeen_;
+    const bool tailHolds = undoTail_.undoSteps == UndoSteps() && undoTail_.changes == changesSeen_;
     UndoTail tail;
     bool join = false;
     if (kind == MergeKind::Typing || kind == MergeKind::Insertion || kind == MergeKind::Paste) {
         join = kind == MergeKind::Typing && tailHolds && undoTail_.kind == UndoTail::Kind::Insertion
             && undoTail_.position == from && undoTail_.appended == appended_ && undoTail_.format == insertFormat;
         tail.kind = UndoTail::Kind::Insertion;
-    } else if ((kind == MergeKind::Backspace || kind == MergeKind::Delete) && text.isEmpty() && fragment == nullptr
-               && from < to && document_->findBlock(from) == document_->findBlock(to)) {
+    } else if ((kind == MergeKind::Backspace || kind == MergeKind::Delete) && noText && from < to
+               && ParagraphIndexAt(from) == ParagraphIndexAt(to)) {
         tail.kind = UndoTail::Kind::Removal;
         tail.position = from;
         tail.storedWithBefore = from > 0 && StoredTogether(from - 1);
@@ -417,51 +432,51 @@ std::optional<std::pair<Position, Position>> TextDocument::Replace(const Edit& e
             }
         }
     }
-    // A Compute's result line is laid out from this string, not copied back out of the
-    // document. The document reports the edit when the edit block ends.
-    if (!text.isEmpty() && fragment == nullptr) {
+    // A Compute's result line is laid out from this string, not read back.
+    if (!text.isEmpty() && fragment == nullptr && !latin1) {
         insertingAt_ = from;
         inserting_ = text;
     }
-    ownChange_ = true;
     continuesInsertion_ = join && kind == MergeKind::Typing;
-    const long appendedBefore = appended_;
-    QTextCursor cursor(document_);
-    if (join)
-        cursor.joinPreviousEditBlock();
-    else
-        cursor.beginEditBlock();
-    // An edit that fails part-way (memory ran out) still closes its edit block, so that the
-    // document reports what did change and takes later edits and undo as before.
-    bool blockOpen = true;
-    const auto closeOnFailure = qScopeGuard([&] {
-        if (blockOpen)
-            cursor.endEditBlock();
-        ownChange_ = false;
+    const qint64 appendedBefore = appended_;
+    Step* step = StepForEdit(join);
+    const std::size_t operationsBefore = step != nullptr ? step->operations.size() : 0;
+    ChangeRange change;
+    // An edit that fails part-way (memory ran out) still reports what did change, and keeps
+    // its undo step, so that later edits and undo work as before.
+    bool done = false;
+    const auto finish = qScopeGuard([&] {
+        if (!done) {
+            if (step != nullptr && step->operations.size() == operationsBefore && operationsBefore == 0) {
+                history_.pop_back();
+                --undoTop_;
+            }
+            Notify(change, false);
+        }
         continuesInsertion_ = false;
         insertingAt_ = -1;
         inserting_ = {};
     });
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    Position start = from;
+    Position end = from;
     if (fragment != nullptr) {
-        cursor.insertFragment(*fragment);
-    } else if (text.isEmpty()) {
-        cursor.removeSelectedText();
+        Apply(from, to, {}, step, change);
+        end = InsertFragment(from, *fragment, step, change);
     } else {
         if (edit.formatAfterRemoval && from != to) {
-            cursor.removeSelectedText();
+            Apply(from, to, {}, step, change);
+            to = from;
             insertFormat = CharFormatAt(from);
         }
-        cursor.insertText(text, insertFormat);
+        const TextBuffer::Span span = noText ? TextBuffer::Span() : SpanOf(edit, FormatIndex(insertFormat));
+        Apply(from, to, span, step, change);
+        end = from + Position(span.Length());
     }
-    int start = from;
-    int end = cursor.position();
-    const int inserted = fragment != nullptr ? end - start : int(text.size());
+    const Position inserted = end - start;
     if (edit.movedFrom < edit.movedTo) {
         // The moved text goes away from its old place, one undo step with its insertion.
-        int movedFrom = int(edit.movedFrom);
-        int movedTo = int(edit.movedTo);
+        Position movedFrom = edit.movedFrom;
+        Position movedTo = edit.movedTo;
         if (start < movedFrom) {
             movedFrom += inserted;
             movedTo += inserted;
@@ -469,29 +484,31 @@ std::optional<std::pair<Position, Position>> TextDocument::Replace(const Edit& e
             start -= movedTo - movedFrom;
             end -= movedTo - movedFrom;
         }
-        cursor.setPosition(movedFrom);
-        cursor.setPosition(movedTo, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
+        Apply(movedFrom, movedTo, {}, step, change);
     }
-    blockOpen = false;
-    cursor.endEditBlock();
-    ownChange_ = false;
-    continuesInsertion_ = false;
+    // An edit that changed nothing leaves no undo step, as in the stock document.
+    if (step != nullptr && step->operations.empty()) {
+        history_.pop_back();
+        --undoTop_;
+        step = nullptr;
+    }
+    done = true;
+    Notify(change, false);
     // Text that replaces as many characters reads as a change of formats, yet was added to
-    // the document's store all the same: nothing typed before it may join what follows.
+    // the stock document's store all the same: nothing typed before it may join what follows.
     if (inserted > 0 && appended_ == appendedBefore)
         appended_ += inserted;
     // An insertion that ends a paragraph ends with a new paragraph, which typing never joins;
-    // nor does it join one that breaks a paragraph anywhere: the document stores a second
-    // character for each break, so that what follows is no longer stored next to the text.
-    // (Only typed and inserted text is read: a Compute's long text is not read again.) A
-    // paste, plain or formatted, is stored a paragraph at a time, its last paragraph's text
+    // nor does it join one that breaks a paragraph anywhere: the stock document stores a
+    // second character for each break, so that what follows is no longer stored next to the
+    // text. (Only typed and inserted text is read: a Compute's long text is not read again.)
+    // A paste, plain or formatted, is stored a paragraph at a time, its last paragraph's text
     // last: typing on from it joins it unless the paste ended a paragraph.
     const auto breaks = [&text] {
         return std::any_of(text.begin(), text.end(),
             [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator; });
     };
-    const bool endsParagraph = document_->findBlock(end).position() == end;
+    const bool endsParagraph = ParagraphAt(end).first == end;
     const bool pasted = fragment != nullptr || kind == MergeKind::Paste;
     if (tail.kind == UndoTail::Kind::Insertion && !endsParagraph && (pasted ? end > start : !breaks())) {
         tail.position = end;
@@ -501,37 +518,73 @@ std::optional<std::pair<Position, Position>> TextDocument::Replace(const Edit& e
         tail.kind = UndoTail::Kind::None;
     }
     SetUndoTail(tail);
-    return std::make_pair(Position(start), Position(end));
+    return std::make_pair(start, end);
+}
+
+Position TextDocument::InsertFragment(
+    Position at, const QTextDocumentFragment& fragment, Step* step, ChangeRange& change)
+{
+    // Parsed by Qt's document; each paragraph break takes the format of the paragraph it
+    // starts, as the stock document's insertion of a fragment leaves them.
+    QTextDocument source;
+    MakeScratch(source);
+    QTextCursor(&source).insertFragment(fragment);
+    Position position = at;
+    bool first = true;
+    for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
+        if (!first) {
+            const TextBuffer::Span mark = buffer_.Make(
+                {.utf16 = QString(QChar::ParagraphSeparator), .latin1 = {}}, FormatIndex(block.charFormat()));
+            Apply(position, position, mark, step, change);
+            position += 1;
+        }
+        first = false;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment piece = it.fragment();
+            if (!piece.isValid() || piece.length() == 0)
+                continue;
+            QString text = piece.text();
+            text.remove(QChar::ObjectReplacementCharacter);
+            if (text.isEmpty())
+                continue;
+            const TextBuffer::Span span = buffer_.Make({.utf16 = text, .latin1 = {}}, FormatIndex(piece.charFormat()));
+            Apply(position, position, span, step, change);
+            position += Position(span.Length());
+        }
+    }
+    return position;
 }
 
 void TextDocument::SetPlainText(const QString& text)
 {
-    document_->setPlainText(text);
+    history_.clear();
+    undoTop_ = 0;
+    ChangeRange change;
+    const Position before = Length();
+    buffer_.Clear();
+    buffer_.SetFirstParagraphFormat(0);
+    const TextBuffer::Span span = buffer_.Make({.utf16 = text, .latin1 = {}}, 0);
+    buffer_.Replace(0, 0, span);
+    change.Add(0, before, Position(span.Length()));
+    Notify(change, false);
+    undoTail_ = {};
+    undoTails_.clear();
 }
 
 void TextDocument::Clear()
 {
     const UndoPause pause(*this);
-    document_->clear();
+    ChangeRange change;
+    const Position before = Length();
+    buffer_.Clear();
+    buffer_.SetFirstParagraphFormat(0);
+    change.Add(0, before, 0);
+    Notify(change, false);
 }
 
-void TextDocument::OnContentsChange(int from, int removed, int added)
-{
-    const bool fromHistory = std::exchange(historyChange_, false);
-    NoteChangeForUndo(from, removed, added, fromHistory);
-    TextChange change {.from = from, .removed = removed, .added = added, .inserted = {}, .fromHistory = fromHistory};
-    if (insertingAt_ == from && inserting_.size() == added)
-        change.inserted = inserting_;
-    emit Changed(change);
-}
-
-void TextDocument::NoteChangeForUndo(int from, int removed, int added, bool fromHistory)
+void TextDocument::NoteChangeForUndo(Position from, Position removed, Position added, bool fromHistory)
 {
     ++changesSeen_;
-    if (!ownChange_) {
-        undoTail_ = {};
-        undoTails_.clear();
-    }
     if (!fromHistory && removed != added)
         appended_ += added;
     UpdateSeams(from, removed, added, fromHistory);
@@ -539,18 +592,18 @@ void TextDocument::NoteChangeForUndo(int from, int removed, int added, bool from
 
 void TextDocument::SetUndoTail(UndoTail tail)
 {
-    tail.undoSteps = document_->availableUndoSteps();
+    tail.undoSteps = UndoSteps();
     tail.changes = changesSeen_;
     undoTail_ = tail;
     undoTails_.resize(std::size_t(tail.undoSteps) + 1);
     undoTails_.back() = tail;
 }
 
-void TextDocument::UpdateSeams(int from, int removed, int added, bool fromHistory)
+void TextDocument::UpdateSeams(Position from, Position removed, Position added, bool fromHistory)
 {
-    std::vector<int> seams;
+    std::vector<Position> seams;
     seams.reserve(seams_.size() + 2);
-    const auto add = [&](int seam) {
+    const auto add = [&](Position seam) {
         if (seams.empty() || seams.back() < seam)
             seams.push_back(seam);
     };
@@ -559,7 +612,7 @@ void TextDocument::UpdateSeams(int from, int removed, int added, bool fromHistor
     const bool seamAtFrom = !fromHistory && !continuesInsertion_ && (removed > 0 || added > 0);
     const bool seamAfter = !fromHistory && added > 0;
     bool placed = false;
-    for (int seam : seams_) {
+    for (Position seam : seams_) {
         if (seam >= from && !placed) {
             if (seamAtFrom)
                 add(from);
@@ -586,19 +639,15 @@ void TextDocument::UpdateSeams(int from, int removed, int added, bool fromHistor
     seams_ = std::move(seams);
 }
 
-bool TextDocument::StoredTogether(int position) const
+bool TextDocument::StoredTogether(Position position) const
 {
+    // Neighbours in the stock document's store: one format run of one paragraph, with no seam
+    // between them.
     if (std::binary_search(seams_.begin(), seams_.end(), position + 1))
         return false;
-    const QTextBlock block = document_->findBlock(position);
-    if (position + 1 >= block.position() + block.length() - 1)
+    if (position < 0 || position + 1 >= ParagraphAt(position).second)
         return false;
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (fragment.contains(position))
-            return fragment.contains(position + 1);
-    }
-    return false;
+    return buffer_.FormatAt(position) == buffer_.FormatAt(position + 1);
 }
 
 void TextDocument::Undo()
@@ -613,23 +662,32 @@ void TextDocument::Redo()
 
 void TextDocument::StepHistory(bool forward)
 {
-    historyChange_ = true;
-    ownChange_ = true;
-    const auto done = qScopeGuard([this] {
-        ownChange_ = false;
-        historyChange_ = false;
-    });
-    if (forward)
-        document_->redo();
-    else
-        document_->undo();
+    if (forward ? undoTop_ >= history_.size() : undoTop_ == 0)
+        return;
+    Step& step = history_[forward ? undoTop_ : undoTop_ - 1];
+    ChangeRange change;
+    if (forward) {
+        for (const Operation& operation : step.operations) {
+            buffer_.Replace(operation.from, operation.from + operation.removed.Length(), operation.inserted);
+            change.Add(
+                Position(operation.from), Position(operation.removed.Length()), Position(operation.inserted.Length()));
+        }
+        ++undoTop_;
+    } else {
+        for (auto it = step.operations.rbegin(); it != step.operations.rend(); ++it) {
+            buffer_.Replace(it->from, it->from + it->inserted.Length(), it->removed);
+            change.Add(Position(it->from), Position(it->inserted.Length()), Position(it->removed.Length()));
+        }
+        --undoTop_;
+    }
+    Notify(change, true);
     RecallUndoTail();
 }
 
 void TextDocument::RecallUndoTail()
 {
     // Back at an undo step made here: later typing may join it as before.
-    const int steps = document_->availableUndoSteps();
+    const int steps = UndoSteps();
     undoTail_ = std::size_t(steps) < undoTails_.size() ? undoTails_[std::size_t(steps)] : UndoTail {};
     undoTail_.undoSteps = steps;
     undoTail_.changes = changesSeen_;
@@ -637,37 +695,40 @@ void TextDocument::RecallUndoTail()
 
 bool TextDocument::CanUndo() const
 {
-    return document_->isUndoAvailable();
+    return undoTop_ > 0;
 }
 
 bool TextDocument::CanRedo() const
 {
-    return document_->isRedoAvailable();
+    return undoTop_ < history_.size();
 }
 
 int TextDocument::UndoSteps() const
 {
-    return document_->availableUndoSteps();
+    return int(undoTop_);
 }
 
 bool TextDocument::UndoEnabled() const
 {
-    return document_->isUndoRedoEnabled();
+    return undoEnabled_;
 }
 
 void TextDocument::ClearRedo()
 {
-    document_->clearUndoRedoStacks(QTextDocument::RedoStack);
+    history_.resize(undoTop_);
 }
 
 TextDocument::UndoPause::UndoPause(TextDocument& document) : document_(document)
 {
-    document_.document_->setUndoRedoEnabled(false);
+    // The history empties, as the stock document's does when its undo is switched off.
+    document_.undoEnabled_ = false;
+    document_.history_.clear();
+    document_.undoTop_ = 0;
 }
 
 TextDocument::UndoPause::~UndoPause()
 {
-    document_.document_->setUndoRedoEnabled(true);
+    document_.undoEnabled_ = true;
 }
 
 } // namespace layout

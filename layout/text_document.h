@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <QMetaType>
 #include <QObject>
@@ -9,13 +10,15 @@
 #include <QTextOption>
 #include <QtGlobal>
 
+#include "layout/text_buffer.h"
+
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-class QTextDocument;
 class QTextDocumentFragment;
 
 namespace layout {
@@ -37,6 +40,22 @@ struct TextChange {
     bool fromHistory = false;
 };
 
+// Text in Latin-1 without paragraph breaks, such as a Compute's result line: only
+// [from, from + size) of bytes (size -1: to its end). Kept as it is, one byte a character
+// (implicitly shared, never copied), so that a long text inserted a slice at a time is one
+// piece of the document.
+struct Latin1Text {
+    QByteArray bytes {};
+    qsizetype from = 0;
+    qsizetype size = -1;
+
+    qsizetype Size() const
+    {
+        const qsizetype start = std::clamp<qsizetype>(from, 0, bytes.size());
+        return size < 0 ? bytes.size() - start : std::min(size, bytes.size() - start);
+    }
+};
+
 // How an edit's undo step may join the one before, as the document merges the commands of a
 // stock editor: Typing is text typed at the caret without a selection, which joins an
 // insertion that ends where it starts; Insertion (typing over a selection, a formatted paste,
@@ -48,36 +67,24 @@ struct TextChange {
 enum class MergeKind { Other, Typing, Insertion, Paste, Backspace, Delete };
 
 // The text of the result pane (and of what the printer prints): positions, ranges of text,
-// formats at a position, edits with their undo merging, undo and redo, and a notice of every
-// change. Everything that depends on how Qt stores rich text is here and only here:
+// paragraphs, formats, edits with their undo merging, undo and redo, and a notice of every
+// change. The characters and formats live in a piece table (TextBuffer); the undo history
+// keeps the pieces an edit removed and inserted, never copies of text. A QTextDocument is met
+// only at the edges: rich text from outside is parsed and reduced to what the layout can show
+// (PlainParagraphs, Replace with a fragment), and Copy hands out a fragment for the clipboard.
 //
-// - the document's layout slot holds a listener that lays out nothing (a QTextDocument reports
-//   its edits only while it has a layout, and Qt's own would lay every paragraph out again);
-// - every edit is made with a QTextCursor inside an edit block: outside one, placing or using
-//   a cursor makes Qt itemize the cursor's whole paragraph (0.4 s for 10^7 characters);
-// - text is read in place from the document's buffer, never through a cursor;
-// - which edits join one undo step is decided from a model of the document's undo store;
-// - rich text from outside is reduced to what the layout can show (PlainParagraphs).
-//
-// The layout, the RTF writer and the printer read the text through this class alone. The
-// QTextDocument stays reachable (Document()) for the view and for tests; nothing outside this
-// class edits it through a cursor. A text buffer of the program's own could take the
-// QTextDocument's place behind this interface.
+// Which edits join one undo step follows the stock editor's document: it stores every
+// insertion at the end of one buffer and joins an edit to the step before only where that
+// store stays continuous, which is modelled here from the edits (UndoTail, seams).
 class TextDocument : public QObject {
     Q_OBJECT
 
 public:
-    // A document of its own, empty.
+    // An empty document.
     explicit TextDocument(QObject* parent = nullptr);
     ~TextDocument() override;
     TextDocument(const TextDocument&) = delete;
     TextDocument& operator=(const TextDocument&) = delete;
-
-    // The one TextDocument of document: its own, or one made now that lives as long as the
-    // document does (for a document made elsewhere: a printer's copy, a test's).
-    static TextDocument& Of(QTextDocument& document);
-
-    QTextDocument& Document() const { return *document_; }
 
     // A copy of the text with its formats, default font and text option, and no undo
     // history (a printer's own copy of the pane).
@@ -117,6 +124,9 @@ public:
     // What a format leaves unset comes from the default font; the default text option gives
     // the paragraphs' direction (paragraphs have no formats of their own).
     QFont DefaultFont() const;
+    // The font text in format shows in: what the format leaves unset comes from the default
+    // font (the format keeps saying which properties are its own).
+    QFont Font(const QTextCharFormat& format) const;
     void SetDefaultFont(const QFont& font);
     QTextOption DefaultTextOption() const;
     void SetDefaultTextOption(const QTextOption& option);
@@ -148,6 +158,8 @@ public:
         // in the same undo step (positions before the insertion).
         Position movedFrom = -1;
         Position movedTo = -1;
+        // Used instead of text when its bytes are not null.
+        Latin1Text latin1 {};
     };
     // Makes the edit as one undo step that joins the one before where the stock editor's
     // would; returns where the new text lies, or nothing when the edit changes nothing. An
@@ -182,61 +194,87 @@ public:
     };
 
 signals:
-    // After every change of the text, made here or on the QTextDocument directly.
+    // After every change of the text.
     void Changed(const layout::TextChange& change);
 
 private:
-    struct Attach {};
-    TextDocument(QTextDocument& document, Attach);
-    void Init();
-    void OnContentsChange(int from, int removed, int added);
+    // One change of the buffer inside an edit: at from, removed replaced by inserted.
+    struct Operation {
+        TextBuffer::Position from = 0;
+        TextBuffer::Span removed;
+        TextBuffer::Span inserted;
+    };
+    // What one undo step holds: its operations in the order they were made.
+    struct Step {
+        std::vector<Operation> operations;
+    };
+    // The range a run of operations changed, merged as the stock editor's document reports one
+    // edit block: from, the length it had, the length it has.
+    struct ChangeRange {
+        Position from = -1;
+        Position oldLength = 0;
+        Position newLength = 0;
+        void Add(Position at, Position removed, Position added);
+    };
+
+    // Makes one operation on the buffer, records it for undo, and widens the change.
+    void Apply(Position from, Position to, const TextBuffer::Span& with, Step* step, ChangeRange& change);
+    void Notify(const ChangeRange& change, bool fromHistory);
+    // The history as it is after a new step (or one joined to the last) is recorded.
+    Step* StepForEdit(bool join);
+    TextBuffer::Span SpanOf(const Edit& edit, int format);
+    // Inserts the paragraphs of a fragment at position as operations of step; returns where
+    // they end.
+    Position InsertFragment(Position at, const QTextDocumentFragment& fragment, Step* step, ChangeRange& change);
+    int FormatIndex(const QTextCharFormat& format) { return buffer_.FormatIndex(format); }
 
     // The last command on the undo stack as the stock editor's document would hold it.
     struct UndoTail {
         enum class Kind { None, Insertion, Removal };
         Kind kind = Kind::None;
-        int position = -1; // an insertion's end; where removed text was
+        Position position = -1; // an insertion's end; where removed text was
         // A removal: whether the characters just before and just after the removed text were
         // stored next to it (one fragment), as the document requires to merge removals.
         bool storedWithBefore = false;
         bool storedWithAfter = false;
         QTextCharFormat format; // an insertion's
-        long appended = -1; // characters added to the document when the insertion was made
+        qint64 appended = -1; // characters added to the document when the insertion was made
         // The undo step count and the changes seen when it was last true.
         int undoSteps = -1;
         long changes = -1;
     };
     // Keeps the record of the document's changes up to date (every change).
-    void NoteChangeForUndo(int from, int removed, int added, bool fromHistory);
+    void NoteChangeForUndo(Position from, Position removed, Position added, bool fromHistory);
     // Sets the undo tail after an edit made here (and records it for its undo step).
     void SetUndoTail(UndoTail tail);
     // Whether the characters at position and position + 1 lie in one fragment of one paragraph.
-    bool StoredTogether(int position) const;
-    void UpdateSeams(int from, int removed, int added, bool fromHistory);
+    bool StoredTogether(Position position) const;
+    void UpdateSeams(Position from, Position removed, Position added, bool fromHistory);
     void StepHistory(bool forward);
     // After an undo or redo: the tail of the undo step now on top, if an edit here made it.
     void RecallUndoTail();
 
-    std::unique_ptr<QTextDocument> owned_;
-    QTextDocument* document_;
+    TextBuffer buffer_;
+    QFont defaultFont_;
+    QTextOption defaultTextOption_;
+    // Undo steps; the first undoTop_ can be undone, the rest redone.
+    std::vector<Step> history_;
+    std::size_t undoTop_ = 0;
+    bool undoEnabled_ = true;
 
     // The undo tail now, and the one of each undo step below (found again by undo and redo).
     UndoTail undoTail_;
     std::vector<UndoTail> undoTails_;
     long changesSeen_ = 0;
     // Characters inserted other than by undo and redo (which add nothing to the document's store).
-    long appended_ = 0;
-    // While an edit, an undo or a redo made here runs: other changes forget the undo tails.
-    bool ownChange_ = false;
-    // While an undo or a redo runs, until its first change is reported.
-    bool historyChange_ = false;
+    qint64 appended_ = 0;
     // Positions whose character was not stored right after the one before it (the document
     // appends every insertion to its store): where insertions and removals left seams.
-    std::vector<int> seams_;
+    std::vector<Position> seams_;
     // While typing continues the insertion before it, which leaves no seam where it starts.
     bool continuesInsertion_ = false;
     // The plain text an edit is inserting at a position, while it does.
-    int insertingAt_ = -1;
+    Position insertingAt_ = -1;
     QStringView inserting_;
 };
 

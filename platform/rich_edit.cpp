@@ -87,6 +87,27 @@ void TRichEdit::SetSelAttributesSize(int points)
     currentSize_ = points;
 }
 
+QTextCharFormat TRichEdit::InsertionFormat() const
+{
+    QTextCharFormat format = CharFormatAt(SelectionStart());
+    if (currentSize_)
+        format.setFontPointSize(*currentSize_);
+    return format;
+}
+
+void TRichEdit::InsertInSlices(qsizetype size, const std::function<qsizetype(qsizetype from, qsizetype size)>& insert)
+{
+    // Inside a report insertion each piece is an undo step of its own, so that a cancel can
+    // take the block back and leave the user's history as it was.
+    for (qsizetype from = 0; from < size;) {
+        const qsizetype inserted = insert(from, std::min(SliceSize, size - from));
+        from += inserted;
+        reportInserted_ += std::uint64_t(inserted);
+        if (reportInsertion_->betweenSlices_ && from < size)
+            reportInsertion_->betweenSlices_(reportInserted_);
+    }
+}
+
 void TRichEdit::InsertAtSelection(QString text)
 {
     if (maxLength_ > 0) {
@@ -97,34 +118,55 @@ void TRichEdit::InsertAtSelection(QString text)
     }
     if (text.isEmpty())
         return;
-    QTextCharFormat format = CharFormatAt(SelectionStart());
-    if (currentSize_)
-        format.setFontPointSize(*currentSize_);
+    const QTextCharFormat format = InsertionFormat();
     if (!reportInsertion_) {
         // Report insertions are not the user's edits, so they stay out of the undo history.
         const layout::TextDocument::UndoPause pause(Contents());
         InsertText(text, format);
         return;
     }
-    // Inside a report insertion each piece is an undo step of its own, so that a cancel can
-    // take the block back and leave the user's history as it was.
-    for (qsizetype from = 0; from < text.size();) {
-        qsizetype size = std::min(SliceSize, text.size() - from);
+    InsertInSlices(text.size(), [&](qsizetype from, qsizetype size) {
         // A surrogate pair stays in one slice.
         if (from + size < text.size() && text.at(from + size - 1).isHighSurrogate())
             ++size;
-        // The slice is the text's own characters, not a copy: the document copies them.
-        InsertText(size == text.size() ? text : QString::fromRawData(text.constData() + from, size), format);
-        from += size;
-        reportInserted_ += std::uint64_t(size);
-        if (reportInsertion_->betweenSlices_ && from < text.size())
-            reportInsertion_->betweenSlices_(reportInserted_);
+        InsertText(size == text.size() ? text : text.sliced(from, size), format);
+        return size;
+    });
+}
+
+void TRichEdit::InsertAtSelection(layout::Latin1Text text)
+{
+    if (maxLength_ > 0) {
+        const layout::Position room = std::max<layout::Position>(
+            0, layout::Position(maxLength_) - (TextLength() - (SelectionEnd() - SelectionStart())));
+        if (text.Size() > room)
+            text.size = qsizetype(room);
     }
+    const qsizetype length = text.Size();
+    if (length == 0)
+        return;
+    const QTextCharFormat format = InsertionFormat();
+    if (!reportInsertion_) {
+        const layout::TextDocument::UndoPause pause(Contents());
+        InsertText(text, format);
+        return;
+    }
+    // The slices are ranges of the one text: the document keeps them in its store, joined.
+    const qsizetype start = std::clamp<qsizetype>(text.from, 0, text.bytes.size());
+    InsertInSlices(length, [&](qsizetype from, qsizetype size) {
+        InsertText(layout::Latin1Text {.bytes = text.bytes, .from = start + from, .size = size}, format);
+        return size;
+    });
 }
 
 void TRichEdit::SetSelText(const QString& text)
 {
     InsertAtSelection(ToParagraphBreaks(text));
+}
+
+void TRichEdit::SetSelText(const QByteArray& latin1)
+{
+    InsertAtSelection(layout::Latin1Text {.bytes = latin1, .from = 0, .size = -1});
 }
 
 void TRichEdit::AppendEmptyLine()
@@ -271,9 +313,7 @@ void TRichEdit::RequireRoomForLine(std::uint64_t characters) const
 
 std::uint64_t TRichEdit::AddressSpaceForLine(std::uint64_t characters) const
 {
-    // Two bytes a character, and the allocation's header.
-    const std::uint64_t stored = 2 * (std::uint64_t(Contents().Length()) + 1 + characters) + 64;
-    return std::bit_ceil(stored) + (BytesPerCharacter - 2) * characters;
+    return BytesPerCharacter * characters;
 }
 
 } // namespace platform

@@ -21,11 +21,10 @@ class TRichEdit : public textview::RichTextView {
 public:
     // Room kept below the largest document position for the report lines around a result.
     static constexpr std::uint64_t BlockReserve = 4096;
-    // Memory the pane needs for each character it takes: its document's copy (2 bytes) and
-    // the line layout. Measured with bench/compute_memory.cpp: the process grows by 4.14
-    // bytes per result character at length 10^7 (4.20 at 10^6), of which 2 are the result
-    // string the pane is given; the rest, about 2.2, is rounded up to leave room.
-    static constexpr std::uint64_t BytesPerCharacter = 3;
+    // Memory the pane needs for each character of a result line beyond the text it is given,
+    // which its document keeps as it is: the line layout, about 0.1 byte a character,
+    // rounded up to leave room (bench/compute_memory.cpp measures the whole).
+    static constexpr std::uint64_t BytesPerCharacter = 1;
 
     explicit TRichEdit(QWidget* parent = nullptr);
 
@@ -42,6 +41,9 @@ public:
     // Inserts text at the insertion point at the current size; each CR LF pair (and each
     // lone CR or LF) becomes one line break. The insertion point ends after the text.
     void SetSelText(const QString& text);
+    // The same for text in Latin-1 without line breaks (a result line), which the pane keeps
+    // as it is: one byte a character, no copy.
+    void SetSelText(const QByteArray& latin1);
     // Adds one line break at the end of the text and checks that the pane took it.
     void AppendEmptyLine();
     // Removes all text.
@@ -62,9 +64,8 @@ public:
 
     // Throws when a line of this many characters cannot be added to the pane.
     void RequireRoomForLine(std::uint64_t characters) const;
-    // Address space the pane takes to add a line of this many characters: its document's
-    // store of text grows, in one allocation, to the next power of two of its bytes (Qt's
-    // growth for appended text), most of it reserved rather than written; and the layout.
+    // Address space the pane takes to add a line of this many characters beyond the text
+    // it is given: the layout's.
     std::uint64_t AddressSpaceForLine(std::uint64_t characters) const;
 
     // A report block appended while it lives can be taken back whole. Long text goes in in
@@ -104,6 +105,12 @@ public:
 private:
     // Inserts text in place of the selection at the current size, cut to the room left.
     void InsertAtSelection(QString text);
+    void InsertAtSelection(layout::Latin1Text text);
+    // The format inserted text receives: the selection's at the current size.
+    QTextCharFormat InsertionFormat() const;
+    // Inserts size characters a slice at a time, each an undo step of its own, and tells the
+    // report insertion between slices; insert(from, size) inserts one slice.
+    void InsertInSlices(qsizetype size, const std::function<qsizetype(qsizetype from, qsizetype size)>& insert);
 
     std::optional<int> currentSize_;
     int maxLength_ = 0;

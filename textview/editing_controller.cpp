@@ -549,7 +549,8 @@ std::optional<std::pair<layout::Position, layout::Position>> EditingController::
     layout::Position to = std::clamp<layout::Position>(request.to, 0, document_.Length());
     if (from > to)
         std::swap(from, to);
-    if (from == to && request.fragment == nullptr && request.text.isEmpty())
+    const bool latin1 = !request.latin1.bytes.isNull();
+    if (from == to && request.fragment == nullptr && (latin1 ? request.latin1.Size() == 0 : request.text.isEmpty()))
         return std::nullopt;
     layout::TextDocument::Edit edit {.from = from,
         .to = to,
@@ -560,8 +561,9 @@ std::optional<std::pair<layout::Position, layout::Position>> EditingController::
         .kind = request.kind,
         .formatAfterRemoval = request.format == nullptr && request.formatFrom == FormatFrom::AfterRemoval,
         .movedFrom = request.movedFrom,
-        .movedTo = request.movedTo};
-    emit EditStarting(request.fragment != nullptr ? 0 : request.text.size());
+        .movedTo = request.movedTo,
+        .latin1 = request.latin1};
+    emit EditStarting(request.fragment != nullptr ? 0 : latin1 ? request.latin1.Size() : request.text.size());
     const auto finished = qScopeGuard([this] { emit EditFinished(); });
     return document_.Replace(edit);
 }
@@ -585,6 +587,16 @@ void EditingController::Edit(layout::Position from, layout::Position to, const Q
 void EditingController::InsertText(const QString& text, const QTextCharFormat& format)
 {
     Edit(SelectionStart(), SelectionEnd(), text, &format, MergeKind::Other);
+}
+
+void EditingController::InsertText(const layout::Latin1Text& text, const QTextCharFormat& format)
+{
+    Edit({.from = SelectionStart(),
+        .to = SelectionEnd(),
+        .text = QString(),
+        .format = &format,
+        .kind = MergeKind::Other,
+        .latin1 = text});
 }
 
 void EditingController::InsertFragment(const QTextDocumentFragment& fragment)

@@ -116,6 +116,8 @@ public:
         // the same undo step (positions before the insertion).
         layout::Position movedFrom = -1;
         layout::Position movedTo = -1;
+        // Used instead of text when its bytes are not null.
+        layout::Latin1Text latin1 {};
     };
 
     // Both must outlive the controller; layout lays out document.
@@ -158,6 +160,7 @@ public:
     void Edit(const EditRequest& request);
     // Replaces the selection with text in format (paragraph breaks as U+2029, CR or LF).
     void InsertText(const QString& text, const QTextCharFormat& format);
+    void InsertText(const layout::Latin1Text& text, const QTextCharFormat& format);
     void InsertFragment(const QTextDocumentFragment& fragment);
     void RemoveSelectedText();
 

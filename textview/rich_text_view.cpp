@@ -117,6 +117,11 @@ void RichTextView::InsertText(const QString& text, const QTextCharFormat& format
     controller_->InsertText(text, format);
 }
 
+void RichTextView::InsertText(const layout::Latin1Text& text, const QTextCharFormat& format)
+{
+    controller_->InsertText(text, format);
+}
+
 void RichTextView::InsertFragment(const QTextDocumentFragment& fragment)
 {
     controller_->InsertFragment(fragment);
@@ -398,7 +403,7 @@ void RichTextView::paintEvent(QPaintEvent* event)
     if (hasFocus() && (caretShown_ || !preedit_.isEmpty())) {
         const QRect caret = CaretRect();
         if (!preedit_.isEmpty()) {
-            QFont preeditFont = CharFormatAt(Position()).font();
+            QFont preeditFont = contents_->Font(CharFormatAt(Position()));
             preeditFont.setUnderline(true);
             const QFontMetrics metrics(preeditFont);
             const QRect box(caret.left(), caret.top(), metrics.horizontalAdvance(preedit_) + 1, caret.height());
@@ -692,7 +697,7 @@ QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorRectangle:
         return QRectF(CaretRect());
     case Qt::ImFont:
-        return CharFormatAt(position).font();
+        return contents_->Font(CharFormatAt(position));
     case Qt::ImCursorPosition: // within the window: an int
         return int(position - windowStart);
     case Qt::ImAnchorPosition:

@@ -71,6 +71,7 @@ public:
     // Replaces the selection with text in format (paragraph breaks as U+2029, CR or LF);
     // the caret ends after it. Whether the edit can be undone is the document's setting.
     void InsertText(const QString& text, const QTextCharFormat& format);
+    void InsertText(const layout::Latin1Text& text, const QTextCharFormat& format);
     void InsertFragment(const QTextDocumentFragment& fragment);
     void RemoveSelectedText();
 

@@ -27,8 +27,6 @@ packages=(
   # where its completion goes (and its loader finds it in the test)
   help2man bash-completion
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  # the layout reads a document's text buffer in place (Qt's private QTextDocumentPrivate)
-  qt6-base-private-dev
   # fonts: a Tahoma-compatible face and Wine's MS Sans Serif replacement, which the window
   # program loads from fonts-wine's folder itself
   fonts-wine

@@ -151,9 +151,9 @@ void TForm1::Compute(QObject* Sender, const engine::ComputeRequest& request)
     // Linux grants huge allocations it cannot back and kills the process later, so the
     // memory the Compute will need is checked before anything is allocated: the term
     // list, and at least the shortest possible result with what the pane needs for it.
-    // The result string (2 bytes a character) and what the pane takes for it; measured
-    // peak of a whole Compute at length 10^7: 4.14 bytes per result character.
-    constexpr std::uint64_t bytesPerResultChar = 2 /* text */ + platform::TRichEdit::BytesPerCharacter;
+    // The result text (1 byte a character, which the pane keeps) and what the pane takes
+    // besides for it.
+    constexpr std::uint64_t bytesPerResultChar = 1 /* text */ + platform::TRichEdit::BytesPerCharacter;
     engine::RequireMemory(
         engine::TermListBytes(request.length)
             + engine::MinimumResultTextLength(request.length, request.displayOption) * bytesPerResultChar,
@@ -171,20 +171,19 @@ void TForm1::Compute(QObject* Sender, const engine::ComputeRequest& request)
     });
 
     // Now the exact result size is known: check the pane can take it, and the memory, also
-    // the address space that the pane's growing store reserves beyond what it writes.
-    RESolution->RequireRoomForLine(resultLength);
+    // the address space.
     engine::RequireMemory(resultLength * bytesPerResultChar, engine::AvailableMemoryBytes());
+    RESolution->RequireRoomForLine(resultLength);
     engine::RequireMemory(
-        2 * resultLength + RESolution->AddressSpaceForLine(resultLength), engine::AddressSpaceRemainingBytes());
+        resultLength + RESolution->AddressSpaceForLine(resultLength), engine::AddressSpaceRemainingBytes());
 
-    // The text is written straight into the string the pane takes: the engine makes no
-    // copy of its own (the pane's document keeps one).
-    QString resultText;
+    // The text is written straight into the bytes the pane keeps, one a character: neither
+    // the engine nor the pane makes a copy.
+    QByteArray resultText;
     work.RunInBackground([&] {
-        resultText = QString(qsizetype(resultLength), Qt::Uninitialized);
+        resultText = QByteArray(qsizetype(resultLength), Qt::Uninitialized);
         engine::WriteResultText(terms, request.displayOption,
-            std::span<char16_t>(reinterpret_cast<char16_t*>(resultText.data()), std::size_t(resultLength)),
-            work.Progress(2 * count));
+            std::span<char>(resultText.data(), std::size_t(resultLength)), work.Progress(2 * count));
         std::vector<std::int32_t>().swap(terms);
     });
     work.Check();
@@ -219,6 +218,21 @@ void TForm1::Edit1KeyPress(QObject* Sender, char16_t& Key)
 // The report block that each Compute appends at the end of the result pane.
 void TForm1::DisplayResults(QObject* /*Sender*/, const QString& Astring)
 {
+    WriteReportBlock([&](platform::TRichEdit& pane) { pane.SetSelText(report::ShownResult(Astring)); });
+}
+
+// The same with the result text in ASCII, as a Compute makes it: the pane keeps it as it is.
+void TForm1::DisplayResults(QObject* Sender, const QByteArray& Astring)
+{
+    if (Astring == ".") {
+        DisplayResults(Sender, QStringLiteral("."));
+        return;
+    }
+    WriteReportBlock([&](platform::TRichEdit& pane) { pane.SetSelText(Astring); });
+}
+
+void TForm1::WriteReportBlock(const std::function<void(platform::TRichEdit& pane)>& insertResult)
+{
     platform::TRichEdit& pane = *RESolution;
 
     // The block always goes to the end, whatever the user selected; the selection stays.
@@ -238,7 +252,10 @@ void TForm1::DisplayResults(QObject* /*Sender*/, const QString& Astring)
         }
         const report::ReportLine& line = lines[i];
         pane.SetSelAttributesSize(line.points);
-        pane.SetSelText(line.isResult ? report::ShownResult(Astring) : line.text);
+        if (line.isResult)
+            insertResult(pane);
+        else
+            pane.SetSelText(line.text);
         afterResult = afterResult || line.isResult;
     }
 }

@@ -7,7 +7,10 @@
 #include "platform/print_dialog.h"
 #include "platform/save_dialog.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 namespace ui {
 
@@ -27,6 +30,8 @@ public:
     void Edit1KeyPress(QObject* Sender, char16_t& Key);
     // Appends one report block for the current field texts and display option.
     void DisplayResults(QObject* Sender, const QString& Astring);
+    // The same for a result text in ASCII (what a Compute makes), which the pane keeps as is.
+    void DisplayResults(QObject* Sender, const QByteArray& Astring);
     void FormCreate();
     void Edit3KeyPress(QObject* Sender, char16_t& Key);
     void Button2Click(); // Exit
@@ -42,6 +47,8 @@ protected:
 private:
     void BindHandlers();
     void Compute(QObject* Sender, const engine::ComputeRequest& request);
+    // The report block's lines at the end of the pane; insertResult inserts the result line.
+    void WriteReportBlock(const std::function<void(platform::TRichEdit& pane)>& insertResult);
 
     bool focusedAtStart_ = false;
 };

@@ -178,6 +178,14 @@ TEST(ResultText, WritesIntoTheCallersBuffer)
             engine::WriteResultText(*list, displayOption, std::span<char16_t>(out.data(), length));
             EXPECT_TRUE(SameText(out.substr(0, length), expected));
             EXPECT_EQ(out.back(), u'#');
+            // The one-byte text the pane keeps holds the same characters.
+            std::string ascii(length + 1, '#');
+            engine::WriteResultText(*list, displayOption, std::span<char>(ascii.data(), length));
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), ascii.begin(),
+                [](char16_t unit, char byte) { return unit == char16_t(byte); }));
+            EXPECT_EQ(ascii.back(), '#');
+            EXPECT_THROW(engine::WriteResultText(*list, displayOption, std::span<char>(ascii.data(), length + 1)),
+                std::length_error);
 
             for (const std::size_t wrong : {length - 1, length + 1}) {
                 std::u16string buffer(length + 2, u'#');

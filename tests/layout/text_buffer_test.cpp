@@ -555,6 +555,44 @@ TEST(TextBuffer, LongTextsAreAdoptedWithoutACopy)
     });
 }
 
+// Text over memory it does not own (QString::fromRawData, a slice of a longer string) may go
+// away after the call: the buffer keeps a copy of it, however long.
+TEST(TextBuffer, RawTextIsCopied)
+{
+    TextBuffer buffer;
+    std::u16string owner(10'000, u'r');
+    TextBuffer::Source raw;
+    raw.utf16 = QString::fromRawData(reinterpret_cast<const QChar*>(owner.data()), qsizetype(owner.size()));
+    buffer.Replace(0, 0, buffer.Make(raw, 0));
+    std::fill(owner.begin(), owner.end(), u'x');
+    QString read;
+    buffer.Read(0, buffer.Length(), read);
+    EXPECT_EQ(read, QString(10'000, QChar(u'r')));
+}
+
+// A result line goes in a slice at a time: the slices share the one store, join into one
+// piece, and a short tail slice is copied like any short text.
+TEST(TextBuffer, SlicesOfOneTextJoin)
+{
+    TextBuffer buffer;
+    TextBuffer::Source line;
+    line.latin1 = QByteArray(3 * 8192 + 100, 'd');
+    line.latin1[5] = 'x';
+    for (qint64 from = 0; from < line.latin1.size(); from += 8192) {
+        line.from = from;
+        line.size = 8192;
+        buffer.Replace(buffer.Length(), buffer.Length(), buffer.Make(line, 0));
+    }
+    EXPECT_EQ(buffer.Length(), line.latin1.size());
+    EXPECT_EQ(buffer.PieceCount(), 2);
+    EXPECT_EQ(buffer.At(5), u'x');
+    buffer.Visit(0, buffer.Length(), [&line](const TextBuffer::Stretch& s) {
+        EXPECT_EQ(s.latin1.data(), line.latin1.constData());
+        EXPECT_EQ(s.length, 3 * 8192);
+        return false;
+    });
+}
+
 // A text past 2^32 characters made of one 64 MiB Latin-1 store taken again and again, with a
 // break between copies: no character is copied, so the test stays small and quick.
 TEST(TextBuffer, PositionsPastThirtyTwoBits)

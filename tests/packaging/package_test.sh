@@ -33,10 +33,13 @@ done
 
 names_of() { tr , '\n' <<<"$1" | sed 's/^ *//; s/ .*//'; }
 depends=$(dpkg-deb -f "$gui" Depends)
-for dependency in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-wine qt6-base-abi \
+for dependency in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-wine \
   $([ "$with_cli" = 1 ] && echo tarvolin-cli); do
   names_of "$depends" | grep -qxF "$dependency" || fail "tarvolin's Depends lacks $dependency: $depends"
 done
+# Built on Qt's public interface alone: no Qt package is pinned to the exact version built with.
+! tr , '\n' <<<"$depends" | grep -E '^ *(qt6-base-abi|libqt6[a-z0-9-]*) *\(= ' \
+  || fail "tarvolin's Depends pins Qt's exact version: $depends"
 if [ "$with_cli" = 1 ]; then
   depends=$(dpkg-deb -f "$cli" Depends)
   names_of "$depends" | grep -qxF libqt6core6 || fail "tarvolin-cli's Depends lacks libqt6core6: $depends"

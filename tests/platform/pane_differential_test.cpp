@@ -21,6 +21,7 @@
 #include "layout/text_document.h"
 #include "platform/fonts.h"
 #include "platform/rich_edit.h"
+#include "tests/support/pane_fixture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -563,7 +564,8 @@ public:
         stock_.setFixedSize(width, PaneHeight);
         // The stock editor starts from a copy of the pane's text with its formats, as Qt's
         // document holds them.
-        QTextDocument* copy = pane_.Contents().Document().clone(&stock_);
+        QTextDocument* copy = test_support::QtDocumentOf(pane_.Contents()).release();
+        copy->setParent(&stock_);
         stock_.setDocument(copy);
         stock_.document()->clearUndoRedoStacks();
         Select(0, 0);
@@ -973,7 +975,7 @@ private:
     {
         QString out;
         for (int i = 0; i < d.ParagraphCount(); ++i) {
-            out += QStringLiteral("\n  mark %1:").arg(d.ParagraphFormat(i).font().toString());
+            out += QStringLiteral("\n  mark %1:").arg(d.Font(d.ParagraphFormat(i)).toString());
             const auto [start, end] = d.Paragraph(i);
             d.VisitFormats(start, end, [&](layout::Position from, layout::Position to, const QTextCharFormat& format) {
                 out += QStringLiteral(" [%1 %2]").arg(to - from).arg(Properties(format));

@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
 
@@ -90,8 +92,11 @@ private slots:
             QVERIFY2(!image, qPrintable(text));
         }
         // Nothing the pane's layout leaves out (tables, frames, lists, block margins and
-        // indents) reached the QTextDocument behind the pane.
-        const QTextDocument& document = contents.Document();
+        // indents) goes out again either: the pane has no place for them, and its copy for the
+        // clipboard holds plain paragraphs.
+        const QTextDocumentFragment copied = contents.Copy(0, contents.Length());
+        QTextDocument document;
+        QTextCursor(&document).insertFragment(copied);
         QVERIFY(document.rootFrame()->childFrames().isEmpty()); // no table, no frame
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             QVERIFY2(!block.textList(), qPrintable(block.text()));

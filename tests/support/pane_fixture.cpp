@@ -146,7 +146,7 @@ std::vector<BlockShape> QtShapeOf(const layout::TextDocument& document, qreal wi
         BlockShape shape;
         if (start == end) {
             // An empty paragraph takes its height from the paragraph mark's font.
-            QTextLayout mark(QString(), document.ParagraphFormat(paragraph).font());
+            QTextLayout mark(QString(), document.Font(document.ParagraphFormat(paragraph)));
             mark.beginLayout();
             QTextLine line = mark.createLine();
             line.setLeadingIncluded(true);

@@ -4,6 +4,7 @@
 #include "tests/support/main_form_fixture.h"
 #include "tests/support/modal_box_driver.h"
 
+#include "engine/memory_budget.h"
 #include "layout/text_document.h"
 #include "platform/edit.h"
 #include "platform/radio_group.h"
@@ -334,9 +335,12 @@ private slots:
 
     void hugeLengthIsRefusedBeforeAllocating()
     {
-        // Every check passes; the memory for 2147483648 terms and their text cannot be had.
+        // Every check passes; the memory for 2147483648 terms and their text (at least 21 GB)
+        // cannot be had on a machine with 16 GB to spare.
         SetFields("1", "2", "2147483647");
+        engine::MemoryCeilingForTests = std::uint64_t(16) << 30;
         const test_support::ModalBoxDriver::Seen box = Compute();
+        engine::MemoryCeilingForTests.reset();
         QVERIFY(box.shown);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.contains("memory", Qt::CaseInsensitive), qPrintable(box.text));

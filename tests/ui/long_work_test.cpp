@@ -27,7 +27,6 @@
 
 #include <sys/resource.h>
 
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -287,17 +286,15 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        // A result line whose bytes just pass a power of two (2^25 bytes): the pane's store for
-        // it reserves nearly twice what it writes.
+        // A result line of about 16.8 M characters.
         const QString length = QStringLiteral("1401000");
         std::optional<AddressSpaceLimit> limit;
         bool insertionStarted = false;
         if (limitAddressSpace) {
             const std::uint64_t characters = 16'787'299; // of that length's result line
-            QVERIFY(std::bit_ceil(2 * characters) > 2 * characters * 3 / 2);
-            // Room for the result string and as much again, plus the pane's layout: what the
-            // check counted before it counted the store's doubling.
-            limit.emplace(AddressSpaceInUse() + 5 * characters + (16 << 20));
+            // Room for the term list (5.6 MB) and the result text, and little besides: not
+            // for what the pane takes for the line's layout.
+            limit.emplace(AddressSpaceInUse() + characters + characters / 4 + (8 << 20));
             QVERIFY(limit->Active());
             platform::LongWork::HoldWhen = [&](const platform::LongWork&, bool windowThread) {
                 insertionStarted = insertionStarted || windowThread;
