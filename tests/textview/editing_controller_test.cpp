@@ -159,8 +159,10 @@ void TestEditingController::keys()
             return;
     }
     QTEST(editor.Text(), "expected");
-    QTEST(editor.controller->Anchor(), "anchor");
-    QTEST(editor.controller->Position(), "position");
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QCOMPARE(editor.controller->Anchor(), anchor);
+    QCOMPARE(editor.controller->Position(), position);
 }
 
 void TestEditingController::everyBindingIsHandledAndOverridesShortcuts()
