@@ -1,7 +1,7 @@
-// A text longer than an int counts: one result line of more than 2^31 characters, built from
-// one 64 MiB Latin-1 store handed over again and again (the document shares it, no copy), read,
-// edited and broken into lines past 2^31. Laying the whole line out costs seconds a 10^8
-// characters, so the breaker is asked for lines there directly.
+// A text longer than an int counts: one result line of more than 2^31 characters (the pane
+// fixture's, from one 64 MiB Latin-1 store the document shares), read, edited and broken into
+// lines past 2^31. Laying the whole line out takes about a second a 2.7*10^8 characters, so
+// the breaker is asked for lines there directly.
 
 #include "layout/line_breaker.h"
 #include "layout/text_document.h"
@@ -16,71 +16,34 @@
 namespace {
 
 using layout::Position;
-
-// Digits and a blank, nine characters over and over: the character at p is Pattern(p).
-constexpr qsizetype Period = 9;
-// A store of about 64 MiB, a whole number of periods so that the pattern runs on across stores.
-constexpr qsizetype StoreSize = (qsizetype(64) << 20) / Period * Period;
-constexpr int Stores = 33;
-constexpr Position LineLength = Position(StoreSize) * Stores;
+using test_support::HugeLineCharacter;
+using test_support::HugeLineDocument;
+using test_support::HugeLineLength;
+using test_support::HugeLinePeriod;
+using test_support::HugeLineText;
 constexpr Position IntCount = Position(1) << 31;
-
-char Pattern(Position p)
-{
-    return p % Period == Period - 1 ? ' ' : char('1' + p % Period);
-}
-
-QString PatternText(Position from, Position to)
-{
-    QString text;
-    for (Position p = from; p < to; ++p)
-        text += QLatin1Char(Pattern(p));
-    return text;
-}
-
-// One paragraph of LineLength characters, then a short paragraph after it.
-std::unique_ptr<layout::TextDocument> HugeDocument()
-{
-    QByteArray store(StoreSize, Qt::Uninitialized);
-    for (qsizetype i = 0; i < store.size(); ++i)
-        store[i] = Pattern(i);
-    auto document = test_support::PaneDocument();
-    const layout::TextDocument::UndoPause pause(*document);
-    layout::TextDocument::Edit edit;
-    for (int i = 0; i < Stores; ++i) {
-        // Slices of the one store, as a Compute hands its result line over.
-        for (const auto& [from, size] :
-            {std::pair<qsizetype, qsizetype>(0, StoreSize / 2), std::pair<qsizetype, qsizetype>(StoreSize / 2, -1)}) {
-            edit.from = edit.to = document->Length();
-            edit.latin1 = {.bytes = store, .from = from, .size = size};
-            document->Replace(edit);
-        }
-    }
-    test_support::Append(*document, QStringLiteral("\ntail words here"), 0);
-    return document;
-}
 
 } // namespace
 
 TEST(HugeDocument, ReadsAndEditsPastAnIntsCount)
 {
-    static_assert(LineLength > IntCount);
-    const auto document = HugeDocument();
-    ASSERT_EQ(document->Length(), LineLength + 1 + 15);
+    static_assert(HugeLineLength > IntCount);
+    const auto document = HugeLineDocument();
+    ASSERT_EQ(document->Length(), HugeLineLength + 1 + 15);
     ASSERT_EQ(document->ParagraphCount(), 2);
-    EXPECT_EQ(document->Paragraph(0), std::pair(Position(0), LineLength));
-    EXPECT_EQ(document->ParagraphAt(LineLength + 3), std::pair(LineLength + 1, LineLength + 16));
+    EXPECT_EQ(document->Paragraph(0), std::pair(Position(0), HugeLineLength));
+    EXPECT_EQ(document->ParagraphAt(HugeLineLength + 3), std::pair(HugeLineLength + 1, HugeLineLength + 16));
     EXPECT_EQ(document->ParagraphIndexAt(IntCount + 7), 0);
-    for (const Position p :
-        {IntCount - 1, IntCount, IntCount + 1, Position(StoreSize) * 32 - 1, Position(StoreSize) * 32, LineLength - 1})
-        EXPECT_EQ(document->CharacterAt(p), QLatin1Char(Pattern(p))) << "at " << p;
-    EXPECT_EQ(document->Text(IntCount - 6, IntCount + 6), PatternText(IntCount - 6, IntCount + 6));
-    EXPECT_EQ(document->Text(LineLength - 3, LineLength + 5),
-        PatternText(LineLength - 3, LineLength) + QChar::ParagraphSeparator + "tail");
+    for (const Position p : {IntCount - 1, IntCount, IntCount + 1, Position(test_support::HugeLineStoreSize) * 32 - 1,
+             Position(test_support::HugeLineStoreSize) * 32, HugeLineLength - 1})
+        EXPECT_EQ(document->CharacterAt(p), QLatin1Char(HugeLineCharacter(p))) << "at " << p;
+    EXPECT_EQ(document->Text(IntCount - 6, IntCount + 6), HugeLineText(IntCount - 6, IntCount + 6));
+    EXPECT_EQ(document->Text(HugeLineLength - 3, HugeLineLength + 5),
+        HugeLineText(HugeLineLength - 3, HugeLineLength) + QChar::ParagraphSeparator + "tail");
     Position visited = 0;
     document->VisitText(IntCount, IntCount + 100'000, [&](QStringView part) {
         EXPECT_EQ(part.first(std::min<qsizetype>(part.size(), 4)).toString(),
-            PatternText(IntCount + visited, IntCount + visited + std::min<qsizetype>(part.size(), 4)));
+            HugeLineText(IntCount + visited, IntCount + visited + std::min<qsizetype>(part.size(), 4)));
         visited += part.size();
     });
     EXPECT_EQ(visited, 100'000);
@@ -92,32 +55,32 @@ TEST(HugeDocument, ReadsAndEditsPastAnIntsCount)
     typing.text = QStringLiteral("XY");
     typing.kind = layout::MergeKind::Typing;
     ASSERT_EQ(document->Replace(typing), std::pair(at, at + 2));
-    EXPECT_EQ(
-        document->Text(at - 1, at + 3), QLatin1Char(Pattern(at - 1)) + QStringLiteral("XY") + QLatin1Char(Pattern(at)));
-    EXPECT_EQ(document->Length(), LineLength + 18);
+    EXPECT_EQ(document->Text(at - 1, at + 3),
+        QLatin1Char(HugeLineCharacter(at - 1)) + QStringLiteral("XY") + QLatin1Char(HugeLineCharacter(at)));
+    EXPECT_EQ(document->Length(), HugeLineLength + 18);
     document->Undo();
-    EXPECT_EQ(document->Text(at - 1, at + 1), PatternText(at - 1, at + 1));
-    EXPECT_EQ(document->Length(), LineLength + 16);
+    EXPECT_EQ(document->Text(at - 1, at + 1), HugeLineText(at - 1, at + 1));
+    EXPECT_EQ(document->Length(), HugeLineLength + 16);
 }
 
 TEST(HugeDocument, BreaksLinesPastAnIntsCount)
 {
-    const auto document = HugeDocument();
+    const auto document = HugeLineDocument();
     // The same text in a small paragraph, laid out from the same place in the pattern.
     auto small = test_support::PaneDocument();
-    test_support::Append(*small, PatternText(0, 4000) + "\ntail words here", 0);
+    test_support::Append(*small, HugeLineText(0, 4000) + "\ntail words here", 0);
     constexpr qreal Width = 100;
     layout::FontTable fonts(nullptr);
     layout::FontTable smallFonts(nullptr);
 
     layout::Breaker huge(*document, fonts, Width, 0, {});
     layout::Breaker reference(*small, smallFonts, Width, 0, {});
-    ASSERT_EQ(huge.Length(), LineLength);
+    ASSERT_EQ(huge.Length(), HugeLineLength);
     ASSERT_TRUE(huge.AllRunsCached());
     // A line start past 2^31 that is a whole number of periods on from a start in the small one.
-    const Position from = (IntCount / Period + 1) * Period + Period;
+    const Position from = (IntCount / HugeLinePeriod + 1) * HugeLinePeriod + HugeLinePeriod;
     Position hugeAt = from;
-    Position smallAt = Period;
+    Position smallAt = HugeLinePeriod;
     for (int line = 0; line < 5; ++line) {
         const layout::BrokenLine ours = huge.BreakCached(hugeAt);
         const layout::BrokenLine expected = reference.BreakCached(smallAt);
