@@ -76,32 +76,33 @@ WordEnd ScanWord(const Char* text, int limit, const FontMetrics& font, bool anyw
 // finder, one loop over the characters; nothing when the line is anything else (it reaches
 // the end of text, the first word does not fit alone, a run of blanks is wider than the
 // line, a pair needs the finder, a character is not cached): BreakCached decides those.
+// Returns the line's length, blanks after its last word included, or 0 for nothing.
 template <typename Char>
-std::optional<BrokenLine> PlainLine(const Char* text, int size, const FontMetrics& font, std::int64_t width)
+int PlainLine(const Char* text, int size, const FontMetrics& font, std::int64_t width)
 {
     if (!font.cached[u' '])
-        return std::nullopt;
+        return 0;
     const std::int64_t blankAdvance = font.advance[u' '];
     std::int64_t sum = 0; // advances from the line's start
     std::int64_t lineWidth = -1; // up to the end of the last word taken; -1 before the first
     char16_t c = CodeUnit(text[0]);
     if (c == u' ')
-        return std::nullopt;
+        return 0;
     for (int i = 0;;) {
         const int wordStart = i;
         for (;;) {
             if (c > 0xff || (font.code[c] & FontMetrics::NotCached) != 0)
-                return std::nullopt;
+                return 0;
             sum += font.advance[c];
             if (++i == size)
-                return std::nullopt;
+                return 0;
             const char16_t next = CodeUnit(text[i]);
             const Step step
                 = StepTable[std::size_t(KindTable[c])][std::size_t(next > 0xff ? Kind::Shaped : KindTable[next])];
             if (step == Step::Blank)
                 break;
             if (step == Step::Ask)
-                return std::nullopt;
+                return 0;
             c = next;
         }
         // The word's last glyph overhangs it: measured only near the edge, as BreakCached does.
@@ -110,23 +111,19 @@ std::optional<BrokenLine> PlainLine(const Char* text, int size, const FontMetric
             // The line ends after the blanks before the word; its text width is the words
             // taken and the overhang of the blank before the word that did not fit.
             if (lineWidth - font.rightBearing[CodeUnit(text[wordStart - 1])] > width)
-                return std::nullopt;
-            LineBox pending;
-            pending.Merge(font.ascent, font.descent, font.leading);
-            LineBox line;
-            line.Merge(pending);
-            return BrokenLine {wordStart, line.ToMetric()};
+                return 0;
+            return wordStart;
         }
         lineWidth = sum;
         std::int64_t blanks = 0;
         do {
             blanks += blankAdvance;
             if (++i == size)
-                return std::nullopt;
+                return 0;
             c = CodeUnit(text[i]);
         } while (c == u' ');
         if (blanks > width)
-            return std::nullopt;
+            return 0;
         sum += blanks;
     }
 }
@@ -189,6 +186,11 @@ FontMetrics::FontMetrics(const QFont& f, QPaintDevice* device) : font(f)
     }
     for (std::size_t c = 0; c < code.size(); ++c)
         code[c] = std::uint8_t(std::uint8_t(KindTable[c]) | (cached[c] ? 0 : NotCached));
+    LineBox pending;
+    pending.Merge(ascent, descent, leading);
+    LineBox line;
+    line.Merge(pending);
+    lineMetric = line.ToMetric();
 }
 
 int FontTable::Index(const QFont& font)
@@ -320,10 +322,10 @@ BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
             const TextWindow::Characters text = window_.Contiguous(from);
             const int size = std::min(text.size, runEnd - from);
             const FontMetrics& f = fonts_.At(runs_[first].font);
-            const std::optional<BrokenLine> plain = text.latin1 != nullptr ? PlainLine(text.latin1, size, f, width)
-                                                                           : PlainLine(text.utf16, size, f, width);
-            if (plain)
-                return *plain;
+            const int plain = text.latin1 != nullptr ? PlainLine(text.latin1, size, f, width)
+                                                     : PlainLine(text.utf16, size, f, width);
+            if (plain > 0)
+                return {plain, f.lineMetric};
         }
     }
 

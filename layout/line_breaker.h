@@ -67,6 +67,8 @@ struct FontMetrics {
     // inner loop reads one table for both.
     static constexpr std::uint8_t NotCached = 0x80;
     std::array<std::uint8_t, 256> code {};
+    // A line of this font alone, as the breaker merges it.
+    Metric lineMetric;
 
     FontMetrics(const QFont& f, QPaintDevice* device);
 };
