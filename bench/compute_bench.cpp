@@ -6,6 +6,7 @@
 #include "bench/main_window_bench.h"
 #include "engine/generate_terms.h"
 #include "engine/result_text.h"
+#include "layout/text_document.h"
 #include "platform/edit.h"
 #include "platform/fonts.h"
 #include "platform/long_work.h"
@@ -29,14 +30,14 @@ namespace {
 
 std::unique_ptr<ui::TForm1> gForm;
 
-// The result text as the Compute makes it: counted, then written into the string shown.
-QString EngineResult(std::int32_t length)
+// The result text as the Compute makes it: counted, then written in ASCII into the bytes the
+// pane keeps.
+QByteArray EngineResult(std::int32_t length)
 {
     const std::vector<std::int32_t> terms = engine::GenerateTerms(1, 2, length);
     const std::uint64_t size = engine::ResultTextLength(terms, engine::DisplayOption::All);
-    QString text(qsizetype(size), Qt::Uninitialized);
-    engine::WriteResultText(terms, engine::DisplayOption::All,
-        std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), std::size_t(size)));
+    QByteArray text(qsizetype(size), Qt::Uninitialized);
+    engine::WriteResultText(terms, engine::DisplayOption::All, std::span<char>(text.data(), std::size_t(size)));
     return text;
 }
 
@@ -53,7 +54,7 @@ void EngineOnly(benchmark::State& state, bool freshMemory)
             malloc_trim(0);
             state.ResumeTiming();
         }
-        const QString text = EngineResult(length);
+        const QByteArray text = EngineResult(length);
         chars = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -61,25 +62,44 @@ void EngineOnly(benchmark::State& state, bool freshMemory)
     state.counters["chars/s"] = benchmark::Counter(double(chars), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The least a pane that keeps a QTextDocument as its model can cost: the engine's result
-// handed to QTextCursor::insertText (which copies it into the document's buffer and scans
-// it for paragraph breaks) in a document that lays nothing out, cleared between runs as
-// the pane is.
+// The least the pane can cost: the engine's result handed to a bare layout::TextDocument (the
+// pane's own buffer: no layout, nothing listening), which keeps its bytes as one piece,
+// cleared between runs as the pane is.
 void EngineIntoDocument(benchmark::State& state)
+{
+    const auto length = static_cast<std::int32_t>(state.range(0));
+    layout::TextDocument document;
+    for (auto _ : state) {
+        state.PauseTiming();
+        document.Clear();
+        malloc_trim(0);
+        state.ResumeTiming();
+        const QByteArray text = EngineResult(length);
+        const layout::TextDocument::UndoPause pause(document);
+        document.Replace({.from = 0, .to = 0, .text = QString(), .latin1 = {.bytes = text}});
+    }
+    state.counters["chars"] = double(document.Length());
+}
+
+// The least a pane that keeps a QTextDocument as its model can cost: the engine's result
+// handed to QTextCursor::insertText (which widens it into the document's buffer and scans
+// it for paragraph breaks) in a document that lays nothing out, cleared between runs.
+void EngineIntoQTextDocument(benchmark::State& state)
 {
     const auto length = static_cast<std::int32_t>(state.range(0));
     // A bare document: no layout, nothing listening.
     QTextDocument document;
+    document.setUndoRedoEnabled(false);
     for (auto _ : state) {
         state.PauseTiming();
         document.clear();
+        malloc_trim(0);
         state.ResumeTiming();
-        const QString text = EngineResult(length);
-        // In an edit block, as the pane edits: outside one, Qt places the caret by
-        // itemizing the whole paragraph.
+        const QByteArray text = EngineResult(length);
+        // In an edit block: outside one, Qt places the caret by itemizing the whole paragraph.
         QTextCursor cursor(&document);
         cursor.beginEditBlock();
-        cursor.insertText(text);
+        cursor.insertText(QString::fromLatin1(text));
         cursor.endEditBlock();
     }
     state.counters["chars"] = double(document.characterCount() - 1);
@@ -129,7 +149,7 @@ void StockTextEditCompute(benchmark::State& state)
         edit.clear();
         QApplication::processEvents();
         state.ResumeTiming();
-        const QString result = EngineResult(length);
+        const QString result = QString::fromLatin1(EngineResult(length));
         QTextCursor cursor = edit.textCursor();
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral("Start of Fibonacci Sequence.\n"), heading);
@@ -157,6 +177,7 @@ BENCHMARK_CAPTURE(EngineOnly, fresh_memory, true)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineIntoDocument)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineIntoQTextDocument)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeCompute, no_dialog, false)
     ->Arg(100'000)
     ->Arg(1'000'000)

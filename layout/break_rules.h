@@ -87,6 +87,19 @@ inline bool MayBreak(char16_t a, char16_t b)
     return AskTable[std::size_t(KindOf(a))][std::size_t(KindOf(b))];
 }
 
+// What the breaker does after a character of a word, given the next one's kind: go on, end
+// the word before a blank, or ask QTextBoundaryFinder (MayBreak as one table).
+enum class Step : std::uint8_t { Go, Blank, Ask };
+
+constexpr auto StepTable = [] {
+    std::array<std::array<Step, KindCount>, KindCount> table {};
+    for (std::size_t a = 0; a < std::size_t(KindCount); ++a) {
+        for (std::size_t b = 0; b < std::size_t(KindCount); ++b)
+            table[a][b] = Kind(b) == Kind::Blank ? Step::Blank : AskTable[a][b] ? Step::Ask : Step::Go;
+    }
+    return table;
+}();
+
 // Text around a pair of characters given to QTextBoundaryFinder to decide a break between:
 // FinderBreaksBefore reads back at most LongestLookBack characters before the pair.
 constexpr int ContextBefore = 32;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+
 namespace layout {
 
 // Reads ranges of a document that does not change while the reader lives, such as one pass
@@ -20,6 +22,17 @@ public:
         if (knownPosition_ >= 0 && from >= knownPosition_ && to <= knownPosition_ + knownText_.size())
             return knownText_.mid(from - knownPosition_, to - from).toString();
         return document_.Text(from, to);
+    }
+    // The characters from from on as they are stored, without a copy: a stretch of the known
+    // text or of one piece of the document, cut to to (TextDocument::Stored).
+    TextDocument::StoredText Stored(Position from, Position to) const
+    {
+        const Position knownEnd = knownPosition_ + Position(knownText_.size());
+        if (to <= from)
+            return {};
+        if (knownPosition_ >= 0 && from >= knownPosition_ && from < knownEnd)
+            return {{}, knownText_.mid(from - knownPosition_, std::min(to, knownEnd) - from)};
+        return document_.Stored(from, to);
     }
     // The document holds text at position (the caller vouches for it): ranges inside it are
     // read from there.

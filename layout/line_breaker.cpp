@@ -13,6 +13,123 @@
 
 namespace layout {
 
+namespace {
+
+char16_t CodeUnit(char c)
+{
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+char16_t CodeUnit(char16_t c)
+{
+    return c;
+}
+
+// How a word's scan over a stretch of characters ended: at a character the cached advances
+// cannot measure, at the stretch's end, before a blank, at a pair QTextBoundaryFinder must
+// decide, or after one character when breaking anywhere.
+enum class WordEnd { Shaping, Limit, Blank, Ask, Anywhere };
+
+// The breaker's inner loop: adds up the advances of a word's characters text[0, count) from
+// the first on (at most limit, at least one), stopping where the word may end. The same for
+// 8-bit and UTF-16 text, so that a stored result line is read as it is stored.
+template <typename Char>
+WordEnd ScanWord(const Char* text, int limit, const FontMetrics& font, bool anywhere, std::int64_t& width, int& count)
+{
+    std::int64_t sum = width;
+    int i = 0;
+    char16_t c = CodeUnit(text[0]);
+    WordEnd end = WordEnd::Limit;
+    for (;;) {
+        if (c > 0xff || (font.code[c] & FontMetrics::NotCached) != 0) {
+            end = WordEnd::Shaping;
+            break;
+        }
+        sum += font.advance[c];
+        ++i;
+        if (i == limit)
+            break;
+        const char16_t next = CodeUnit(text[i]);
+        const Kind nextKind = next > 0xff ? Kind::Shaped : KindTable[next];
+        const Step step = StepTable[std::size_t(KindTable[c])][std::size_t(nextKind)];
+        if (step == Step::Blank) {
+            end = WordEnd::Blank;
+            break;
+        }
+        if (step == Step::Ask) {
+            end = WordEnd::Ask;
+            break;
+        }
+        if (anywhere) {
+            end = WordEnd::Anywhere;
+            break;
+        }
+        c = next;
+    }
+    width = sum;
+    count = i;
+    return end;
+}
+
+// The common line of a result: words of one font, each ended by blanks, the line ended by a
+// word that does not fit. Broken as BreakCached breaks it, with nothing to ask of the
+// finder, one loop over the characters; nothing when the line is anything else (it reaches
+// the end of text, the first word does not fit alone, a run of blanks is wider than the
+// line, a pair needs the finder, a character is not cached): BreakCached decides those.
+// Returns the line's length, blanks after its last word included, or 0 for nothing.
+template <typename Char>
+int PlainLine(const Char* text, int size, const FontMetrics& font, std::int64_t width)
+{
+    if (!font.cached[u' '])
+        return 0;
+    const std::int64_t blankAdvance = font.advance[u' '];
+    std::int64_t sum = 0; // advances from the line's start
+    std::int64_t lineWidth = -1; // up to the end of the last word taken; -1 before the first
+    char16_t c = CodeUnit(text[0]);
+    if (c == u' ')
+        return 0;
+    for (int i = 0;;) {
+        const int wordStart = i;
+        for (;;) {
+            if (c > 0xff || (font.code[c] & FontMetrics::NotCached) != 0)
+                return 0;
+            sum += font.advance[c];
+            if (++i == size)
+                return 0;
+            const char16_t next = CodeUnit(text[i]);
+            const Step step
+                = StepTable[std::size_t(KindTable[c])][std::size_t(next > 0xff ? Kind::Shaped : KindTable[next])];
+            if (step == Step::Blank)
+                break;
+            if (step == Step::Ask)
+                return 0;
+            c = next;
+        }
+        // The word's last glyph overhangs it: measured only near the edge, as BreakCached does.
+        const std::int64_t overhang = sum + font.minRightBearing > width ? -font.rightBearing[c] : 0;
+        if (lineWidth >= 0 && sum + overhang > width) {
+            // The line ends after the blanks before the word; its text width is the words
+            // taken and the overhang of the blank before the word that did not fit.
+            if (lineWidth - font.rightBearing[CodeUnit(text[wordStart - 1])] > width)
+                return 0;
+            return wordStart;
+        }
+        lineWidth = sum;
+        std::int64_t blanks = 0;
+        do {
+            blanks += blankAdvance;
+            if (++i == size)
+                return 0;
+            c = CodeUnit(text[i]);
+        } while (c == u' ');
+        if (blanks > width)
+            return 0;
+        sum += blanks;
+    }
+}
+
+} // namespace
+
 Qt::LayoutDirection ScanDirection(const TextDocument& document, int paragraph, bool readText, Position& decidedAt)
 {
     const auto [start, end] = document.Paragraph(paragraph);
@@ -67,6 +184,13 @@ FontMetrics::FontMetrics(const QFont& f, QPaintDevice* device) : font(f)
         rightBearing[c] = std::int32_t(std::min<std::int64_t>(0, ToUnits(metrics.rightBearing(QChar(c)))));
         cached[c] = plain;
     }
+    for (std::size_t c = 0; c < code.size(); ++c)
+        code[c] = std::uint8_t(std::uint8_t(KindTable[c]) | (cached[c] ? 0 : NotCached));
+    LineBox pending;
+    pending.Merge(ascent, descent, leading);
+    LineBox line;
+    line.Merge(pending);
+    lineMetric = line.ToMetric();
 }
 
 int FontTable::Index(const QFont& font)
@@ -90,8 +214,21 @@ void TextWindow::Refill(Position offset)
         readSize_ = std::min(LargestReadSize, readSize_ * 2);
     }
     const Position to = std::min(paragraphLength_, std::max(offset + 1, std::max(from, keepFrom_) + size));
-    text_ = reader_.Read(paragraphStart_ + from, paragraphStart_ + to);
+    // A view of the piece that holds from, when it reaches past offset: nothing is copied,
+    // and the window lasts to the piece's end.
+    const TextDocument::StoredText stored = reader_.Stored(paragraphStart_ + from, paragraphStart_ + paragraphLength_);
+    if (stored.Size() > offset - from) {
+        latin1_ = stored.latin1.isEmpty() ? nullptr : stored.latin1.data();
+        utf16_ = latin1_ != nullptr ? nullptr : reinterpret_cast<const char16_t*>(stored.utf16.data());
+        start_ = from;
+        size_ = stored.Size();
+        return;
+    }
+    copy_ = reader_.Read(paragraphStart_ + from, paragraphStart_ + to);
+    latin1_ = nullptr;
+    utf16_ = reinterpret_cast<const char16_t*>(copy_.constData());
     start_ = from;
+    size_ = copy_.size();
 }
 
 Breaker::Breaker(const TextDocument& document, FontTable& fonts, qreal width, int paragraph, const KnownText& known)
@@ -178,6 +315,19 @@ BrokenLine Breaker::BreakCached(Position from, bool anywhere, LineBox line)
     const std::int64_t width = width64_;
     constexpr BrokenLine NeedsShaping {0, {}, true};
     window_.KeepFrom(from);
+    if (!anywhere) {
+        const std::size_t first = RunIndex(from);
+        if (runs_[first].cached) {
+            const Position runEnd = first + 1 < runs_.size() ? runs_[first + 1].offset : length_;
+            const TextWindow::Characters text = window_.Contiguous(from);
+            const int size = int(std::min<Position>(text.size, runEnd - from));
+            const FontMetrics& f = fonts_.At(runs_[first].font);
+            const int plain = text.latin1 != nullptr ? PlainLine(text.latin1, size, f, width)
+                                                     : PlainLine(text.utf16, size, f, width);
+            if (plain > 0)
+                return {plain, f.lineMetric};
+        }
+    }
 
     LineBox pending;
     std::int64_t lineWidth = 0, wordWidth = 0, blankWidth = 0;
@@ -276,38 +426,32 @@ BrokenLine Breaker::BreakCached(Position from, bool anywhere, LineBox line)
         // broken anywhere is taken a character at a time.
         bool atBreak = false;
         for (;;) {
-            const char16_t* text = nullptr;
-            const int chunk = int(std::min<Position>(window_.Contiguous(pos, text), runEnd - pos));
+            const TextWindow::Characters text = window_.Contiguous(pos);
+            const int chunk = int(std::min<Position>(text.size, runEnd - pos));
+            int i = 0;
+            const WordEnd end = text.latin1 != nullptr ? ScanWord(text.latin1, chunk, *font, anywhere, wordWidth, i)
+                                                       : ScanWord(text.utf16, chunk, *font, anywhere, wordWidth, i);
+            if (end == WordEnd::Shaping)
+                return NeedsShaping;
+            // The word's last character so far, read before the finder may move the window.
+            const char16_t c = text.latin1 != nullptr ? CodeUnit(text.latin1[i - 1]) : text.utf16[i - 1];
             bool ended = false;
             bool pairChecked = false; // the finder was asked, and may have moved the window
-            char16_t c = 0;
-            int i = 0;
-            for (;;) {
-                c = text[i];
-                if (c > 0xff || !font->cached[c])
-                    return NeedsShaping;
-                wordWidth += font->advance[c];
-                ++i;
-                if (pos + i >= length_) {
-                    atBreak = ended = true;
-                    break;
-                }
-                if (i == chunk)
-                    break;
-                const char16_t next = text[i];
-                if (next == u' ') {
-                    atBreak = ended = true;
-                    break;
-                }
-                if (MayBreak(c, next)) {
-                    atBreak = ended = isBreak(pos + i);
-                    pairChecked = true;
-                    break;
-                }
-                if (anywhere) {
-                    ended = true;
-                    break;
-                }
+            switch (end) {
+            case WordEnd::Limit:
+                atBreak = ended = pos + i >= length_;
+                break;
+            case WordEnd::Blank:
+                atBreak = ended = true;
+                break;
+            case WordEnd::Ask:
+                atBreak = ended = isBreak(pos + i);
+                pairChecked = true;
+                break;
+            case WordEnd::Anywhere:
+            case WordEnd::Shaping:
+                ended = true;
+                break;
             }
             wordLength += i;
             pos += i;

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,12 @@ struct FontMetrics {
     std::array<std::int32_t, 256> advance {};
     std::array<std::int32_t, 256> rightBearing {}; // negative ones only, else 0
     std::array<bool, 256> cached {}; // measured here: the breaker may use it
+    // Per character, its Kind, with NotCached added where cached is false: the breaker's
+    // inner loop reads one table for both.
+    static constexpr std::uint8_t NotCached = 0x80;
+    std::array<std::uint8_t, 256> code {};
+    // A line of this font alone, as the breaker merges it.
+    Metric lineMetric;
 
     FontMetrics(const QFont& f, QPaintDevice* device);
 };
@@ -85,7 +92,9 @@ private:
 
 // A paragraph's text, read from the document a slice at a time: a 10^7-character paragraph
 // is never copied whole, and an edit reads only the lines it lays out again. Every read goes
-// through the reader, wherever in the paragraph the layout starts or looks back.
+// through the reader, wherever in the paragraph the layout starts or looks back. Where one
+// stored piece holds the characters wanted, the window is a view of it in the piece's own
+// 8 bits or UTF-16, however long; elsewhere it holds a copy of a slice in UTF-16.
 class TextWindow {
 public:
     TextWindow(TextReader& reader, Position paragraphStart, Position paragraphLength)
@@ -99,35 +108,48 @@ public:
     // Called for every character the breaker looks at: what the window holds is read inline.
     char16_t At(Position offset)
     {
-        const Position index = offset - start_;
-        if (index >= 0 && index < text_.size())
-            return text_.at(index).unicode();
-        Refill(offset);
-        return text_.at(offset - start_).unicode();
+        Position index = offset - start_;
+        if (index < 0 || index >= size_) {
+            Refill(offset);
+            index = offset - start_;
+        }
+        return latin1_ != nullptr ? char16_t(static_cast<unsigned char>(latin1_[index])) : utf16_[index];
     }
 
-    // The characters held from offset on, at least one: the breaker's inner loop runs over
-    // them without a call per character.
-    int Contiguous(Position offset, const char16_t*& text)
+    // The characters held from offset on, at least one, in one of the two encodings (the
+    // other pointer null): the breaker's inner loop runs over them without a call per
+    // character. A stored piece may be longer than an int counts: at most that many at a
+    // time, and the loop comes back for the rest.
+    struct Characters {
+        const char* latin1 = nullptr;
+        const char16_t* utf16 = nullptr;
+        int size = 0;
+    };
+    Characters Contiguous(Position offset)
     {
         At(offset);
         const Position index = offset - start_;
-        text = reinterpret_cast<const char16_t*>(text_.constData()) + index;
-        // The window holds at most LargestReadSize characters and a look back.
-        return int(text_.size() - index);
+        const int size = int(std::min<Position>(size_ - index, std::numeric_limits<int>::max()));
+        if (latin1_ != nullptr)
+            return {latin1_ + index, nullptr, size};
+        return {nullptr, utf16_ + index, size};
     }
 
 private:
     // Reads a window holding offset. Going on from the kept text, it holds what is kept and
     // the few words a break usually looks back over before it, and grows as the layout goes
-    // on; a longer look back or a jump elsewhere reads a small window around offset.
+    // on; a longer look back or a jump elsewhere reads a small window around offset. Where
+    // one stored piece holds all of that, the window is the rest of that piece instead.
     void Refill(Position offset);
 
     TextReader& reader_;
     Position paragraphStart_;
     Position paragraphLength_;
-    QString text_;
+    QString copy_;
+    const char* latin1_ = nullptr;
+    const char16_t* utf16_ = nullptr;
     Position start_ = 0;
+    Position size_ = 0;
     Position keepFrom_ = 0;
     int readSize_ = FirstReadSize;
 };

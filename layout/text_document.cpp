@@ -166,6 +166,19 @@ void TextDocument::VisitText(Position from, Position to, const std::function<voi
     });
 }
 
+TextDocument::StoredText TextDocument::Stored(Position from, Position to) const
+{
+    StoredText stored;
+    buffer_.Visit(from, to, [&](const TextBuffer::Stretch& stretch) {
+        if (!stretch.isBreak) {
+            stored.latin1 = stretch.latin1;
+            stored.utf16 = stretch.utf16;
+        }
+        return false;
+    });
+    return stored;
+}
+
 QChar TextDocument::CharacterAt(Position position) const
 {
     if (position < 0 || position >= Length())

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QLatin1StringView>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -102,6 +103,15 @@ public:
     // view may end inside a surrogate pair).
     void VisitText(Position from, Position to, const std::function<void(QStringView)>& visit) const;
     QChar CharacterAt(Position position) const;
+    // The characters from a position on as the document stores them, without a copy: the
+    // stretch of one stored piece that holds from, cut to to, in 8 bits or UTF-16 (the other
+    // view empty; both at a paragraph break or outside the text). Valid until the next edit.
+    struct StoredText {
+        QLatin1StringView latin1;
+        QStringView utf16;
+        qsizetype Size() const { return latin1.isEmpty() ? utf16.size() : latin1.size(); }
+    };
+    StoredText Stored(Position from, Position to) const;
 
     // Paragraphs, numbered from 0: how many, which one holds a position, and a paragraph's
     // first position and the position of its end (its break; Length() for the last one).

@@ -52,6 +52,12 @@ TEST(Reading, RangesReadAsTheDocumentHoldsThem)
         QString visited;
         document->VisitText(from, stop, [&](QStringView piece) { visited += piece; });
         ASSERT_EQ(visited, raw.mid(from, stop - from)) << from << ".." << stop;
+        // The stored stretch from there on is a view of the same characters, up to a piece's end.
+        const layout::TextDocument::StoredText stored = reader.Stored(from, to);
+        const QString storedText = stored.latin1.isEmpty() ? stored.utf16.toString() : QString(stored.latin1);
+        ASSERT_EQ(storedText, raw.mid(from, storedText.size())) << from << ".." << to;
+        ASSERT_LE(storedText.size(), to - from);
+        ASSERT_EQ(storedText.isEmpty(), raw.at(from) == QChar::ParagraphSeparator) << from;
         from = to < length ? to : 0;
     }
 }
@@ -69,6 +75,8 @@ TEST(Reading, KnownTextServesTheRangesInsideIt)
     EXPECT_EQ(reader.Read(3, 8), known);
     EXPECT_EQ(reader.Read(2, 5), QStringLiteral("234"));
     EXPECT_EQ(reader.Read(6, 9), QStringLiteral("678"));
+    EXPECT_EQ(reader.Stored(4, 20).utf16, QStringView(known).mid(1));
+    EXPECT_EQ(reader.Stored(4, 6).utf16, QStringView(known).mid(1, 2));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // A text longer than an int counts: one result line of more than 2^31 characters (the pane
 // fixture's, from one 64 MiB Latin-1 store the document shares), read, edited and broken into
-// lines past 2^31. Laying the whole line out takes about a second a 2.7*10^8 characters, so
-// the breaker is asked for lines there directly.
+// lines past 2^31. Laying the whole line out would take seconds, so the breaker is asked for
+// lines there directly.
 
 #include "layout/line_breaker.h"
 #include "layout/text_document.h"

@@ -172,6 +172,42 @@ TEST(QtComparison, RandomLatinParagraphsBreakAsQTextLayout)
     }
 }
 
+// A Compute's result line is kept as its 8-bit bytes, given a slice at a time, and read in
+// place; typed text splits it into 8-bit and UTF-16 pieces. It breaks as QTextLayout breaks
+// the same text, fresh and kept up to date edit by edit.
+TEST(QtComparison, ResultLineKeptInEightBitsBreaksAsQTextLayout)
+{
+    auto document = test_support::PaneDocument();
+    test_support::Append(*document, QStringLiteral("Sequence generated result : \n"), 11);
+    const QByteArray bytes = test_support::ResultLine(12000).toLatin1();
+    QTextCharFormat body;
+    body.setFontPointSize(10);
+    {
+        const layout::TextDocument::UndoPause pause(*document);
+        for (qsizetype from = 0; from < bytes.size(); from += 5000) {
+            const layout::Position end = document->Length();
+            document->Replace({.from = end,
+                .to = end,
+                .text = QString(),
+                .format = body,
+                .latin1 = {.bytes = bytes, .from = from, .size = 5000}});
+        }
+    }
+    const layout::Position start = document->Paragraph(1).first;
+    ASSERT_EQ(document->Length() - start, bytes.size());
+    layout::DocumentLayout live(*document, 425);
+    // Typed into the middle of a word, after a blank, and over a stretch's end.
+    for (const auto& [at, text] : {std::pair {30001, QStringLiteral("7")}, std::pair {40000, QStringLiteral("x ")},
+             std::pair {20000, QStringLiteral("\u00e9t\u00e9, 12")}}) {
+        document->Replace({.from = start + at, .to = start + at, .text = text, .format = body});
+        EXPECT_EQ(test_support::ShapeOf(live, *document), test_support::QtShapeOf(*document, 425)) << at;
+    }
+    for (const qreal width : {425.0, 101.5, 7.0}) {
+        layout::DocumentLayout layout(*document, width);
+        EXPECT_EQ(test_support::ShapeOf(layout, *document), test_support::QtShapeOf(*document, width)) << width;
+    }
+}
+
 // Text that needs shaping goes through QTextLayout a slice at a time: the slices join up.
 TEST(QtComparison, ShapedParagraphLongerThanASlice)
 {
