@@ -9,25 +9,26 @@
 
 namespace layout {
 
-bool FinderBreaksBefore(int offset, int length, const std::function<char16_t(int)>& charAt)
+bool FinderBreaksBefore(qint64 offset, qint64 length, const std::function<char16_t(qint64)>& charAt)
 {
     // The whole word, the blanks before and after it and a few characters beyond.
-    int from = std::max(0, offset - ContextBefore);
+    qint64 from = std::max<qint64>(0, offset - ContextBefore);
     while (from > 0 && offset - from < LongestContext && charAt(from) != u' ')
         --from;
     while (from > 0 && offset - from < LongestContext && charAt(from - 1) == u' ')
         --from;
-    from = std::max(0, from - ContextBeyond);
-    int to = std::min(length, offset + ContextAfter);
+    from = std::max<qint64>(0, from - ContextBeyond);
+    qint64 to = std::min<qint64>(length, offset + ContextAfter);
     while (to < length && to - offset < LongestContext && charAt(to - 1) == u' ')
         ++to;
-    to = std::min(length, to + ContextBeyond);
+    to = std::min<qint64>(length, to + ContextBeyond);
     QString context;
     context.reserve(to - from);
-    for (int i = from; i < to; ++i)
+    for (qint64 i = from; i < to; ++i)
         context.append(QChar(charAt(i)));
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, context);
-    finder.setPosition(offset - from);
+    // The context is at most a few thousand characters.
+    finder.setPosition(int(offset - from));
     return finder.isAtBoundary();
 }
 

@@ -113,6 +113,6 @@ constexpr int LongestLookBack = ContextBefore + LongestContext + ContextBeyond;
 // the word (a number's digits and stops), ahead over blanks (a currency sign holds to a
 // bracket when a number follows), and a few characters beyond, at most a few thousand.
 // Costs a QString of that context and one finder.
-bool FinderBreaksBefore(int offset, int length, const std::function<char16_t(int)>& charAt);
+bool FinderBreaksBefore(qint64 offset, qint64 length, const std::function<char16_t(qint64)>& charAt);
 
 } // namespace layout

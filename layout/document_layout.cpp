@@ -103,7 +103,7 @@ void DocumentLayout::LayoutBlockFully(int block, const KnownText& known)
     // the paragraph is laid out again from its start through QTextLayout.
     const Position start = document_->Paragraph(block).first;
     const auto layoutLines = [&] {
-        for (int from = 0; from < lines.length;) {
+        for (Position from = 0; from < lines.length;) {
             const BrokenLine line = lines.cached ? breaker.BreakCached(from) : breaker.BreakShaped(from);
             if (line.needsShaping)
                 return false;
@@ -140,8 +140,8 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, Position changeStart, P
         return false;
     const Position paragraphStart = document_->Paragraph(block).first;
     Breaker breaker(*document_, *fonts_, width_, block, known);
-    const int newLength = breaker.Length();
-    const int delta = newLength - lines.length;
+    const Position newLength = breaker.Length();
+    const Position delta = newLength - lines.length;
     // A paragraph that needs shaping stays with QTextLayout; one that was plain is laid out
     // fully again when the edit brings in what the cached advances cannot measure.
     if (newLength == 0 || delta != addedChars - removedChars || changeStart < 0
@@ -158,7 +158,7 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, Position changeStart, P
         return false;
     if (!lines.cached) {
         if (lines.directionDecidedAt >= changeStart) {
-            int decidedAt = 0;
+            Position decidedAt = 0;
             const Qt::LayoutDirection direction = ScanDirection(*document_, block, true, decidedAt);
             // A new direction moves every line of the paragraph, also those before the edit.
             if (direction != lines.direction)
@@ -174,7 +174,7 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, Position changeStart, P
     std::size_t first = starts.UpperBound(std::uint32_t(changeStart));
     first = first >= 2 ? first - 2 : 0;
     for (int back = 0; back < 3 && first > 0; ++back) {
-        const int before = int(starts[first]) - 1;
+        const Position before = Position(starts[first]) - 1;
         if (document_->CharacterAt(paragraphStart + before) == QLatin1Char(' '))
             break;
         --first;
@@ -184,7 +184,7 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, Position changeStart, P
     std::vector<std::uint16_t> newMetric;
     std::size_t resume = starts.size(); // first old line kept
     std::size_t old = first + 1;
-    for (int from = int(starts[first]); from < newLength;) {
+    for (Position from = starts[first]; from < newLength;) {
         const BrokenLine line = lines.cached ? breaker.BreakCached(from) : breaker.BreakShaped(from);
         // What the cached advances cannot measure came in: the paragraph is laid out fully.
         if (line.needsShaping)
@@ -193,7 +193,7 @@ bool DocumentLayout::LayoutBlockIncrementally(int block, Position changeStart, P
         newMetric.push_back(lines.MetricIndex(line.metric));
         from += std::max(1, line.length);
         if (from >= changeStart + addedChars && from < newLength) {
-            const std::int64_t oldFrom = std::int64_t(from) - delta;
+            const std::int64_t oldFrom = from - delta;
             while (old < starts.size() && std::int64_t(starts[old]) < oldFrom)
                 ++old;
             if (old < starts.size() && std::int64_t(starts[old]) == oldFrom) {
@@ -379,13 +379,14 @@ DocumentLayout::Line DocumentLayout::LineAt(int index) const
     const ParagraphLines& lines = blocks_[std::size_t(block)];
     const int k = index - blockFirstLine_[std::size_t(block)];
     const std::size_t uk = std::size_t(k);
-    const int start = int(lines.starts[uk]);
-    const int next = uk + 1 < lines.starts.size() ? int(lines.starts[uk + 1]) : lines.length;
+    const Position start = lines.starts[uk];
+    const Position next = uk + 1 < lines.starts.size() ? Position(lines.starts[uk + 1]) : lines.length;
     const Metric& metric = lines.metrics[lines.metric[uk]];
     Line line;
     line.block = block;
     line.position = document_->Paragraph(block).first + start;
-    line.length = next - start;
+    // A line holds what fits the width: far fewer characters than an int counts.
+    line.length = int(next - start);
     line.top = FromUnits(blockTop64_[std::size_t(block)] + lines.LineTop(uk));
     line.height = FromUnits(metric.height);
     line.ascent = FromUnits(metric.ascent);
@@ -411,12 +412,12 @@ int DocumentLayout::LineIndexForPosition(Position position) const
     return blockFirstLine_[std::size_t(b)] + std::max(0, int(next) - 1);
 }
 
-std::vector<int> DocumentLayout::BlockLineStarts(int block) const
+std::vector<Position> DocumentLayout::BlockLineStarts(int block) const
 {
     const LineStarts& starts = blocks_.at(std::size_t(block)).starts;
-    std::vector<int> out(starts.size());
+    std::vector<Position> out(starts.size());
     for (std::size_t i = 0; i < starts.size(); ++i)
-        out[i] = int(starts[i]);
+        out[i] = starts[i];
     return out;
 }
 
@@ -474,17 +475,18 @@ Position DocumentLayout::PositionAt(const QPointF& point) const
 }
 
 void DocumentLayout::DrawLine(
-    QPainter& painter, const Line& line, const QPointF& origin, const QList<QTextLayout::FormatRange>& selections) const
+    QPainter& painter, const Line& line, const QPointF& origin, const QList<FormatSpan>& selections) const
 {
     const std::unique_ptr<QTextLayout> shaped = ShapeLine(line);
     if (shaped->lineCount() == 0)
         return;
     QList<QTextLayout::FormatRange> local;
-    for (const QTextLayout::FormatRange& range : selections) {
-        const Position from = std::max<Position>(range.start, line.position);
-        const Position to = std::min<Position>(Position(range.start) + range.length, line.position + line.length);
+    for (const FormatSpan& span : selections) {
+        const Position from = std::max(span.from, line.position);
+        const Position to = std::min(span.to, line.position + line.length);
+        // Clipped to the line: offsets inside one line's layout.
         if (from < to)
-            local.append({int(from - line.position), int(to - from), range.format});
+            local.append({int(from - line.position), int(to - from), span.format});
     }
     // Baselines follow the stored line, whose height the view stacked.
     const qreal shift = line.ascent - shaped->lineAt(0).ascent();

@@ -119,7 +119,7 @@ public:
     // to the next line, as the caret shows it there.
     int LineIndexForPosition(Position position) const;
     // Offsets, relative to the paragraph's start, of the lines of one paragraph.
-    std::vector<int> BlockLineStarts(int block) const;
+    std::vector<Position> BlockLineStarts(int block) const;
 
     // x of the caret before position, within its line.
     qreal XForPosition(Position position) const;
@@ -132,9 +132,15 @@ public:
     // A QTextLayout holding just the given line, shaped with its formats and laid out as one
     // line of the available width at (0, 0). Only lines in view need this.
     std::unique_ptr<QTextLayout> ShapeLine(const Line& line) const;
-    // Paints one line with its top left corner at origin; selections are in document positions.
-    void DrawLine(QPainter& painter, const Line& line, const QPointF& origin,
-        const QList<QTextLayout::FormatRange>& selections = {}) const;
+    // A format over document positions [from, to), such as the selection's highlight.
+    struct FormatSpan {
+        Position from = 0;
+        Position to = 0;
+        QTextCharFormat format;
+    };
+    // Paints one line with its top left corner at origin, with the spans over it.
+    void DrawLine(
+        QPainter& painter, const Line& line, const QPointF& origin, const QList<FormatSpan>& selections = {}) const;
 
 signals:
     // After every edit of the document (with the edit), SetWidth and Relayout: which lines were

@@ -130,10 +130,10 @@ int PlainLine(const Char* text, int size, const FontMetrics& font, std::int64_t 
 
 } // namespace
 
-Qt::LayoutDirection ScanDirection(const TextDocument& document, int paragraph, bool readText, int& decidedAt)
+Qt::LayoutDirection ScanDirection(const TextDocument& document, int paragraph, bool readText, Position& decidedAt)
 {
     const auto [start, end] = document.Paragraph(paragraph);
-    const int length = int(end - start);
+    const Position length = end - start;
     decidedAt = length;
     const Qt::LayoutDirection direction = document.DefaultTextOption().textDirection();
     if (direction != Qt::LayoutDirectionAuto) {
@@ -143,19 +143,19 @@ Qt::LayoutDirection ScanDirection(const TextDocument& document, int paragraph, b
     if (!readText)
         return Qt::LeftToRight;
     TextReader reader(document);
-    for (int from = 0; from < length; from += LargestReadSize) {
-        const QString text = reader.Read(start + from, start + std::min(length, from + LargestReadSize));
+    for (Position from = 0; from < length; from += LargestReadSize) {
+        const QString text = reader.Read(start + from, start + std::min<Position>(length, from + LargestReadSize));
         for (qsizetype i = 0; i < text.size(); ++i) {
             char32_t c = text.at(i).unicode();
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
                 c = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
             switch (QChar::direction(c)) {
             case QChar::DirL:
-                decidedAt = from + int(i);
+                decidedAt = from + i;
                 return Qt::LeftToRight;
             case QChar::DirR:
             case QChar::DirAL:
-                decidedAt = from + int(i);
+                decidedAt = from + i;
                 return Qt::RightToLeft;
             default:
                 break;
@@ -203,17 +203,17 @@ int FontTable::Index(const QFont& font)
     return int(fonts_.size() - 1);
 }
 
-void TextWindow::Refill(int offset)
+void TextWindow::Refill(Position offset)
 {
     constexpr int UsualLookBack = 256;
-    int from = std::max(0, offset - LongestLookBack);
+    Position from = std::max<Position>(0, offset - LongestLookBack);
     int size = FirstReadSize;
     if (offset >= keepFrom_ && offset - keepFrom_ < LargestReadSize) {
-        from = std::max(0, keepFrom_ - UsualLookBack);
+        from = std::max<Position>(0, keepFrom_ - UsualLookBack);
         size = readSize_;
         readSize_ = std::min(LargestReadSize, readSize_ * 2);
     }
-    const int to = std::min(paragraphLength_, std::max(offset + 1, std::max(from, keepFrom_) + size));
+    const Position to = std::min(paragraphLength_, std::max(offset + 1, std::max(from, keepFrom_) + size));
     // A view of the piece that holds from, when it reaches past offset: nothing is copied,
     // and the window lasts to the piece's end.
     const TextDocument::StoredText stored = reader_.Stored(paragraphStart_ + from, paragraphStart_ + paragraphLength_);
@@ -221,14 +221,14 @@ void TextWindow::Refill(int offset)
         latin1_ = stored.latin1.isEmpty() ? nullptr : stored.latin1.data();
         utf16_ = latin1_ != nullptr ? nullptr : reinterpret_cast<const char16_t*>(stored.utf16.data());
         start_ = from;
-        size_ = int(stored.Size());
+        size_ = stored.Size();
         return;
     }
     copy_ = reader_.Read(paragraphStart_ + from, paragraphStart_ + to);
     latin1_ = nullptr;
     utf16_ = reinterpret_cast<const char16_t*>(copy_.constData());
     start_ = from;
-    size_ = int(copy_.size());
+    size_ = copy_.size();
 }
 
 Breaker::Breaker(const TextDocument& document, FontTable& fonts, qreal width, int paragraph, const KnownText& known)
@@ -237,7 +237,7 @@ Breaker::Breaker(const TextDocument& document, FontTable& fonts, qreal width, in
       width_(width),
       width64_(ToUnits(width)),
       start_(document.Paragraph(paragraph).first),
-      length_(int(document.Paragraph(paragraph).second - start_)),
+      length_(document.Paragraph(paragraph).second - start_),
       mark_(document.ParagraphFormat(paragraph)),
       reader_(document),
       window_(reader_, start_, length_)
@@ -247,7 +247,7 @@ Breaker::Breaker(const TextDocument& document, FontTable& fonts, qreal width, in
         const int font = fonts_.Index(document_.Font(format));
         const bool cached = format.verticalAlignment() == QTextCharFormat::AlignNormal && !format.isImageFormat()
                          && !format.hasProperty(QTextFormat::ObjectType);
-        runs_.push_back({int(start - start_), font, cached, format});
+        runs_.push_back({start - start_, font, cached, format});
     });
     if (runs_.empty())
         runs_.push_back({0, fonts_.Index(document_.Font(mark_)), true, mark_});
@@ -263,7 +263,7 @@ bool Breaker::EndsWithLineSeparator()
     return length_ > 0 && window_.At(length_ - 1) == QChar::LineSeparator;
 }
 
-BrokenLine Breaker::BreakShaped(int from)
+BrokenLine Breaker::BreakShaped(Position from)
 {
     for (;;) {
         // Lines are asked for in order: look from the one given last.
@@ -277,7 +277,7 @@ BrokenLine Breaker::BreakShaped(int from)
     }
 }
 
-Metric Breaker::SeparatorLineMetric(int start, int end) const
+Metric Breaker::SeparatorLineMetric(Position start, Position end) const
 {
     const FontMetrics& mark = fonts_.At(fonts_.Index(document_.Font(mark_)));
     LineBox box;
@@ -297,10 +297,10 @@ Metric Breaker::EmptyMetric() const
     return box.ToMetric();
 }
 
-std::size_t Breaker::RunIndex(int offset) const
+std::size_t Breaker::RunIndex(Position offset) const
 {
     auto it = std::upper_bound(
-        runs_.begin(), runs_.end(), offset, [](int value, const Run& run) { return value < run.offset; });
+        runs_.begin(), runs_.end(), offset, [](Position value, const Run& run) { return value < run.offset; });
     return std::size_t(std::max<std::ptrdiff_t>(0, (it - runs_.begin()) - 1));
 }
 
@@ -309,7 +309,7 @@ std::size_t Breaker::RunIndex(int offset) const
 // the word with its last glyph's overhang fit; blanks at the end of a line hang; a line
 // whose first word alone is too wide is broken again at the last character that fits,
 // keeping the height that whole word gave it (as QTextLine does).
-BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
+BrokenLine Breaker::BreakCached(Position from, bool anywhere, LineBox line)
 {
     constexpr std::int64_t NotMeasured = 1;
     const std::int64_t width = width64_;
@@ -318,9 +318,9 @@ BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
     if (!anywhere) {
         const std::size_t first = RunIndex(from);
         if (runs_[first].cached) {
-            const int runEnd = first + 1 < runs_.size() ? runs_[first + 1].offset : length_;
+            const Position runEnd = first + 1 < runs_.size() ? runs_[first + 1].offset : length_;
             const TextWindow::Characters text = window_.Contiguous(from);
-            const int size = std::min(text.size, runEnd - from);
+            const int size = int(std::min<Position>(text.size, runEnd - from));
             const FontMetrics& f = fonts_.At(runs_[first].font);
             const int plain = text.latin1 != nullptr ? PlainLine(text.latin1, size, f, width)
                                                      : PlainLine(text.utf16, size, f, width);
@@ -333,31 +333,32 @@ BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
     std::int64_t lineWidth = 0, wordWidth = 0, blankWidth = 0;
     int lineLength = 0, wordLength = 0, blankLength = 0;
     std::int64_t bearing = NotMeasured;
-    int previousGlyph = -1; // offset of the glyph before the current word, if any
+    Position previousGlyph = -1; // offset of the glyph before the current word, if any
     const FontMetrics* previousFont = nullptr;
     const FontMetrics* font = nullptr;
     const FontMetrics* merged = nullptr; // the font merged into pending last
     bool lastWasBlank = true;
     bool ended = true;
-    int pos = from;
+    Position pos = from;
     std::size_t run = RunIndex(from);
 
     // A character the cached advances measure, or none: then the paragraph needs shaping.
-    auto measurable = [&](int offset, const FontMetrics& f) -> std::optional<char16_t> {
+    auto measurable = [&](Position offset, const FontMetrics& f) -> std::optional<char16_t> {
         const char16_t c = window_.At(offset);
         if (c > 0xff || !f.cached[c])
             return std::nullopt;
         return c;
     };
     // Takes the right bearing of the glyph at offset; false when it cannot be measured.
-    auto takeBearing = [&](int offset, const FontMetrics& f) {
+    auto takeBearing = [&](Position offset, const FontMetrics& f) {
         const std::optional<char16_t> c = measurable(offset, f);
         if (c)
             bearing = f.rightBearing[*c];
         return c.has_value();
     };
-    auto isBreak
-        = [&](int offset) { return FinderBreaksBefore(offset, length_, [&](int i) { return window_.At(i); }); };
+    auto isBreak = [&](Position offset) {
+        return FinderBreaksBefore(offset, length_, [&](Position i) { return window_.At(i); });
+    };
     auto overhang = [&] { return bearing == NotMeasured ? 0 : -bearing; };
     auto commit = [&] {
         line.Merge(pending);
@@ -371,8 +372,8 @@ BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
         bearing = NotMeasured;
         while (run + 1 < runs_.size() && runs_[run + 1].offset <= pos)
             ++run;
-        const int runStart = runs_[run].offset;
-        const int runEnd = run + 1 < runs_.size() ? runs_[run + 1].offset : length_;
+        const Position runStart = runs_[run].offset;
+        const Position runEnd = run + 1 < runs_.size() ? runs_[run + 1].offset : length_;
         font = &fonts_.At(runs_[run].font);
         if (!runs_[run].cached)
             return NeedsShaping;
@@ -413,7 +414,7 @@ BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
                 previousGlyph = pos - 1;
                 previousFont = font;
             } else {
-                const int index = pos - 1 - runs_[run - 1].offset;
+                const Position index = pos - 1 - runs_[run - 1].offset;
                 if (index < runEnd - runStart) {
                     previousGlyph = runStart + index;
                     previousFont = font;
@@ -426,7 +427,7 @@ BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
         bool atBreak = false;
         for (;;) {
             const TextWindow::Characters text = window_.Contiguous(pos);
-            const int chunk = std::min(text.size, runEnd - pos);
+            const int chunk = int(std::min<Position>(text.size, runEnd - pos));
             int i = 0;
             const WordEnd end = text.latin1 != nullptr ? ScanWord(text.latin1, chunk, *font, anywhere, wordWidth, i)
                                                        : ScanWord(text.utf16, chunk, *font, anywhere, wordWidth, i);
@@ -496,7 +497,7 @@ BrokenLine Breaker::BreakCached(int from, bool anywhere, LineBox line)
     return {lineLength + blankLength, line.ToMetric()};
 }
 
-void Breaker::LayoutSlice(int from)
+void Breaker::LayoutSlice(Position from)
 {
     const QFont defaultFont = document_.DefaultFont();
     QTextOption option = document_.DefaultTextOption();
@@ -504,13 +505,14 @@ void Breaker::LayoutSlice(int from)
     option.setTextDirection(direction_);
     for (int size = sliceSize_;; size *= 4) {
         sliceSize_ = std::min(LargestSliceSize, size * 4);
-        const int to = int(std::min<std::int64_t>(length_, std::int64_t(from) + size));
+        const Position to = std::min<Position>(length_, from + size);
         const QString text = reader_.Read(start_ + from, start_ + to);
         QList<QTextLayout::FormatRange> formats;
         for (std::size_t i = RunIndex(from); i < runs_.size() && runs_[i].offset < to; ++i) {
-            const int start = std::max(runs_[i].offset, from);
-            const int end = i + 1 < runs_.size() ? std::min(runs_[i + 1].offset, to) : to;
-            formats.append({start - from, end - start, runs_[i].format});
+            const Position start = std::max(runs_[i].offset, from);
+            const Position end = i + 1 < runs_.size() ? std::min(runs_[i + 1].offset, to) : to;
+            // Offsets inside the slice, of at most LargestSliceSize characters.
+            formats.append({int(start - from), int(end - start), runs_[i].format});
         }
         QTextLayout layout(text, defaultFont, fonts_.Device());
         layout.setTextOption(option);
@@ -538,7 +540,7 @@ void Breaker::LayoutSlice(int from)
         // as the paragraph mark's font and the fonts on the line together, as QTextEdit
         // shows it (a QTextLayout of its own takes the slice's first font for the mark's).
         for (SliceLine& line : slice_) {
-            int end = line.start + line.length - from;
+            int end = int(line.start + line.length - from);
             if (line.length == 0 || text.at(end - 1) != QChar::LineSeparator)
                 continue;
             --end;
@@ -557,16 +559,18 @@ void Breaker::LayoutSlice(int from)
 
 // The metric of a line of a slice (text, laid out from offset from) as the line alone
 // gives it, shaped on its own as it is drawn.
-Metric Breaker::LineMetric(const QString& text, int from, const SliceLine& laid, const QTextOption& sliceOption) const
+Metric Breaker::LineMetric(
+    const QString& text, Position from, const SliceLine& laid, const QTextOption& sliceOption) const
 {
     if (laid.length == 0)
         return laid.metric;
     QList<QTextLayout::FormatRange> ranges;
-    const int end = laid.start + laid.length;
+    const Position end = laid.start + laid.length;
     for (std::size_t i = RunIndex(laid.start); i < runs_.size() && runs_[i].offset < end; ++i) {
-        const int start = std::max(runs_[i].offset, laid.start);
-        const int stop = i + 1 < runs_.size() ? std::min(runs_[i + 1].offset, end) : end;
-        ranges.append({start - laid.start, stop - start, runs_[i].format});
+        const Position start = std::max(runs_[i].offset, laid.start);
+        const Position stop = i + 1 < runs_.size() ? std::min(runs_[i + 1].offset, end) : end;
+        // Offsets inside one line.
+        ranges.append({int(start - laid.start), int(stop - start), runs_[i].format});
     }
     QTextLayout single(text.mid(laid.start - from, laid.length), document_.DefaultFont(), fonts_.Device());
     QTextOption option = sliceOption;

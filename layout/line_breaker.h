@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -50,7 +51,7 @@ struct KnownText {
 // (the length when none did, -1 when the option did). Reads only up to that character, and
 // nothing unless readText: a paragraph of digits has no strong character, and scanning it
 // whole on every query would cost its length.
-Qt::LayoutDirection ScanDirection(const TextDocument& document, int paragraph, bool readText, int& decidedAt);
+Qt::LayoutDirection ScanDirection(const TextDocument& document, int paragraph, bool readText, Position& decidedAt);
 
 // One font's metrics, and the advances and right bearings of the Latin-1 characters it
 // draws itself, measured once.
@@ -96,18 +97,18 @@ private:
 // 8 bits or UTF-16, however long; elsewhere it holds a copy of a slice in UTF-16.
 class TextWindow {
 public:
-    TextWindow(TextReader& reader, Position paragraphStart, int paragraphLength)
+    TextWindow(TextReader& reader, Position paragraphStart, Position paragraphLength)
         : reader_(reader), paragraphStart_(paragraphStart), paragraphLength_(paragraphLength)
     {
     }
 
     // The layout keeps everything from here on within reach.
-    void KeepFrom(int offset) { keepFrom_ = offset; }
+    void KeepFrom(Position offset) { keepFrom_ = offset; }
 
     // Called for every character the breaker looks at: what the window holds is read inline.
-    char16_t At(int offset)
+    char16_t At(Position offset)
     {
-        int index = offset - start_;
+        Position index = offset - start_;
         if (index < 0 || index >= size_) {
             Refill(offset);
             index = offset - start_;
@@ -117,19 +118,21 @@ public:
 
     // The characters held from offset on, at least one, in one of the two encodings (the
     // other pointer null): the breaker's inner loop runs over them without a call per
-    // character.
+    // character. A stored piece may be longer than an int counts: at most that many at a
+    // time, and the loop comes back for the rest.
     struct Characters {
         const char* latin1 = nullptr;
         const char16_t* utf16 = nullptr;
         int size = 0;
     };
-    Characters Contiguous(int offset)
+    Characters Contiguous(Position offset)
     {
         At(offset);
-        const int index = offset - start_;
+        const Position index = offset - start_;
+        const int size = int(std::min<Position>(size_ - index, std::numeric_limits<int>::max()));
         if (latin1_ != nullptr)
-            return {latin1_ + index, nullptr, size_ - index};
-        return {nullptr, utf16_ + index, size_ - index};
+            return {latin1_ + index, nullptr, size};
+        return {nullptr, utf16_ + index, size};
     }
 
 private:
@@ -137,17 +140,17 @@ private:
     // the few words a break usually looks back over before it, and grows as the layout goes
     // on; a longer look back or a jump elsewhere reads a small window around offset. Where
     // one stored piece holds all of that, the window is the rest of that piece instead.
-    void Refill(int offset);
+    void Refill(Position offset);
 
     TextReader& reader_;
     Position paragraphStart_;
-    int paragraphLength_;
+    Position paragraphLength_;
     QString copy_;
     const char* latin1_ = nullptr;
     const char16_t* utf16_ = nullptr;
-    int start_ = 0;
-    int size_ = 0;
-    int keepFrom_ = 0;
+    Position start_ = 0;
+    Position size_ = 0;
+    Position keepFrom_ = 0;
     int readSize_ = FirstReadSize;
 };
 
@@ -171,7 +174,7 @@ public:
 
     // Whether every piece of the paragraph is in a format the cached advances can measure.
     bool AllRunsCached() const;
-    int Length() const { return length_; }
+    Position Length() const { return length_; }
     // A paragraph that ends with a line separator has an empty last line after it, where the
     // caret goes at the paragraph's end; as QTextEdit shows it, it is as tall as an empty
     // paragraph.
@@ -179,41 +182,41 @@ public:
 
     // The line starting at from, measured from cached advances (plain Latin text in fonts
     // that need no shaping); lines are asked for in order. Costs the line's characters.
-    BrokenLine BreakCached(int from) { return BreakCached(from, false, LineBox {}); }
+    BrokenLine BreakCached(Position from) { return BreakCached(from, false, LineBox {}); }
     // The line starting at from, through QTextLayout a slice at a time; lines are asked for in
     // order. Costs a slice now and then.
-    BrokenLine BreakShaped(int from);
+    BrokenLine BreakShaped(Position from);
 
     // The empty line of a paragraph with no text, or after a line separator that ends one.
     Metric EmptyMetric() const;
 
 private:
     struct Run {
-        int offset;
+        Position offset;
         int font;
         bool cached;
         QTextCharFormat format;
     };
     struct SliceLine {
-        int start;
+        Position start;
         int length;
         Metric metric;
     };
 
-    std::size_t RunIndex(int offset) const;
-    BrokenLine BreakCached(int from, bool anywhere, LineBox line);
+    std::size_t RunIndex(Position offset) const;
+    BrokenLine BreakCached(Position from, bool anywhere, LineBox line);
     // A line of blanks and a line separator from start to end (offsets): as tall as the
     // paragraph mark's font and the fonts of every character on it, blanks included.
-    Metric SeparatorLineMetric(int start, int end) const;
-    void LayoutSlice(int from);
-    Metric LineMetric(const QString& text, int from, const SliceLine& laid, const QTextOption& sliceOption) const;
+    Metric SeparatorLineMetric(Position start, Position end) const;
+    void LayoutSlice(Position from);
+    Metric LineMetric(const QString& text, Position from, const SliceLine& laid, const QTextOption& sliceOption) const;
 
     const TextDocument& document_;
     FontTable& fonts_;
     qreal width_;
     std::int64_t width64_;
     Position start_; // the paragraph's first position
-    int length_;
+    Position length_;
     QTextCharFormat mark_; // the paragraph mark's format
     TextReader reader_;
     TextWindow window_;

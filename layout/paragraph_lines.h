@@ -6,6 +6,7 @@
 // meant for use outside it.
 
 #include "layout/line_starts.h"
+#include "layout/text_document.h"
 
 #include <QtCore/qnamespace.h>
 #include <QtGlobal>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace layout {
@@ -66,6 +68,10 @@ struct LineBox {
     }
 };
 
+// Line starts are kept as 32-bit offsets into their paragraph: a paragraph holds at most
+// this many characters (a result line of some 3·10^8 terms).
+inline constexpr Position LongestParagraph = std::numeric_limits<std::uint32_t>::max();
+
 // The lines of one paragraph: about six bytes a line, as a paragraph holds few distinct metrics.
 struct ParagraphLines {
     LineStarts starts; // offset of each line's first character in the paragraph
@@ -73,10 +79,10 @@ struct ParagraphLines {
     std::vector<Metric> metrics; // the distinct line heights, ascents and pitches
     std::vector<std::int64_t> strideTop; // top of every TopStride-th line, from the paragraph's top
     std::int64_t height = 0; // the lines' pitches added up
-    int length = 0; // characters, separator excluded
+    Position length = 0; // characters, separator excluded: at most LongestParagraph
     bool cached = false; // broken from cached advances
     Qt::LayoutDirection direction = Qt::LeftToRight;
-    int directionDecidedAt = -1; // offset of the character that decided it, -1 for the format
+    Position directionDecidedAt = -1; // offset of the character that decided it, -1 for the format
 
     // Index of m in metrics, added if new. More than 65536 distinct metrics do not fit the
     // per-line index: the caller checks metrics.size() after a pass.

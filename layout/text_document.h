@@ -25,7 +25,7 @@ class QTextDocumentFragment;
 namespace layout {
 
 // A position in the text: characters before it, a paragraph break counting one.
-using Position = int;
+using Position = qint64;
 
 // One change of the text, as the document reports it: at from, removed characters were
 // replaced by added ones (equal counts may be a change of formats only).

@@ -1,5 +1,7 @@
 #include "platform/rich_edit.h"
 
+#include "layout/paragraph_lines.h"
+
 #include "platform/fonts.h"
 #include "platform/long_work.h"
 #include "platform/printer.h"
@@ -301,11 +303,15 @@ void TRichEdit::SetMaxLength(int characters)
 void TRichEdit::RequireRoomForLine(std::uint64_t characters) const
 {
     // The text, the new line and the rest of its block must stay below the largest document
-    // position.
+    // position, which memory reaches long before; the line is one paragraph, whose line
+    // starts the layout keeps in 32 bits.
     const std::uint64_t positionLimit = std::uint64_t(std::numeric_limits<layout::Position>::max()) - BlockReserve;
+    const auto paragraphLimit = std::uint64_t(layout::LongestParagraph);
     const bool tooLong = maxLength_ > 0 && characters > std::uint64_t(maxLength_);
-    if (tooLong || std::uint64_t(GetTextLen()) + characters > positionLimit) {
-        const std::uint64_t room = tooLong ? std::uint64_t(maxLength_) : positionLimit - std::uint64_t(GetTextLen());
+    if (tooLong || characters > paragraphLimit || std::uint64_t(GetTextLen()) + characters > positionLimit) {
+        const std::uint64_t room = tooLong                     ? std::uint64_t(maxLength_)
+                                 : characters > paragraphLimit ? paragraphLimit
+                                                               : positionLimit - std::uint64_t(GetTextLen());
         throw std::runtime_error("The result has " + std::to_string(characters)
                                  + " characters; the result pane has room for " + std::to_string(room));
     }

@@ -241,12 +241,19 @@ void RichTextView::OnCaretMoved(layout::Position oldPosition, layout::Position o
     }
     RestartCaretBlink();
     UpdateCaret();
+    // The screen readers' window follows the caret even while none listens: one that starts
+    // listening finds it around the caret.
+    const layout::Position length = TextLength();
+    const layout::Position oldWindowLength = accessibleWindow_.Length(length);
+    const bool windowMoved = accessibleWindow_.Follow(Position(), length);
     if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent caretEvent(this, AccessibleOffset(Position()));
+        if (windowMoved)
+            NotifyAccessibleWindowMoved(this, *contents_, accessibleWindow_, oldWindowLength);
+        QAccessibleTextCursorEvent caretEvent(this, accessibleWindow_.Offset(Position(), length));
         QAccessible::updateAccessibility(&caretEvent);
         if (hadSelection || HasSelection()) {
-            QAccessibleTextSelectionEvent selectionEvent(
-                this, AccessibleOffset(SelectionStart()), AccessibleOffset(SelectionEnd()));
+            QAccessibleTextSelectionEvent selectionEvent(this, accessibleWindow_.Offset(SelectionStart(), length),
+                accessibleWindow_.Offset(SelectionEnd(), length));
             QAccessible::updateAccessibility(&selectionEvent);
         }
     }
@@ -337,8 +344,21 @@ void RichTextView::changeEvent(QEvent* event)
 
 void RichTextView::OnLayoutChanged(const layout::LayoutChange& change)
 {
-    if (change.edit && QAccessible::isActive())
-        NotifyAccessibleTextChange(this, *contents_, change.edit->from, change.edit->removed, change.edit->added);
+    if (change.edit) {
+        const layout::Position length = TextLength();
+        const layout::Position oldLength = length - change.edit->added + change.edit->removed;
+        const layout::Position threshold = AccessibleWindow::Threshold();
+        const layout::Position oldWindowLength = accessibleWindow_.Length(oldLength);
+        accessibleWindow_.Follow(std::min(Position(), length), length);
+        if (QAccessible::isActive() && length <= threshold && oldLength <= threshold) {
+            NotifyAccessibleTextChange(
+                this, *contents_, accessibleWindow_, change.edit->from, change.edit->removed, change.edit->added);
+        } else if (QAccessible::isActive()) {
+            // A windowed text: what the edit shifted in or out of the window is the window's
+            // whole text again for a screen reader.
+            NotifyAccessibleWindowMoved(this, *contents_, accessibleWindow_, oldWindowLength);
+        }
+    }
     UpdateScrollRange();
     // Repaint the lines the layout replaced; below them, the lines are the old ones, in the same
     // place unless the height changed, when everything down to the view's bottom moved.
@@ -375,12 +395,12 @@ void RichTextView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const QRect area = event->rect();
     const QPointF origin = Origin();
-    QList<QTextLayout::FormatRange> selections;
+    QList<layout::DocumentLayout::FormatSpan> selections;
     if (HasSelection() && hasFocus()) {
         QTextCharFormat format;
         format.setBackground(palette().brush(QPalette::Highlight));
         format.setForeground(palette().brush(QPalette::HighlightedText));
-        selections.append({SelectionStart(), SelectionEnd() - SelectionStart(), format});
+        selections.append({SelectionStart(), SelectionEnd(), format});
     }
     painter.setPen(palette().color(QPalette::Text));
     const int first = layout_->LineIndexAtY(area.top() - origin.y());

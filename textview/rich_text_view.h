@@ -1,5 +1,6 @@
 #pragma once
 
+#include "textview/accessible_text.h"
 #include "textview/editing_controller.h"
 
 #include <QAbstractScrollArea>
@@ -47,6 +48,8 @@ public:
 
     layout::TextDocument& Contents() const { return *contents_; }
     const layout::DocumentLayout& Layout() const { return *layout_; }
+    // The part of the text screen readers see, and the offsets they count in it.
+    const AccessibleWindow& AccessibleTextWindow() const { return accessibleWindow_; }
     EditingController& Controller() const { return *controller_; }
 
     // Caret and selection, as document positions (each paragraph break counts one).
@@ -162,6 +165,7 @@ private:
     // While an edit runs that inserts more characters than the view has pixels: the vertical
     // scroll bar was shown ahead of it.
     bool scrollBarAhead_ = false;
+    AccessibleWindow accessibleWindow_;
 };
 
 } // namespace textview

@@ -25,7 +25,6 @@ namespace {
 constexpr layout::Position BoundaryWindow = 1024;
 
 using layout::Position;
-using textview::AccessibleOffset;
 using textview::ReadableText;
 
 class RichTextViewAccessible : public QAccessibleWidget,
@@ -58,8 +57,9 @@ public:
     {
         if (t == QAccessible::Value) { // capped for the same reason as the change events
             // As a stock editor's plain text: line feeds for both kinds of break, spaces for no-break spaces.
-            QString value = ReadableText(
-                View()->Text(0, std::min<Position>(View()->TextLength(), textview::AccessibleTextLimit)));
+            const Position from = Window().Start();
+            QString value = ReadableText(View()->Text(
+                from, from + std::min<Position>(Window().Length(View()->TextLength()), textview::AccessibleTextLimit)));
             value.replace(QChar::LineSeparator, QLatin1Char('\n'));
             value.replace(QChar::Nbsp, QLatin1Char(' '));
             return value;
@@ -71,8 +71,8 @@ public:
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override
     {
         if (selectionIndex == 0 && View()->HasSelection()) {
-            *startOffset = AccessibleOffset(View()->SelectionStart());
-            *endOffset = AccessibleOffset(View()->SelectionEnd());
+            *startOffset = Offset(View()->SelectionStart());
+            *endOffset = Offset(View()->SelectionEnd());
         } else {
             *startOffset = *endOffset = 0;
         }
@@ -91,25 +91,25 @@ public:
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
         if (selectionIndex == 0) {
-            View()->SetSelection(startOffset, endOffset);
+            View()->SetSelection(At(startOffset), At(endOffset));
             View()->EnsureCaretVisible();
         }
     }
-    int cursorPosition() const override { return AccessibleOffset(View()->Position()); }
+    int cursorPosition() const override { return Offset(View()->Position()); }
     void setCursorPosition(int position) override
     {
-        View()->SetPosition(position);
+        View()->SetPosition(At(position));
         View()->EnsureCaretVisible();
     }
     QString text(int startOffset, int endOffset) const override
     {
-        return ReadableText(View()->Text(startOffset, endOffset));
+        return ReadableText(View()->Text(At(startOffset), At(endOffset)));
     }
-    int characterCount() const override { return AccessibleOffset(View()->TextLength()); }
+    int characterCount() const override { return int(Window().Length(View()->TextLength())); }
 
     QRect characterRect(int offset) const override
     {
-        const QRect box = View()->CharacterRect(std::clamp<Position>(offset, 0, View()->TextLength())).toAlignedRect();
+        const QRect box = View()->CharacterRect(At(offset)).toAlignedRect();
         return QRect(View()->viewport()->mapToGlobal(box.topLeft()), box.size());
     }
     int offsetAtPoint(const QPoint& point) const override
@@ -117,11 +117,11 @@ public:
         const QPoint local = View()->viewport()->mapFromGlobal(point);
         if (!View()->viewport()->rect().contains(local))
             return -1;
-        return AccessibleOffset(View()->PositionAtPoint(local));
+        return Offset(View()->PositionAtPoint(local));
     }
     void scrollToSubstring(int startIndex, int /*endIndex*/) override
     {
-        const QRectF box = View()->CharacterRect(std::clamp<Position>(startIndex, 0, View()->TextLength()));
+        const QRectF box = View()->CharacterRect(At(startIndex));
         QScrollBar* bar = View()->verticalScrollBar();
         if (box.top() < 0 || box.bottom() > View()->viewport()->height())
             bar->setValue(bar->value() + int(box.top()));
@@ -129,7 +129,7 @@ public:
     QString attributes(int offset, int* startOffset, int* endOffset) const override
     {
         const layout::TextDocument& document = View()->Contents();
-        const Position at = std::clamp<Position>(offset, 0, View()->TextLength());
+        const Position at = At(offset);
         // The run of one format that holds the offset; at a paragraph's end (or in an empty
         // paragraph), the paragraph's own format over the whole paragraph.
         const int paragraph = document.ParagraphIndexAt(at);
@@ -144,8 +144,8 @@ public:
                 end = runEnd;
             }
         });
-        *startOffset = AccessibleOffset(start);
-        *endOffset = AccessibleOffset(end);
+        *startOffset = Offset(start);
+        *endOffset = Offset(end);
         const QFont font = format.font().resolve(document.DefaultFont());
         return QStringLiteral("font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;")
             .arg(font.family())
@@ -172,7 +172,7 @@ public:
         }
         if (start <= 0)
             return Empty(startOffset, endOffset);
-        return textAtOffset(AccessibleOffset(start - 1), type, startOffset, endOffset);
+        return textAtOffset(Offset(start - 1), type, startOffset, endOffset);
     }
     QString textAfterOffset(
         int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
@@ -193,7 +193,7 @@ public:
         }
         if (end >= View()->TextLength())
             return Empty(startOffset, endOffset);
-        return textAtOffset(AccessibleOffset(end), type, startOffset, endOffset);
+        return textAtOffset(Offset(end), type, startOffset, endOffset);
     }
     QString textAtOffset(
         int offset, QAccessible::TextBoundaryType type, int* startOffset, int* endOffset) const override
@@ -207,21 +207,26 @@ public:
     // Editable text interface.
     void deleteText(int startOffset, int endOffset) override
     {
-        View()->SetSelection(startOffset, endOffset);
+        View()->SetSelection(At(startOffset), At(endOffset));
         View()->RemoveSelectedText();
     }
     void insertText(int offset, const QString& text) override
     {
-        View()->SetPosition(offset);
-        View()->InsertText(text, View()->CharFormatAt(offset));
+        View()->SetPosition(At(offset));
+        View()->InsertText(text, View()->CharFormatAt(At(offset)));
     }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
-        View()->SetSelection(startOffset, endOffset);
-        View()->InsertText(text, View()->CharFormatAt(std::min(startOffset, endOffset)));
+        View()->SetSelection(At(startOffset), At(endOffset));
+        View()->InsertText(text, View()->CharFormatAt(At(std::min(startOffset, endOffset))));
     }
 
 private:
+    const AccessibleWindow& Window() const { return View()->AccessibleTextWindow(); }
+    // Offsets are the window's; positions the document's.
+    int Offset(Position position) const { return Window().Offset(position, View()->TextLength()); }
+    Position At(int offset) const { return Window().ToPosition(offset, View()->TextLength()); }
+
     static QString Empty(int* startOffset, int* endOffset)
     {
         *startOffset = *endOffset = -1;
@@ -231,8 +236,8 @@ private:
     // The text of [start, end), with its offsets as the interface gives them.
     QString Range(Position start, Position end, int* startOffset, int* endOffset) const
     {
-        *startOffset = AccessibleOffset(start);
-        *endOffset = AccessibleOffset(end);
+        *startOffset = Offset(start);
+        *endOffset = Offset(end);
         return text(*startOffset, *endOffset);
     }
 
@@ -240,13 +245,13 @@ private:
     void Boundaries(int at, QAccessible::TextBoundaryType type, Position* start, Position* end) const
     {
         const Position length = View()->TextLength();
-        const Position offset = std::clamp<Position>(at, 0, length);
+        const Position offset = At(at);
         const auto [blockStart, paragraphEnd] = View()->Contents().ParagraphAt(offset);
         const Position blockEnd = paragraphEnd + 1; // after the paragraph break
         switch (type) {
         case QAccessible::NoBoundary:
-            *start = 0;
-            *end = length;
+            *start = Window().Start();
+            *end = *start + Window().Length(length);
             return;
         case QAccessible::ParagraphBoundary:
             *start = blockStart;

@@ -135,7 +135,8 @@ TEST(BreakRules, AskedPairsGetTheWholeParagraphsAnswer)
             if (!layout::MayBreak(a, b))
                 continue;
             ++asked;
-            const bool ours = layout::FinderBreaksBefore(offset, length, [&](int i) { return text.at(i).unicode(); });
+            const bool ours
+                = layout::FinderBreaksBefore(offset, length, [&](qint64 i) { return text.at(i).unicode(); });
             ASSERT_EQ(ours, QtBreaksBefore(text, offset)) << "at " << offset << " of \"" << text.toStdString() << "\"";
         }
     }

@@ -122,7 +122,7 @@ TEST(Queries, AgreeWithTheLines)
         EXPECT_EQ(layout.LineIndexForPosition(line.position), i);
         if (line.length > 1) {
             // A caret placed at a character's x is hit again by a click there.
-            const int position = line.position + line.length / 2;
+            const layout::Position position = line.position + line.length / 2;
             const qreal x = layout.XForPosition(position);
             EXPECT_GT(x, 0);
             EXPECT_EQ(layout.PositionAt(QPointF(x, top + 1)), position) << "line " << i;
@@ -406,14 +406,14 @@ TEST(Incremental, TypingInALongLineShiftsTheLinesAfterIt)
     layout::DocumentLayout layout(*document, 425);
     const int block = 9;
     const int offset = 100000;
-    const std::vector<int> before = layout.BlockLineStarts(block);
+    const std::vector<layout::Position> before = layout.BlockLineStarts(block);
     ASSERT_GT(before.size(), 1000U);
     InsertAt(*document, document->Paragraph(block).first + offset, QStringLiteral("1"));
-    const std::vector<int> after = layout.BlockLineStarts(block);
+    const std::vector<layout::Position> after = layout.BlockLineStarts(block);
     ASSERT_EQ(after.size(), before.size());
     int differing = 0;
     for (std::size_t i = 0; i < before.size(); ++i) {
-        const int shifted = before[i] > offset ? before[i] + 1 : before[i];
+        const layout::Position shifted = before[i] > offset ? before[i] + 1 : before[i];
         if (after[i] != shifted)
             ++differing;
     }

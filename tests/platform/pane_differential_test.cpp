@@ -845,7 +845,8 @@ private:
 
     State PaneState() const
     {
-        return {pane_.Text(0, pane_.TextLength()), pane_.Anchor(), pane_.Position(), paneClipboard_->text(),
+        // The sequences' texts are a few hundred characters: positions as the stock editor's ints.
+        return {pane_.Text(0, pane_.TextLength()), int(pane_.Anchor()), int(pane_.Position()), paneClipboard_->text(),
             Looks(pane_.Contents()), paneSelection_->text()};
     }
 

@@ -26,6 +26,41 @@ std::unique_ptr<layout::TextDocument> PaneDocument()
     return document;
 }
 
+char HugeLineCharacter(layout::Position position)
+{
+    return position % HugeLinePeriod == HugeLinePeriod - 1 ? ' ' : char('1' + position % HugeLinePeriod);
+}
+
+QString HugeLineText(layout::Position from, layout::Position to)
+{
+    QString text;
+    for (layout::Position p = from; p < to; ++p)
+        text += QLatin1Char(HugeLineCharacter(p));
+    return text;
+}
+
+std::unique_ptr<layout::TextDocument> HugeLineDocument()
+{
+    QByteArray store(HugeLineStoreSize, Qt::Uninitialized);
+    for (qsizetype i = 0; i < store.size(); ++i)
+        store[i] = HugeLineCharacter(i);
+    auto document = PaneDocument();
+    {
+        const layout::TextDocument::UndoPause pause(*document);
+        layout::TextDocument::Edit edit;
+        for (layout::Position at = 0; at < HugeLineLength; at += HugeLineStoreSize) {
+            for (const auto& [from, size] : {std::pair<qsizetype, qsizetype>(0, HugeLineStoreSize / 2),
+                     std::pair<qsizetype, qsizetype>(HugeLineStoreSize / 2, -1)}) {
+                edit.from = edit.to = document->Length();
+                edit.latin1 = {.bytes = store, .from = from, .size = size};
+                document->Replace(edit);
+            }
+        }
+    }
+    Append(*document, QStringLiteral("\ntail words here"), 0);
+    return document;
+}
+
 void Append(layout::TextDocument& document, const QString& text, int points)
 {
     QTextCharFormat format;

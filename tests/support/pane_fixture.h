@@ -32,6 +32,17 @@ QFont PaneFont();
 // An empty document set up as the pane sets up its own: the pane's font.
 std::unique_ptr<layout::TextDocument> PaneDocument();
 
+// A pane document whose first paragraph holds more characters than an int counts, digits and
+// a blank over and over (HugeLineCharacter), made of one Latin-1 store of about 64 MiB handed
+// over again and again in slices, as a Compute hands its line over (the document shares the
+// store: no copy); after it a break and "tail words here".
+inline constexpr qsizetype HugeLinePeriod = 9;
+inline constexpr qsizetype HugeLineStoreSize = (qsizetype(64) << 20) / HugeLinePeriod * HugeLinePeriod;
+inline constexpr layout::Position HugeLineLength = layout::Position(HugeLineStoreSize) * 33;
+char HugeLineCharacter(layout::Position position);
+QString HugeLineText(layout::Position from, layout::Position to);
+std::unique_ptr<layout::TextDocument> HugeLineDocument();
+
 // Appends text at the end in the given point size (0: the format sets no size), outside the
 // undo history as report text goes in; LF starts a new paragraph.
 void Append(layout::TextDocument& document, const QString& text, int points);

@@ -6,6 +6,7 @@
 #include "layout/text_document.h"
 #include "tests/support/pane_fixture.h"
 #include "textview/editing_controller.h"
+#include "textview/text_moves.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -78,6 +79,7 @@ private slots:
     void everyBindingIsHandledAndOverridesShortcuts();
     void caretFollowsEditsMadeElsewhere();
     void copyAndPasteKeepSizes();
+    void movesPastAnIntsCount();
 };
 
 void TestEditingController::keys_data()
@@ -159,8 +161,10 @@ void TestEditingController::keys()
             return;
     }
     QTEST(editor.Text(), "expected");
-    QTEST(editor.controller->Anchor(), "anchor");
-    QTEST(editor.controller->Position(), "position");
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QCOMPARE(editor.controller->Anchor(), anchor);
+    QCOMPARE(editor.controller->Position(), position);
 }
 
 void TestEditingController::everyBindingIsHandledAndOverridesShortcuts()
@@ -235,6 +239,29 @@ void TestEditingController::copyAndPasteKeepSizes()
     for (const auto& [position, points] : {std::pair {5, 20}, std::pair {6, 20}, std::pair {7, 9}, std::pair {8, 9}})
         QCOMPARE(editor.document.CharFormatAt(position).fontPointSize(), points);
     QCOMPARE(editor.controller->Position(), 8);
+}
+
+// Caret moves and words in a line longer than an int counts, past 2^31 (moves of the
+// document alone: laying the whole line out would take seconds).
+void TestEditingController::movesPastAnIntsCount()
+{
+    const auto document = test_support::HugeLineDocument();
+    const layout::Position period = test_support::HugeLinePeriod;
+    // A word's first character, past 2^31: "12345678 " over and over.
+    const layout::Position word = ((layout::Position(1) << 31) / period + 1) * period;
+    QCOMPARE(test_support::HugeLineText(word, word + period), QStringLiteral("12345678 "));
+    QCOMPARE(textview::NextCursorPosition(*document, word + 3), word + 4);
+    QCOMPARE(textview::PreviousCursorPosition(*document, word + 3), word + 2);
+    QCOMPARE(textview::NextWordPosition(*document, word + 3), word + period);
+    QCOMPARE(textview::PreviousWordPosition(*document, word + 3), word);
+    QCOMPARE(textview::PreviousWordPosition(*document, word), word - period);
+    QCOMPARE(textview::WordAt(*document, word + 5), std::pair(word, word + period - 1));
+    // Over the line's end and the break into the paragraph after it.
+    const layout::Position end = test_support::HugeLineLength;
+    QCOMPARE(textview::NextCursorPosition(*document, end), end + 1);
+    QCOMPARE(textview::NextWordPosition(*document, end), end + 1);
+    QCOMPARE(textview::PreviousWordPosition(*document, end + 1), end);
+    QCOMPARE(textview::WordAt(*document, end + 2), std::pair(end + 1, end + 5));
 }
 
 int main(int argc, char** argv)

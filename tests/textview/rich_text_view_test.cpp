@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,6 +144,7 @@ private slots:
     void Accessibility();
     void AccessibleAttributesFollowFormatRuns();
     void AccessibleCaretMovesIntoView();
+    void AccessibleWindowFollowsTheCaret();
     void HugeParagraphEditsAndShows();
     void EditsRepaintWhatTheyChanged_data();
     void EditsRepaintWhatTheyChanged();
@@ -270,8 +273,10 @@ void TestRichTextView::Keys()
     for (const QString& step : steps)
         Press(w.view, step);
     QTEST(w.Text(), "expectedText");
-    QTEST(w.view->Anchor(), "expectedAnchor");
-    QTEST(w.view->Position(), "expectedPosition");
+    QFETCH(int, expectedAnchor);
+    QFETCH(int, expectedPosition);
+    QCOMPARE(w.view->Anchor(), expectedAnchor);
+    QCOMPARE(w.view->Position(), expectedPosition);
 }
 
 void TestRichTextView::WrappedLineHomeEndAndVertical()
@@ -601,6 +606,76 @@ void TestRichTextView::AccessibleCaretMovesIntoView()
     QVERIFY(!caretInView());
     accessible->removeSelection(0);
     QVERIFY(caretInView());
+}
+
+// Past the threshold (an int's count in the program, 1000 here) a screen reader sees a window of
+// the text around the caret, in offsets from its start. (Its change events need a screen
+// reader's bus: Qt sends none on the offscreen platform.)
+void TestRichTextView::AccessibleWindowFollowsTheCaret()
+{
+    constexpr int Size = 1000;
+    textview::AccessibleWindow::SetThresholdForTests(Size);
+    const auto restore = qScopeGuard([] { textview::AccessibleWindow::SetThresholdForTests(0); });
+    // Every eight characters name their own position: "0000000,0000008,...".
+    QString text;
+    while (text.size() < 5 * Size)
+        text += QStringLiteral("%1,").arg(text.size(), 7, 10, QLatin1Char('0'));
+    Window w(text);
+    QAccessibleTextInterface* accessible = QAccessible::queryAccessibleInterface(w.view)->textInterface();
+    QVERIFY(accessible != nullptr);
+
+    struct Step {
+        layout::Position caret;
+        layout::Position windowStart; // as expected after the move
+    };
+    // Into the middle, a little further (inside the window: it stays), back before its first
+    // quarter, and to the text's end, where the window ends with the text.
+    const Step steps[] = {{3000, 2500}, {3100, 2500}, {2600, 2100}, {5 * Size, 4 * Size}, {0, 0}};
+    qsizetype moves = 0;
+    layout::Position start = 0;
+    for (const Step& step : steps) {
+        w.view->SetPosition(step.caret);
+        const QString where = QStringLiteral("caret at %1").arg(step.caret);
+        QCOMPARE(w.view->AccessibleTextWindow().Start(), step.windowStart);
+        if (step.windowStart != start)
+            moves++;
+        start = step.windowStart;
+        QCOMPARE(accessible->characterCount(), Size);
+        QCOMPARE(accessible->cursorPosition(), int(step.caret - start));
+        QCOMPARE(accessible->text(0, 16), text.mid(start, 16));
+        QCOMPARE(accessible->text(Size - 8, Size), text.mid(start + Size - 8, 8));
+        int from = -1;
+        int to = -1;
+        QCOMPARE(accessible->textAtOffset(9, QAccessible::CharBoundary, &from, &to), text.mid(start + 9, 1));
+        QCOMPARE(std::pair(from, to), std::pair(9, 10));
+    }
+    QCOMPARE(moves, 4);
+
+    // Selections and a screen reader's own moves count in the window.
+    w.view->SetSelection(2900, 3050); // the window re-centres on 3050
+    QCOMPARE(w.view->AccessibleTextWindow().Start(), 2550);
+    int from = -1;
+    int to = -1;
+    accessible->selection(0, &from, &to);
+    QCOMPARE(std::pair(from, to), std::pair(350, 500));
+    accessible->setSelection(0, 100, 108);
+    QCOMPARE(w.view->SelectedText(), text.mid(2650, 8));
+    // That moved the caret to 2658, out of the window's middle: it moved again.
+    const layout::Position before = w.view->AccessibleTextWindow().Start();
+    QCOMPARE(before, 2158);
+    accessible->setCursorPosition(Size); // the window's end
+    QCOMPARE(w.view->Position(), before + Size);
+
+    // An edit in a windowed text, read back in the window.
+    Press(w.view, "=Z");
+    QCOMPARE(accessible->text(accessible->cursorPosition() - 1, accessible->cursorPosition()), QStringLiteral("Z"));
+
+    // A text no longer than the threshold is shown whole, as ever.
+    textview::AccessibleWindow::SetThresholdForTests(0);
+    w.view->SetPosition(4000);
+    QCOMPARE(w.view->AccessibleTextWindow().Start(), 0);
+    QCOMPARE(accessible->characterCount(), 5 * Size + 1);
+    QCOMPARE(accessible->cursorPosition(), 4000);
 }
 
 void TestRichTextView::HugeParagraphEditsAndShows()

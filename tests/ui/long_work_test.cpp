@@ -236,7 +236,7 @@ private slots:
         platform::LongWork::ShowDelay = std::chrono::milliseconds(delayMs);
         HoldWork(duringInsertion);
 
-        const int length = pane.GetTextLen();
+        const layout::Position length = pane.GetTextLen();
         bool sawPartOfTheBlock = false;
         test_support::ProgressWatch watch([&](const QString&) {
             sawPartOfTheBlock = pane.GetTextLen() > length;
