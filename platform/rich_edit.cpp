@@ -89,6 +89,21 @@ void TRichEdit::SetSelAttributesSize(int points)
     currentSize_ = points;
 }
 
+layout::Position TRichEdit::RoomLeft() const
+{
+    if (maxLength_ <= 0)
+        return std::numeric_limits<layout::Position>::max();
+    return std::max<layout::Position>(
+        0, layout::Position(maxLength_) - (TextLength() - (SelectionEnd() - SelectionStart())));
+}
+
+void TRichEdit::InsertOutsideHistory(const std::function<void()>& insert)
+{
+    // Report insertions are not the user's edits, so they stay out of the undo history.
+    const layout::TextDocument::UndoPause pause(Contents());
+    insert();
+}
+
 QTextCharFormat TRichEdit::InsertionFormat() const
 {
     QTextCharFormat format = CharFormatAt(SelectionStart());
@@ -112,19 +127,13 @@ void TRichEdit::InsertInSlices(qsizetype size, const std::function<qsizetype(qsi
 
 void TRichEdit::InsertAtSelection(QString text)
 {
-    if (maxLength_ > 0) {
-        const layout::Position room = std::max<layout::Position>(
-            0, layout::Position(maxLength_) - (TextLength() - (SelectionEnd() - SelectionStart())));
-        if (text.size() > room)
-            text.truncate(qsizetype(room));
-    }
+    if (text.size() > RoomLeft())
+        text.truncate(qsizetype(RoomLeft()));
     if (text.isEmpty())
         return;
     const QTextCharFormat format = InsertionFormat();
     if (!reportInsertion_) {
-        // Report insertions are not the user's edits, so they stay out of the undo history.
-        const layout::TextDocument::UndoPause pause(Contents());
-        InsertText(text, format);
+        InsertOutsideHistory([&] { InsertText(text, format); });
         return;
     }
     InsertInSlices(text.size(), [&](qsizetype from, qsizetype size) {
@@ -138,19 +147,14 @@ void TRichEdit::InsertAtSelection(QString text)
 
 void TRichEdit::InsertAtSelection(layout::Latin1Text text)
 {
-    if (maxLength_ > 0) {
-        const layout::Position room = std::max<layout::Position>(
-            0, layout::Position(maxLength_) - (TextLength() - (SelectionEnd() - SelectionStart())));
-        if (text.Size() > room)
-            text.size = qsizetype(room);
-    }
+    if (text.Size() > RoomLeft())
+        text.size = qsizetype(RoomLeft());
     const qsizetype length = text.Size();
     if (length == 0)
         return;
     const QTextCharFormat format = InsertionFormat();
     if (!reportInsertion_) {
-        const layout::TextDocument::UndoPause pause(Contents());
-        InsertText(text, format);
+        InsertOutsideHistory([&] { InsertText(text, format); });
         return;
     }
     // The slices are ranges of the one text: the document keeps them in its store, joined.

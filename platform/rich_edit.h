@@ -106,6 +106,9 @@ private:
     // Inserts text in place of the selection at the current size, cut to the room left.
     void InsertAtSelection(QString text);
     void InsertAtSelection(layout::Latin1Text text);
+    // Characters that may still replace the selection under the maximum length.
+    layout::Position RoomLeft() const;
+    void InsertOutsideHistory(const std::function<void()>& insert);
     // The format inserted text receives: the selection's at the current size.
     QTextCharFormat InsertionFormat() const;
     // Inserts size characters a slice at a time, each an undo step of its own, and tells the
