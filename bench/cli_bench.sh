@@ -22,14 +22,6 @@ cli=$build/cli/tarvolin-cli
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 source "$here/timing.sh"
-# Wall seconds of a shell command line.
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  bash -c "$1" >/dev/null
-  end=$(date +%s%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", (e - s) / 1e9 }'
-}
 
 echo "== 1. L = 10^8 into a pipe read by wc -c"
 bytes=$("$cli" 1 2 100000000 | wc -c)
@@ -38,9 +30,9 @@ echo "bytes: $bytes"
 : >$tmp/dd
 : >$tmp/before
 for _ in $(seq "$runs"); do
-  seconds "'$cli' 1 2 100000000 | wc -c" >>$tmp/cli
-  seconds "dd if=/dev/zero bs=1M count=$bytes iflag=count_bytes status=none | wc -c" >>$tmp/dd
-  [ -n "$before" ] && seconds "'$before' 1 2 100000000 | wc -c" >>$tmp/before
+  seconds bash -c "'$cli' 1 2 100000000 | wc -c" >>$tmp/cli
+  seconds bash -c "dd if=/dev/zero bs=1M count=$bytes iflag=count_bytes status=none | wc -c" >>$tmp/dd
+  [ -n "$before" ] && seconds bash -c "'$before' 1 2 100000000 | wc -c" >>$tmp/before
 done
 cli_s=$(median <$tmp/cli)
 dd_s=$(median <$tmp/dd)
@@ -80,9 +72,9 @@ echo "== 3. L = 10^7 into /dev/null: RTF block against the plain-text block and 
 : >$tmp/text
 : >$tmp/line
 for _ in $(seq "$runs"); do
-  seconds "'$cli' --rtf 1 2 10000000 >/dev/null" >>$tmp/rtf
-  seconds "'$cli' --block 1 2 10000000 >/dev/null" >>$tmp/text
-  seconds "'$cli' 1 2 10000000 >/dev/null" >>$tmp/line
+  seconds bash -c "'$cli' --rtf 1 2 10000000 >/dev/null" >>$tmp/rtf
+  seconds bash -c "'$cli' --block 1 2 10000000 >/dev/null" >>$tmp/text
+  seconds bash -c "'$cli' 1 2 10000000 >/dev/null" >>$tmp/line
 done
 rtf_s=$(median <$tmp/rtf)
 text_s=$(median <$tmp/text)

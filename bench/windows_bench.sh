@@ -23,13 +23,6 @@ done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 source "$here/bench/timing.sh"
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", (e - s) / 1e9 }'
-}
 
 # Wine's server and prefix up before anything is timed.
 "${wine_run[@]}" "$windows/cli/tarvolin-cli.exe" 1 1 4 >/dev/null

@@ -453,17 +453,22 @@ std::optional<std::pair<Position, Position>> TextDocument::Replace(const Edit& e
     continuesInsertion_ = join && kind == MergeKind::Typing;
     const qint64 appendedBefore = appended_;
     Step* step = StepForEdit(join);
-    const std::size_t operationsBefore = step != nullptr ? step->operations.size() : 0;
+    // An edit that changed nothing leaves no undo step, as in the stock document (a joined
+    // step holds operations already).
+    const auto dropEmptyStep = [&] {
+        if (step != nullptr && step->operations.empty()) {
+            history_.pop_back();
+            --undoTop_;
+            step = nullptr;
+        }
+    };
     ChangeRange change;
     // An edit that fails part-way (memory ran out) still reports what did change, and keeps
     // its undo step, so that later edits and undo work as before.
     bool done = false;
     const auto finish = qScopeGuard([&] {
         if (!done) {
-            if (step != nullptr && step->operations.size() == operationsBefore && operationsBefore == 0) {
-                history_.pop_back();
-                --undoTop_;
-            }
+            dropEmptyStep();
             Notify(change, false);
         }
         continuesInsertion_ = false;
@@ -499,12 +504,7 @@ std::optional<std::pair<Position, Position>> TextDocument::Replace(const Edit& e
         }
         Apply(movedFrom, movedTo, {}, step, change);
     }
-    // An edit that changed nothing leaves no undo step, as in the stock document.
-    if (step != nullptr && step->operations.empty()) {
-        history_.pop_back();
-        --undoTop_;
-        step = nullptr;
-    }
+    dropEmptyStep();
     done = true;
     Notify(change, false);
     // Text that replaces as many characters reads as a change of formats, yet was added to
@@ -572,14 +572,7 @@ void TextDocument::SetPlainText(const QString& text)
 {
     history_.clear();
     undoTop_ = 0;
-    ChangeRange change;
-    const Position before = Length();
-    buffer_.Clear();
-    buffer_.SetFirstParagraphFormat(0);
-    const TextBuffer::Span span = buffer_.Make({.utf16 = text, .latin1 = {}}, 0);
-    buffer_.Replace(0, 0, span);
-    change.Add(0, before, Position(span.Length()));
-    Notify(change, false);
+    ReplaceAll(text);
     undoTail_ = {};
     undoTails_.clear();
 }
@@ -587,11 +580,18 @@ void TextDocument::SetPlainText(const QString& text)
 void TextDocument::Clear()
 {
     const UndoPause pause(*this);
+    ReplaceAll(QString());
+}
+
+void TextDocument::ReplaceAll(const QString& text)
+{
     ChangeRange change;
     const Position before = Length();
     buffer_.Clear();
     buffer_.SetFirstParagraphFormat(0);
-    change.Add(0, before, 0);
+    const TextBuffer::Span span = buffer_.Make({.utf16 = text, .latin1 = {}}, 0);
+    buffer_.Replace(0, 0, span);
+    change.Add(0, before, Position(span.Length()));
     Notify(change, false);
 }
 

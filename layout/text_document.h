@@ -230,6 +230,8 @@ private:
     // Makes one operation on the buffer, records it for undo, and widens the change.
     void Apply(Position from, Position to, const TextBuffer::Span& with, Step* step, ChangeRange& change);
     void Notify(const ChangeRange& change, bool fromHistory);
+    // The whole text replaced outside the undo history, paragraph formats reset.
+    void ReplaceAll(const QString& text);
     // The history as it is after a new step (or one joined to the last) is recorded.
     Step* StepForEdit(bool join);
     TextBuffer::Span SpanOf(const Edit& edit, int format);
